@@ -1,0 +1,59 @@
+#pragma once
+// Input for one frame, injected by the desktop backend or by a test.
+// Feed* calls queue raw events; the engine latches them at the start of each Tick,
+// and the queries then describe that frame. Screen points are pixels, origin top-left.
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/math.h"
+
+namespace khela {
+
+enum class Key {
+  Unknown, Escape, Return, Backspace, Tab, Space, Delete, Left, Right, Up, Down, Home, End,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+};
+
+// "Escape", "Return", "L", "5"... Unknown for anything else.
+Key KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+class Input {
+ public:
+  // --- queries: the current frame ---
+  Vec2 PointerPosition() const { return position_; }
+  bool PointerPressed() const { return pressedNow_; }   // went down this frame
+  bool PointerReleased() const { return releasedNow_; } // went up this frame
+  bool PointerHeld() const { return held_; }
+  bool KeyPressed(Key k) const { return keysPressedNow_.count(k) > 0; }
+  bool KeyHeld(Key k) const { return keysHeld_.count(k) > 0; }
+  const std::string& TypedText() const { return typedNow_; }
+  bool AnyKeyPressed() const { return !keysPressedNow_.empty(); }
+
+  // --- feeding: applied at the next frame ---
+  void FeedPointerMove(Vec2 screen);
+  void FeedPointerPress(Vec2 screen);
+  void FeedPointerRelease(Vec2 screen);
+  void FeedKeyDown(Key k);
+  void FeedKeyUp(Key k);
+  void FeedText(std::string_view utf8);
+
+  // Called by the engine at the start of a frame.
+  void Latch();
+
+ private:
+  Vec2 position_;
+  bool held_ = false, pressedNow_ = false, releasedNow_ = false;
+  std::set<Key> keysHeld_, keysPressedNow_;
+  std::string typedNow_;
+
+  // queued since the last latch
+  Vec2 nextPosition_;
+  bool heldNext_ = false, pressQueued_ = false, releaseQueued_ = false;
+  std::set<Key> keysDownQueued_, keysUpQueued_;
+  std::string typedQueued_;
+};
+
+}  // namespace khela
