@@ -281,8 +281,16 @@ void Engine::Resume(RoutineEntry& entry) {
   h.resume();
   RoutineEntry& e = routines_[index];
   if (h.done()) {
-    *h.promise().done = true;
+    std::shared_ptr<bool> done = h.promise().done;
+    *done = true;
     e.dead = true;
+    // A parent waiting on this routine carries on in the same frame.
+    for (size_t i = 0; i < routines_.size(); ++i) {
+      RoutineEntry& p = routines_[i];
+      if (!p.dead && p.handle.promise().wait.kind == RoutineWait::Kind::Child &&
+          p.handle.promise().wait.childDone == done && !p.owner->destroyed_)
+        Resume(p);
+    }
     return;
   }
   Schedule(e);
