@@ -24,6 +24,7 @@ struct Vec2 {
   static constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
   // Rotates by `degrees` counter-clockwise.
   Vec2 Rotated(float degrees) const {
+    if (degrees == 0) return *this;  // the common case, without trigonometry
     float r = degrees * 3.14159265358979f / 180.0f, c = std::cos(r), s = std::sin(r);
     return {x * c - y * s, x * s + y * c};
   }

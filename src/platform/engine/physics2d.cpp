@@ -47,9 +47,21 @@ bool BoxCircle(const Collider2D::Shape& box, const Collider2D::Shape& circle) {
   return (local - nearest).Length() <= circle.radius;
 }
 
+float BoundingRadius(const Collider2D::Shape& s) { return s.circle ? s.radius : s.halfSize.Length(); }
+
+// Distance from p to the segment a..b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  Vec2 ab = b - a;
+  float len2 = ab.Dot(ab);
+  float t = len2 > 0 ? std::clamp((p - a).Dot(ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return (p - (a + ab * t)).Length();
+}
+
 }  // namespace
 
 bool ShapesOverlap(const Collider2D::Shape& a, const Collider2D::Shape& b) {
+  // Most pairs are far apart: rule them out by bounding circles before the exact test.
+  if ((a.center - b.center).Length() > BoundingRadius(a) + BoundingRadius(b)) return false;
   if (a.circle && b.circle) return (a.center - b.center).Length() <= a.radius + b.radius;
   if (a.circle) return BoxCircle(b, a);
   if (b.circle) return BoxCircle(a, b);
@@ -114,6 +126,9 @@ std::vector<Hit2D> Physics2D::BoxCastAll(Vec2 origin, Vec2 size, float angle, Ve
   for (Collider2D* c : colliders_) {
     if (!Participates(c)) continue;
     Collider2D::Shape shape = c->WorldShape();
+    if (SegmentDistance(shape.center, origin, origin + dir * distance) >
+        BoundingRadius(shape) + BoundingRadius(probe))
+      continue;
     if (ShapesOverlap(at(0), shape)) {
       hits.push_back({c, origin, 0});
       continue;
