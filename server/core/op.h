@@ -1,0 +1,65 @@
+#pragma once
+// What an operation handler sees. A handler runs on the core's thread of the
+// request (serialised with every other op), returns its result as JSON or throws
+// OpError; the core turns either into the response frame.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/session.h"
+
+namespace khela {
+
+class ServerCore;
+
+// A refused or failed operation: the numeric code and message go to the client.
+// Codes are listed in docs/protocol.md.
+struct OpError : std::runtime_error {
+  int code;
+  OpError(int c, const std::string& message) : std::runtime_error(message), code(c) {}
+};
+
+// Common codes (sign-in codes live in server/auth/auth_codes.h).
+namespace op_code {
+inline constexpr int kTooManyAttempts = 13;
+inline constexpr int kBadRequest = 400;
+inline constexpr int kNotSignedIn = 401;
+inline constexpr int kForbidden = 403;
+inline constexpr int kNotFound = 404;
+inline constexpr int kConflict = 409;
+inline constexpr int kTooLarge = 413;
+inline constexpr int kCheckFailed = 422;
+inline constexpr int kInternal = 500;
+}  // namespace op_code
+
+class OpContext {
+ public:
+  virtual ~OpContext() = default;
+  // The session of the requesting connection; auth ops change it.
+  virtual Session& session() = 0;
+  // The whole request object ({"id", "op", ...arguments}).
+  virtual const nlohmann::json& request() const = 0;
+  virtual ServerCore& core() = 0;
+  // Queues an event ({"event": name, ...}) for a connection (this one included).
+  // Delivered after this request's response. Returns false if no such open connection.
+  virtual bool Push(ConnectionId to, nlohmann::json event) = 0;
+
+  // Argument helpers: throw OpError(400) when missing or of the wrong type.
+  const nlohmann::json& Arg(const char* name) const;
+  std::string StringArg(const char* name) const;
+  // A missing or null string argument reads as "".
+  std::string OptionalStringArg(const char* name) const;
+  // Throws OpError(401) unless a player is signed in.
+  const Session& RequireSignedIn();
+};
+
+using OpHandler = std::function<nlohmann::json(OpContext&)>;
+
+// Runs when a connection closes (socket gone, Close() called, core shutting down),
+// after its listeners ended. `push` queues events to other connections.
+using CloseHandler = std::function<void(const Session& closed, OpContext& ctx)>;
+
+}  // namespace khela

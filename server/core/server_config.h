@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace khela {
+
+struct ServerConfig {
+  // Holds khela.db, outbox/mail and outbox/sms. Created when missing.
+  std::filesystem::path data_dir;
+  // Base of addresses the server hands out (file downloads, password-reset links).
+  std::string public_url = "http://127.0.0.1:7350";
+  // Wall clock in milliseconds since the Unix epoch. Tests inject a fixed clock.
+  std::function<std::int64_t()> now_ms;
+  // 0: ids, tokens and codes come from the OS's secure random source (always in
+  // the server program). Non-zero: a deterministic stream, for tests only.
+  std::uint64_t random_seed = 0;
+  // Argon2id cost: the interactive cost in the server; tests may use the minimum.
+  bool minimum_password_cost = false;
+};
+
+}  // namespace khela

@@ -1,0 +1,42 @@
+#pragma once
+// One client connection to the core: the WebSocket front holds one per socket,
+// tests hold them directly (the in-process connection).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/core/session.h"
+
+namespace khela {
+
+class ServerCore;
+
+using PushFn = std::function<void(std::string frame)>;
+
+class ServerConnection {
+ public:
+  ~ServerConnection();
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+
+  // Handles one request frame. Before returning, the response (and events this
+  // request caused, here and on other connections) has gone to the push functions.
+  // Thread-safe; push functions must not call back into the core synchronously.
+  void Receive(std::string_view frame);
+  // Ends listeners, runs the close handlers. Idempotent; later Receive calls are ignored.
+  void Close();
+
+  ConnectionId id() const { return id_; }
+  bool closed() const;
+  // A copy of the current session (player id, admin flag).
+  Session session() const;
+
+ private:
+  friend class ServerCore;
+  ServerConnection(ServerCore* core, ConnectionId id) : core_(core), id_(id) {}
+  ServerCore* core_;
+  ConnectionId id_;
+};
+
+}  // namespace khela

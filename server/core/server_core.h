@@ -1,0 +1,74 @@
+#pragma once
+// The server without a socket: sessions, the op registry, the database with its
+// access rules and listeners, sign-in, wallet, files and metrics. The HTTP and
+// WebSocket front and the tests drive it through ServerConnection.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/op.h"
+#include "server/core/server_config.h"
+#include "server/core/server_connection.h"
+#include "server/core/session.h"
+
+namespace khela {
+
+class Database;
+class Wallet;
+class AuthService;
+class FileStore;
+class Metrics;
+class ServerCoreImpl;
+
+class ServerCore {
+ public:
+  // Opens (or creates) the data folder; throws std::runtime_error when it cannot.
+  explicit ServerCore(ServerConfig config);
+  ~ServerCore();  // closes every connection
+  ServerCore(const ServerCore&) = delete;
+  ServerCore& operator=(const ServerCore&) = delete;
+
+  // A new connection. `push` receives every outgoing frame (responses and events).
+  std::shared_ptr<ServerConnection> Connect(PushFn push);
+
+  // Adds an op ("room.join"). Throws std::logic_error if the name is taken.
+  void RegisterOp(std::string op, OpHandler handler);
+  // Observes closing connections (rooms notice a dropped member).
+  void OnConnectionClosed(CloseHandler handler);
+
+  // Pushes an event to a connection from outside a handler (thread-safe).
+  bool Push(ConnectionId to, nlohmann::json event);
+
+  // Runs the request's op ({"op": ..., arguments}) for a session that has no
+  // connection (the HTTP routes). Returns the result or throws OpError; counted in
+  // the metrics like a WebSocket op.
+  nlohmann::json Call(Session& session, const nlohmann::json& request);
+  // The session of a session token (HTTP "Authorization: Bearer"), or nullopt.
+  std::optional<Session> SessionForToken(std::string_view token);
+
+  // Server-side subscription (SSE): `on_value` gets snapshots like db.value
+  // (without "event"/"listener"), first at once. Rules are those of `session`.
+  // Returns a handle for Unsubscribe; throws OpError when refused.
+  std::uint64_t Subscribe(const Session& session, std::string_view path,
+                          std::function<void(const nlohmann::json& snapshot)> on_value);
+  void Unsubscribe(std::uint64_t handle);
+
+  Database& database();
+  Wallet& wallet();
+  AuthService& auth();
+  FileStore& files();
+  Metrics& metrics();
+  const ServerConfig& config() const;
+  std::int64_t NowMs() const;
+
+ private:
+  friend class ServerConnection;
+  std::unique_ptr<ServerCoreImpl> impl_;
+};
+
+}  // namespace khela

@@ -1,0 +1,25 @@
+#pragma once
+// Who is on the other end of one connection: the signed-in player (if any),
+// the kind of account and whether the server granted the admin role.
+#include <cstdint>
+#include <string>
+
+namespace khela {
+
+using ConnectionId = std::uint64_t;
+
+enum class AccountKind { None, Email, Phone };
+
+struct Session {
+  ConnectionId connection = 0;  // unique per connection for the core's lifetime
+  std::string player_id;        // empty until signed in
+  AccountKind kind = AccountKind::None;
+  std::string email;            // email accounts
+  std::string phone;            // phone accounts: the number exactly as typed (= player_id)
+  std::string token_hash;       // hash of the session token (never the token itself)
+  bool admin = false;           // granted by admin.unlock
+
+  bool SignedIn() const { return !player_id.empty(); }
+};
+
+}  // namespace khela

@@ -1,0 +1,159 @@
+#pragma once
+// The lobby of one server: rooms, matchmaking and the relay of remote calls between
+// the members of a room. Pure and thread-safe: no sockets and no files. It speaks to
+// connections only through the Push callback (one JSON event frame per call), which
+// runs under the lobby's lock so that every member sees events in one order; Push
+// must only queue the frame and never call back into the lobby.
+//
+// Rules kept here:
+//  - a room's name is unique while the room exists; the last member to leave removes it;
+//  - actor numbers count from 1 in join order and are never reused within a room;
+//  - the master client is the member with the lowest actor number;
+//  - a call is relayed to every other member, never back to the sender, in the order
+//    the sender sent it; calls from non-members, oversized calls and floods are
+//    refused and counted, and reach nobody.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services/wire/rooms.h"
+#include "server/rooms/room_logic.h"
+
+namespace khela::rooms {
+
+struct RoomOptions {
+  bool visible = true;
+  bool open = true;
+  int maxPlayers = 0;               // 0: no limit; at most 255
+  bool cleanupCacheOnLeave = true;  // kept and reported; the service caches no events
+  std::string logic;                // server-side behaviour kind; empty for a plain relay room
+};
+
+struct RoomSummary {
+  std::string name;
+  int playerCount = 0;
+  int maxPlayers = 0;
+  bool open = true;
+  bool visible = true;
+};
+
+struct LobbyLimits {
+  size_t maxNameBytes = 128;
+  size_t maxMethodBytes = 64;
+  size_t maxCallBytes = 4096;  // the relayed frame, arguments included
+  size_t maxArgs = 32;
+  double callsPerSecond = 60;  // sustained rate per connection
+  double callBurst = 120;      // calls allowed at once
+  size_t maxListedRooms = 50;  // rooms named in one list; the count is always exact
+};
+
+struct Caller {
+  ConnectionId connection = 0;
+  std::string playerId;  // empty: not signed in
+};
+
+// Outcome of one lobby operation: code 0 and a result, or an error code and message.
+struct OpResult {
+  int code = 0;
+  std::string message;
+  nlohmann::json result = nlohmann::json::object();
+
+  bool ok() const { return code == 0; }
+  static OpResult Fail(wire::RoomError e) {
+    return OpResult{static_cast<int>(e), wire::RoomErrorMessage(e), nullptr};
+  }
+};
+
+struct LobbyCounters {
+  uint64_t roomsCreated = 0;
+  uint64_t joins = 0;
+  uint64_t joinFailures = 0;
+  uint64_t callsRelayed = 0;    // calls accepted from members
+  uint64_t callDeliveries = 0;  // frames pushed for them (one per receiving member)
+  uint64_t refusedNotMember = 0;
+  uint64_t refusedTooLarge = 0;
+  uint64_t refusedRateLimited = 0;
+  uint64_t refusedBadArguments = 0;
+  uint64_t rooms = 0;    // rooms now
+  uint64_t players = 0;  // members of rooms now
+};
+
+class Lobby {
+ public:
+  using Push = std::function<void(ConnectionId, const std::string& frame)>;
+  using Clock = std::function<double()>;  // monotonic seconds
+
+  // `host` serves room logic (random draws, wallet); it may be null when no logic kind
+  // is registered.
+  Lobby(Push push, Clock clock, RoomHost* host = nullptr, LobbyLimits limits = {});
+  ~Lobby();
+  Lobby(const Lobby&) = delete;
+  Lobby& operator=(const Lobby&) = delete;
+
+  void RegisterLogic(std::string kind, RoomLogicFactory factory);
+
+  // Enters the lobby: the connection gets "room.list" events while it is in no room.
+  OpResult Connect(const Caller& c);
+  OpResult List(const Caller& c) const;
+  OpResult Create(const Caller& c, std::string name, const RoomOptions& options);
+  OpResult Join(const Caller& c, const std::string& name);
+  // Joins the longest-waiting room that is visible, open and not full.
+  OpResult JoinRandom(const Caller& c);
+  OpResult Leave(const Caller& c, bool becomeInactive);
+  OpResult SetOpen(const Caller& c, bool open);
+  OpResult SetVisible(const Caller& c, bool visible);
+  OpResult Call(const Caller& c, const nlohmann::json& view, const nlohmann::json& method,
+                const nlohmann::json& args);
+  // The master client loads a scene (build index or name) for the room.
+  OpResult LoadScene(const Caller& c, const nlohmann::json& scene);
+  OpResult Request(const Caller& c, const nlohmann::json& method, const nlohmann::json& args);
+  // The connection is gone: leaves its room (the others get "room.playerLeft").
+  void Disconnected(ConnectionId connection);
+
+  size_t RoomCount() const;
+  std::vector<RoomSummary> Rooms() const;
+  LobbyCounters Counters() const;
+  // Prometheus text lines of the counters.
+  std::string MetricsText() const;
+
+ private:
+  struct Room;
+  struct Conn;
+  class Context;
+
+  Conn& ConnFor(ConnectionId id);
+  bool Joinable(const Room& r) const;
+  void Reindex(Room& r);
+  OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created);
+  void RemoveMember(ConnectionId id, Conn& conn, bool inactive);
+  void PushToRoom(const Room& r, const std::string& frame, ConnectionId except);
+  void PushList();
+  nlohmann::json ListJson() const;
+  nlohmann::json RoomJson(const Room& r) const;
+  bool TakeToken(Conn& conn);
+
+  Push push_;
+  Clock clock_;
+  RoomHost* host_;
+  LobbyLimits limits_;
+
+  mutable std::mutex mu_;
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  std::map<uint64_t, Room*> joinable_;  // by creation order
+  std::unordered_map<ConnectionId, Conn> conns_;
+  std::unordered_set<ConnectionId> inLobby_;
+  std::unordered_map<std::string, RoomLogicFactory> logics_;
+  uint64_t nextSeq_ = 1;
+  uint64_t unnamed_ = 0;
+  LobbyCounters counters_;
+};
+
+}  // namespace khela::rooms
