@@ -1,4 +1,4 @@
-#include "platform/services/database.h"
+#include "platform/services/cloud_database.h"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 
 namespace khela {
 
-DatabaseReference::DatabaseReference(Database* db, std::string_view path) : db_(db) {
+DatabaseReference::DatabaseReference(CloudDatabase* db, std::string_view path) : db_(db) {
   auto keys = ParsePath(path);
   if (keys) {
     path_ = JoinKeys(*keys);
@@ -75,7 +75,7 @@ Task<Unit> DatabaseReference::RemoveValue() const {
   return db_->Remove(path_);
 }
 
-ListenerId DatabaseReference::AddValueListener(ValueListener onChange, ListenerErrorHandler onError) const {
+ValueListenerId DatabaseReference::AddValueListener(ValueListener onChange, ListenerErrorHandler onError) const {
   if (!valid()) {
     if (onError) onError(Unusable<Unit>().error());
     return 0;
@@ -83,7 +83,7 @@ ListenerId DatabaseReference::AddValueListener(ValueListener onChange, ListenerE
   return db_->Listen(path_, std::move(onChange), std::move(onError));
 }
 
-void DatabaseReference::RemoveValueListener(ListenerId id) const {
+void DatabaseReference::RemoveValueListener(ValueListenerId id) const {
   if (db_) db_->Unlisten(id);
 }
 
@@ -92,6 +92,6 @@ Task<TransactionResult> DatabaseReference::RunTransaction(TransactionUpdate upda
   return db_->Transact(path_, std::move(update));
 }
 
-DatabaseReference Database::GetReference(std::string_view path) { return DatabaseReference(this, path); }
+DatabaseReference CloudDatabase::GetReference(std::string_view path) { return DatabaseReference(this, path); }
 
 }  // namespace khela

@@ -1,12 +1,12 @@
 #pragma once
-// The realtime JSON database as the game sees it: references by path, one-off reads
+// CloudDatabase: the realtime JSON database as the game sees it: references by path, one-off reads
 // that yield a DataSnapshot, writes, value listeners and transactions.
 //
 //   DatabaseReference coin = db.RootReference().Child("users").Child(id).Child("CoinData");
 //   Task<DataSnapshot> t = coin.GetValue();   // poll in a routine: co_await Done(t)
 //
 // Every Task completes, and every listener is called, on the main thread (the engine's
-// dispatcher). A Database outlives the references made from it.
+// dispatcher). A CloudDatabase outlives the references made from it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,9 +21,9 @@
 
 namespace khela {
 
-class Database;
+class CloudDatabase;
 
-using ListenerId = uint64_t;
+using ValueListenerId = uint64_t;
 using ValueListener = std::function<void(const DataSnapshot&)>;
 // Called once if the listener is refused or its link is lost; it is then removed.
 using ListenerErrorHandler = std::function<void(const Error&)>;
@@ -40,7 +40,7 @@ class DatabaseReference {
  public:
   DatabaseReference() = default;
   // An invalid `path` (an empty key inside it) gives a reference whose operations fail.
-  DatabaseReference(Database* db, std::string_view path);
+  DatabaseReference(CloudDatabase* db, std::string_view path);
 
   const std::string& path() const { return path_; }
   std::string Key() const;  // last key; "" for the root
@@ -61,22 +61,22 @@ class DatabaseReference {
   Task<Unit> RemoveValue() const;
   // The listener is called with the current value at once (on a later frame) and after
   // every change at or below this node, from any client.
-  ListenerId AddValueListener(ValueListener onChange, ListenerErrorHandler onError = {}) const;
-  void RemoveValueListener(ListenerId id) const;
+  ValueListenerId AddValueListener(ValueListener onChange, ListenerErrorHandler onError = {}) const;
+  void RemoveValueListener(ValueListenerId id) const;
   Task<TransactionResult> RunTransaction(TransactionUpdate update) const;
 
  private:
   template <typename T>
   Task<T> Unusable() const;
 
-  Database* db_ = nullptr;
+  CloudDatabase* db_ = nullptr;
   std::string path_;
   bool pathValid_ = true;
 };
 
-class Database {
+class CloudDatabase {
  public:
-  virtual ~Database() = default;
+  virtual ~CloudDatabase() = default;
 
   DatabaseReference RootReference() { return DatabaseReference(this, ""); }
   DatabaseReference GetReference(std::string_view path);
@@ -91,8 +91,8 @@ class Database {
   virtual Task<Unit> Write(const std::string& path, nlohmann::json value) = 0;
   virtual Task<Unit> Update(const std::string& path, nlohmann::json children) = 0;
   virtual Task<Unit> Remove(const std::string& path) = 0;
-  virtual ListenerId Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) = 0;
-  virtual void Unlisten(ListenerId id) = 0;
+  virtual ValueListenerId Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) = 0;
+  virtual void Unlisten(ValueListenerId id) = 0;
   virtual Task<TransactionResult> Transact(const std::string& path, TransactionUpdate update) = 0;
 
  private:

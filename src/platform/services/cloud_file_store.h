@@ -1,5 +1,5 @@
 #pragma once
-// The file store: bytes with a content type at a path owned by the signed-in account
+// CloudFileStore: the file store: bytes with a content type at a path owned by the signed-in account
 // ("{user}/ProfilePic.png"), fetched back over plain HTTP from a download address.
 #include <cstdint>
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace khela {
 
-class FileStore {
+class CloudFileStore {
  public:
-  virtual ~FileStore() = default;
+  virtual ~CloudFileStore() = default;
   virtual Task<Unit> Upload(std::string_view path, std::vector<uint8_t> bytes, std::string_view contentType) = 0;
   // An "http://.../files/..." address that a plain GET fetches, or a failure when nothing is stored there.
   virtual Task<std::string> GetDownloadUrl(std::string_view path) = 0;
