@@ -1,7 +1,7 @@
 #pragma once
 // The lobby of one server: rooms, matchmaking and the relay of remote calls between
 // the members of a room. Pure and thread-safe: no sockets and no files. It speaks to
-// connections only through the Push callback (one JSON event frame per call), which
+// connections only through the Push callback (one JSON event per call), which
 // runs under the lobby's lock so that every member sees events in one order; Push
 // must only queue the frame and never call back into the lobby.
 //
@@ -48,7 +48,7 @@ struct RoomSummary {
 struct LobbyLimits {
   size_t maxNameBytes = 128;
   size_t maxMethodBytes = 64;
-  size_t maxCallBytes = 4096;  // the relayed frame, arguments included
+  size_t maxCallBytes = 4096;  // method name and arguments as JSON text
   size_t maxArgs = 32;
   double callsPerSecond = 60;  // sustained rate per connection
   double callBurst = 120;      // calls allowed at once
@@ -88,7 +88,7 @@ struct LobbyCounters {
 
 class Lobby {
  public:
-  using Push = std::function<void(ConnectionId, const std::string& frame)>;
+  using Push = std::function<void(ConnectionId, const nlohmann::json& event)>;
   using Clock = std::function<double()>;  // monotonic seconds
 
   // `host` serves room logic (random draws, wallet); it may be null when no logic kind
@@ -134,7 +134,7 @@ class Lobby {
   void Reindex(Room& r);
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created);
   void RemoveMember(ConnectionId id, Conn& conn, bool inactive);
-  void PushToRoom(const Room& r, const std::string& frame, ConnectionId except);
+  void PushToRoom(const Room& r, const nlohmann::json& event, ConnectionId except);
   void PushList();
   nlohmann::json ListJson() const;
   nlohmann::json RoomJson(const Room& r) const;

@@ -1,0 +1,463 @@
+#include "server/rooms/lobby.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+namespace khela::rooms {
+
+using nlohmann::json;
+using wire::RoomError;
+
+struct Lobby::Room {
+  std::string name;
+  RoomOptions options;
+  uint64_t seq = 0;
+  int nextActor = 1;
+  std::vector<Member> members;  // ascending actor numbers: front() is the master
+  json scene;                   // null until the master loads one for the room
+  std::unique_ptr<RoomLogic> logic;
+
+  int master() const { return members.empty() ? 0 : members.front().actor; }
+  const Member* Find(ConnectionId id) const {
+    for (const auto& m : members)
+      if (m.connection == id) return &m;
+    return nullptr;
+  }
+};
+
+struct Lobby::Conn {
+  Room* room = nullptr;
+  int actor = 0;
+  double tokens = -1;  // rate-limit bucket; negative until the first call
+  double lastRefill = 0;
+};
+
+class Lobby::Context final : public RoomContext {
+ public:
+  Context(Lobby& lobby, Room& room) : lobby_(lobby), room_(room) {}
+  const std::string& name() const override { return room_.name; }
+  std::vector<Member> members() const override { return room_.members; }
+  RoomHost& host() override { return *lobby_.host_; }
+  void Send(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) override {
+    json ev = {{"event", wire::room_event::kCall}, {"actor", 0}, {"view", view}, {"method", method},
+               {"args", wire::EncodeArgs(args)}};
+    for (const auto& m : room_.members)
+      if (actor == 0 || m.actor == actor) lobby_.push_(m.connection, ev);
+  }
+
+ private:
+  Lobby& lobby_;
+  Room& room_;
+};
+
+Lobby::Lobby(Push push, Clock clock, RoomHost* host, LobbyLimits limits)
+    : push_(std::move(push)), clock_(std::move(clock)), host_(host), limits_(limits) {}
+
+Lobby::~Lobby() = default;
+
+void Lobby::RegisterLogic(std::string kind, RoomLogicFactory factory) {
+  std::lock_guard lock(mu_);
+  logics_[std::move(kind)] = std::move(factory);
+}
+
+Lobby::Conn& Lobby::ConnFor(ConnectionId id) { return conns_[id]; }
+
+bool Lobby::Joinable(const Room& r) const {
+  return r.options.visible && r.options.open &&
+         (r.options.maxPlayers == 0 || static_cast<int>(r.members.size()) < r.options.maxPlayers);
+}
+
+void Lobby::Reindex(Room& r) {
+  if (Joinable(r)) joinable_[r.seq] = &r;
+  else joinable_.erase(r.seq);
+}
+
+json Lobby::RoomJson(const Room& r) const {
+  json players = json::array();
+  for (const auto& m : r.members) players.push_back({{"actor", m.actor}, {"id", m.playerId}});
+  json j = {{"name", r.name},
+            {"open", r.options.open},
+            {"visible", r.options.visible},
+            {"maxPlayers", r.options.maxPlayers},
+            {"cleanupCacheOnLeave", r.options.cleanupCacheOnLeave},
+            {"playerCount", r.members.size()},
+            {"master", r.master()},
+            {"players", std::move(players)}};
+  if (!r.scene.is_null()) j["scene"] = r.scene;
+  if (!r.options.logic.empty()) j["logic"] = r.options.logic;
+  return j;
+}
+
+json Lobby::ListJson() const {
+  // Visible rooms, oldest first, at most maxListedRooms of them; "count" counts all rooms.
+  std::vector<const Room*> visible;
+  for (const auto& [name, r] : rooms_)
+    if (r->options.visible) visible.push_back(r.get());
+  std::sort(visible.begin(), visible.end(), [](const Room* a, const Room* b) { return a->seq < b->seq; });
+  json list = json::array();
+  for (size_t i = 0; i < visible.size() && i < limits_.maxListedRooms; ++i) {
+    const Room& r = *visible[i];
+    list.push_back({{"name", r.name},
+                    {"playerCount", r.members.size()},
+                    {"maxPlayers", r.options.maxPlayers},
+                    {"open", r.options.open}});
+  }
+  return {{"count", rooms_.size()}, {"rooms", std::move(list)}};
+}
+
+void Lobby::PushList() {
+  if (inLobby_.empty()) return;
+  json ev = ListJson();
+  ev["event"] = wire::room_event::kList;
+  for (ConnectionId id : inLobby_) push_(id, ev);
+}
+
+void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
+  for (const auto& m : r.members)
+    if (m.connection != except) push_(m.connection, event);
+}
+
+OpResult Lobby::Connect(const Caller& c) {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  std::lock_guard lock(mu_);
+  Conn& conn = ConnFor(c.connection);
+  if (!conn.room) inLobby_.insert(c.connection);
+  OpResult r;
+  r.result = ListJson();
+  if (conn.room) r.result["room"] = conn.room->name;
+  return r;
+}
+
+OpResult Lobby::List(const Caller& c) const {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  std::lock_guard lock(mu_);
+  OpResult r;
+  r.result = ListJson();
+  return r;
+}
+
+OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created) {
+  Member m{id, playerId, room.nextActor++};
+  room.members.push_back(m);
+  conn.room = &room;
+  conn.actor = m.actor;
+  inLobby_.erase(id);
+  Reindex(room);
+  ++counters_.joins;
+  ++counters_.players;
+
+  // The joiner learns the room first, then the others learn of the joiner.
+  json joined = RoomJson(room);
+  joined["event"] = wire::room_event::kJoined;
+  joined["actor"] = m.actor;
+  joined["created"] = created;
+  push_(id, joined);
+  if (!created) {
+    json entered = {{"event", wire::room_event::kPlayerEntered},
+                    {"room", room.name},
+                    {"actor", m.actor},
+                    {"id", playerId},
+                    {"playerCount", room.members.size()}};
+    PushToRoom(room, entered, id);
+  }
+  if (room.logic) {
+    Context ctx(*this, room);
+    room.logic->OnPlayerEntered(ctx, m);
+  }
+  PushList();
+  OpResult r;
+  r.result = {{"room", room.name}, {"actor", m.actor}};
+  return r;
+}
+
+OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& options) {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  if (name.size() > limits_.maxNameBytes || options.maxPlayers < 0 || options.maxPlayers > 255)
+    return OpResult::Fail(RoomError::BadArguments);
+  std::lock_guard lock(mu_);
+  Conn& conn = ConnFor(c.connection);
+  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+  if (name.empty()) {
+    // A room asked for without a name gets one no existing room has.
+    do name = "room-" + std::to_string(++unnamed_);
+    while (rooms_.count(name));
+  }
+  if (rooms_.count(name)) {
+    ++counters_.joinFailures;
+    return OpResult::Fail(RoomError::NameTaken);
+  }
+  std::unique_ptr<RoomLogic> logic;
+  if (!options.logic.empty()) {
+    auto it = logics_.find(options.logic);
+    if (it == logics_.end() || !host_) return OpResult::Fail(RoomError::UnknownLogic);
+    logic = it->second();
+  }
+  auto room = std::make_unique<Room>();
+  room->name = name;
+  room->options = options;
+  room->seq = nextSeq_++;
+  room->logic = std::move(logic);
+  Room& r = *room;
+  rooms_.emplace(name, std::move(room));
+  ++counters_.roomsCreated;
+  ++counters_.rooms;
+  return Enter(conn, c.connection, c.playerId, r, true);
+}
+
+OpResult Lobby::Join(const Caller& c, const std::string& name) {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  std::lock_guard lock(mu_);
+  Conn& conn = ConnFor(c.connection);
+  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+  auto it = rooms_.find(name);
+  RoomError e{};
+  if (it == rooms_.end()) e = RoomError::NotFound;
+  else if (!it->second->options.open) e = RoomError::Closed;
+  else if (it->second->options.maxPlayers != 0 &&
+           static_cast<int>(it->second->members.size()) >= it->second->options.maxPlayers)
+    e = RoomError::Full;
+  if (e != RoomError{}) {
+    ++counters_.joinFailures;
+    return OpResult::Fail(e);
+  }
+  return Enter(conn, c.connection, c.playerId, *it->second, false);
+}
+
+OpResult Lobby::JoinRandom(const Caller& c) {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  std::lock_guard lock(mu_);
+  Conn& conn = ConnFor(c.connection);
+  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+  if (joinable_.empty()) {
+    ++counters_.joinFailures;
+    return OpResult::Fail(RoomError::NoRandomRoom);
+  }
+  return Enter(conn, c.connection, c.playerId, *joinable_.begin()->second, false);
+}
+
+void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
+  Room& room = *conn.room;
+  auto it = std::find_if(room.members.begin(), room.members.end(),
+                         [&](const Member& m) { return m.connection == id; });
+  Member gone = *it;
+  room.members.erase(it);
+  conn.room = nullptr;
+  conn.actor = 0;
+  --counters_.players;
+  if (room.members.empty()) {
+    joinable_.erase(room.seq);
+    --counters_.rooms;
+    rooms_.erase(room.name);  // destroys the room and its logic
+  } else {
+    json left = {{"event", wire::room_event::kPlayerLeft},
+                 {"room", room.name},
+                 {"actor", gone.actor},
+                 {"id", gone.playerId},
+                 {"inactive", inactive},
+                 {"master", room.master()},
+                 {"playerCount", room.members.size()}};
+    PushToRoom(room, left, 0);
+    Reindex(room);
+    if (room.logic) {
+      Context ctx(*this, room);
+      room.logic->OnPlayerLeft(ctx, gone);
+    }
+  }
+  PushList();
+}
+
+OpResult Lobby::Leave(const Caller& c, bool becomeInactive) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
+  std::string name = it->second.room->name;
+  RemoveMember(c.connection, it->second, becomeInactive);
+  if (!c.playerId.empty()) inLobby_.insert(c.connection);
+  push_(c.connection, json{{"event", wire::room_event::kLeft}, {"room", name}});
+  OpResult r;
+  r.result = {{"room", name}};
+  return r;
+}
+
+void Lobby::Disconnected(ConnectionId connection) {
+  std::lock_guard lock(mu_);
+  inLobby_.erase(connection);
+  auto it = conns_.find(connection);
+  if (it == conns_.end()) return;
+  if (it->second.room) RemoveMember(connection, it->second, false);
+  conns_.erase(connection);
+}
+
+OpResult Lobby::SetOpen(const Caller& c, bool open) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
+  Room& room = *it->second.room;
+  if (room.options.open != open) {
+    room.options.open = open;
+    Reindex(room);
+    PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
+                          {"open", room.options.open}, {"visible", room.options.visible}}, 0);
+    PushList();
+  }
+  return {};
+}
+
+OpResult Lobby::SetVisible(const Caller& c, bool visible) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
+  Room& room = *it->second.room;
+  if (room.options.visible != visible) {
+    room.options.visible = visible;
+    Reindex(room);
+    PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
+                          {"open", room.options.open}, {"visible", room.options.visible}}, 0);
+    PushList();
+  }
+  return {};
+}
+
+bool Lobby::TakeToken(Conn& conn) {
+  double now = clock_();
+  if (conn.tokens < 0) {
+    conn.tokens = limits_.callBurst;
+  } else {
+    conn.tokens = std::min(limits_.callBurst, conn.tokens + (now - conn.lastRefill) * limits_.callsPerSecond);
+  }
+  conn.lastRefill = now;
+  if (conn.tokens < 1) return false;
+  conn.tokens -= 1;
+  return true;
+}
+
+namespace {
+bool ValidView(const json& v) {
+  return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+}
+}  // namespace
+
+OpResult Lobby::Call(const Caller& c, const json& view, const json& method, const json& args) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) {
+    ++counters_.refusedNotMember;
+    return OpResult::Fail(RoomError::NotInRoom);
+  }
+  Conn& conn = it->second;
+  if (!ValidView(view) || !method.is_string() || method.get_ref<const std::string&>().empty() ||
+      !(args.is_null() || args.is_array())) {
+    ++counters_.refusedBadArguments;
+    return OpResult::Fail(RoomError::BadArguments);
+  }
+  if (method.get_ref<const std::string&>().size() > limits_.maxMethodBytes ||
+      method.get_ref<const std::string&>().size() + args.dump().size() > limits_.maxCallBytes) {
+    ++counters_.refusedTooLarge;
+    return OpResult::Fail(RoomError::TooLarge);
+  }
+  if (args.size() > limits_.maxArgs || !wire::DecodeArgs(args)) {
+    ++counters_.refusedBadArguments;
+    return OpResult::Fail(RoomError::BadArguments);
+  }
+  if (!TakeToken(conn)) {
+    ++counters_.refusedRateLimited;
+    return OpResult::Fail(RoomError::RateLimited);
+  }
+  json ev = {{"event", wire::room_event::kCall}, {"actor", conn.actor}, {"view", view}, {"method", method},
+             {"args", args.is_null() ? json::array() : args}};
+  ++counters_.callsRelayed;
+  counters_.callDeliveries += conn.room->members.size() - 1;
+  PushToRoom(*conn.room, ev, c.connection);
+  return {};
+}
+
+OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
+  if (!((scene.is_number_integer() && scene.get<int64_t>() >= 0 && scene.get<int64_t>() < 1 << 16) ||
+        (scene.is_string() && !scene.get_ref<const std::string&>().empty() &&
+         scene.get_ref<const std::string&>().size() <= limits_.maxNameBytes)))
+    return OpResult::Fail(RoomError::BadArguments);
+  Room& room = *it->second.room;
+  if (room.master() != it->second.actor) return OpResult::Fail(RoomError::NotMaster);
+  room.scene = scene;
+  PushToRoom(room, json{{"event", wire::room_event::kScene}, {"room", room.name}, {"scene", scene}},
+             c.connection);
+  return {};
+}
+
+OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
+  std::lock_guard lock(mu_);
+  auto it = conns_.find(c.connection);
+  if (it == conns_.end() || !it->second.room) {
+    ++counters_.refusedNotMember;
+    return OpResult::Fail(RoomError::NotInRoom);
+  }
+  Conn& conn = it->second;
+  Room& room = *conn.room;
+  if (!room.logic) return OpResult::Fail(RoomError::NoLogic);
+  std::optional<wire::RpcArgs> decoded;
+  if (method.is_string() && !method.get_ref<const std::string&>().empty() &&
+      method.get_ref<const std::string&>().size() <= limits_.maxMethodBytes &&
+      (args.is_null() || (args.is_array() && args.size() <= limits_.maxArgs)))
+    decoded = wire::DecodeArgs(args);
+  if (!decoded) {
+    ++counters_.refusedBadArguments;
+    return OpResult::Fail(RoomError::BadArguments);
+  }
+  if (!TakeToken(conn)) {
+    ++counters_.refusedRateLimited;
+    return OpResult::Fail(RoomError::RateLimited);
+  }
+  const Member* from = room.Find(c.connection);
+  Member sender = *from;
+  Context ctx(*this, room);
+  RoomLogic::Outcome out = room.logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);
+  if (out.code != 0) return OpResult{out.code, out.message, nullptr};
+  return {};
+}
+
+size_t Lobby::RoomCount() const {
+  std::lock_guard lock(mu_);
+  return rooms_.size();
+}
+
+std::vector<RoomSummary> Lobby::Rooms() const {
+  std::lock_guard lock(mu_);
+  std::vector<std::pair<uint64_t, RoomSummary>> all;
+  for (const auto& [name, r] : rooms_)
+    all.push_back({r->seq, RoomSummary{r->name, static_cast<int>(r->members.size()), r->options.maxPlayers,
+                                       r->options.open, r->options.visible}});
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<RoomSummary> out;
+  for (auto& [seq, s] : all) out.push_back(std::move(s));
+  return out;
+}
+
+LobbyCounters Lobby::Counters() const {
+  std::lock_guard lock(mu_);
+  return counters_;
+}
+
+std::string Lobby::MetricsText() const {
+  LobbyCounters k = Counters();
+  std::ostringstream o;
+  o << "# TYPE khela_rooms gauge\nkhela_rooms " << k.rooms << "\n";
+  o << "# TYPE khela_room_players gauge\nkhela_room_players " << k.players << "\n";
+  o << "# TYPE khela_rooms_created_total counter\nkhela_rooms_created_total " << k.roomsCreated << "\n";
+  o << "# TYPE khela_room_joins_total counter\nkhela_room_joins_total " << k.joins << "\n";
+  o << "# TYPE khela_room_join_failures_total counter\nkhela_room_join_failures_total " << k.joinFailures << "\n";
+  o << "# TYPE khela_room_calls_relayed_total counter\nkhela_room_calls_relayed_total " << k.callsRelayed << "\n";
+  o << "# TYPE khela_room_call_deliveries_total counter\nkhela_room_call_deliveries_total " << k.callDeliveries
+    << "\n";
+  o << "# TYPE khela_room_calls_refused_total counter\n";
+  o << "khela_room_calls_refused_total{reason=\"not_member\"} " << k.refusedNotMember << "\n";
+  o << "khela_room_calls_refused_total{reason=\"too_large\"} " << k.refusedTooLarge << "\n";
+  o << "khela_room_calls_refused_total{reason=\"rate_limited\"} " << k.refusedRateLimited << "\n";
+  o << "khela_room_calls_refused_total{reason=\"bad_arguments\"} " << k.refusedBadArguments << "\n";
+  return o.str();
+}
+
+}  // namespace khela::rooms

@@ -1,0 +1,77 @@
+#pragma once
+// A lobby with recorded pushes, a hand-driven clock and an in-memory host.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "server/rooms/lobby.h"
+
+namespace khela::rooms::testing {
+
+using nlohmann::json;
+
+// Draws come from a list (then repeat the last); balances live in a map.
+class FakeHost : public RoomHost {
+ public:
+  std::vector<int> draws;
+  std::vector<std::pair<int, int>> drawRanges;
+  std::map<std::string, int64_t> balances;
+  std::vector<CoinMove> moves;
+
+  int Draw(int min, int max) override {
+    drawRanges.push_back({min, max});
+    int n = draws.empty() ? min : draws.front();
+    if (draws.size() > 1) draws.erase(draws.begin());
+    return n;
+  }
+  WalletResult MoveCoins(const CoinMove& m) override {
+    if (balances[m.from] < m.amount) return {false, 422, "not enough coins", balances[m.from], balances[m.to]};
+    balances[m.from] -= m.amount;
+    balances[m.to] += m.amount;
+    moves.push_back(m);
+    return {true, 0, "", balances[m.from], balances[m.to]};
+  }
+};
+
+class LobbyTest : public ::testing::Test {
+ protected:
+  double now = 100.0;
+  FakeHost host;
+  std::map<ConnectionId, std::vector<json>> pushed;
+  LobbyLimits limits;
+  std::unique_ptr<Lobby> lobby = Make(limits);
+
+  std::unique_ptr<Lobby> Make(LobbyLimits l) {
+    return std::make_unique<Lobby>([this](ConnectionId to, const json& ev) { pushed[to].push_back(ev); },
+                                   [this] { return now; }, &host, l);
+  }
+  void Remake(LobbyLimits l) { lobby = Make(l); }
+
+  static Caller P(ConnectionId id) { return Caller{id, "player" + std::to_string(id)}; }
+
+  // Events of one name pushed to a connection, in order.
+  std::vector<json> Events(ConnectionId id, const std::string& name) {
+    std::vector<json> out;
+    for (const auto& e : pushed[id])
+      if (e.value("event", "") == name) out.push_back(e);
+    return out;
+  }
+  std::vector<json> Calls(ConnectionId id) { return Events(id, wire::room_event::kCall); }
+
+  OpResult CreateOk(ConnectionId id, const std::string& name, RoomOptions o = {}) {
+    OpResult r = lobby->Create(P(id), name, o);
+    EXPECT_TRUE(r.ok()) << r.message;
+    return r;
+  }
+  OpResult JoinOk(ConnectionId id, const std::string& name) {
+    OpResult r = lobby->Join(P(id), name);
+    EXPECT_TRUE(r.ok()) << r.message;
+    return r;
+  }
+  static json Args(std::initializer_list<wire::RpcArg> a) { return wire::EncodeArgs(wire::RpcArgs(a)); }
+};
+
+}  // namespace khela::rooms::testing
