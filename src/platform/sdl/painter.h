@@ -1,0 +1,32 @@
+#pragma once
+// Painter: paints a DrawList with a window's renderer. Keeps the uploaded textures of
+// images (re-uploaded when an image's version changes, dropped when the image is gone)
+// and of recently drawn text lines.
+#include <memory>
+#include <string>
+
+#include "platform/engine/draw_list.h"
+#include "platform/sdl/font_files.h"
+
+struct SDL_Renderer;
+
+namespace khela {
+
+class Painter {
+ public:
+  Painter(SDL_Renderer* renderer, FontFiles fonts);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // False (with the reason) when the font cannot be opened.
+  bool Ready(std::string& error) const;
+  // Clears to the list's clear colour and paints its commands in order.
+  void Paint(const DrawList& list);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace khela

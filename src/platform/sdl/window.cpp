@@ -1,0 +1,218 @@
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/engine/draw_list.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/audio_out.h"
+#include "platform/sdl/desktop_hooks.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/painter.h"
+
+namespace khela {
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr double kFrameSeconds = 1.0 / 60.0;  // pacing when the display does not sync
+
+class RendererFrame : public WindowFrame {
+ public:
+  explicit RendererFrame(SDL_Renderer* r) : renderer_(r) {}
+  Image Capture() override {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return {};
+    Image image(w, h);
+    auto& px = image.pixels();
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
+      Log::Warning(std::string("Screenshot: ") + SDL_GetError());
+      return {};
+    }
+    // The window is opaque; the read-back alpha is whatever the backbuffer holds.
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return image;
+  }
+
+ private:
+  SDL_Renderer* renderer_;
+};
+
+// Owns SDL's subsystems for the life of the loop, releasing in reverse order.
+struct SdlSession {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool ttf = false;
+  ~SdlSession() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (ttf) TTF_Quit();
+    SDL_Quit();
+  }
+};
+
+void UpdateScreenSize(Engine& engine, SDL_Renderer* renderer) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0)
+    engine.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+}
+
+// Window coordinates to renderer pixels (they differ on high-density displays).
+Vec2 ToPixels(SDL_Window* window, SDL_Renderer* renderer, float x, float y) {
+  int ww = 0, wh = 0, rw = 0, rh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &rw, &rh);
+  if (ww <= 0 || wh <= 0) return {x, y};
+  return {x * rw / ww, y * rh / wh};
+}
+
+// Feeds one window event to the engine. False when the window was closed.
+bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Renderer* renderer,
+                 SDL_FingerID& primaryFinger, bool& fingerDown) {
+  Input& in = engine.input();
+  switch (e.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(engine, renderer);
+      break;
+    // Touches synthesise mouse events too; those are skipped, the finger events count.
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) in.FeedPointerMove(ToPixels(window, renderer, e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        in.FeedPointerPress(ToPixels(window, renderer, e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        in.FeedPointerRelease(ToPixels(window, renderer, e.button.x, e.button.y));
+      break;
+    // Touch: the first finger down is the pointer until it lifts.
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      int rw = 0, rh = 0;
+      SDL_GetRendererOutputSize(renderer, &rw, &rh);
+      Vec2 p{e.tfinger.x * rw, e.tfinger.y * rh};
+      if (e.type == SDL_FINGERDOWN && !fingerDown) {
+        fingerDown = true;
+        primaryFinger = e.tfinger.fingerId;
+        in.FeedPointerPress(p);
+      } else if (fingerDown && e.tfinger.fingerId == primaryFinger) {
+        if (e.type == SDL_FINGERMOTION) in.FeedPointerMove(p);
+        if (e.type == SDL_FINGERUP) {
+          fingerDown = false;
+          in.FeedPointerRelease(p);
+        }
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) {
+        Key k = KeyFromKeycode(e.key.keysym.sym);
+        if (k != Key::Unknown) in.FeedKeyDown(k);
+      }
+      break;
+    case SDL_KEYUP: {
+      Key k = KeyFromKeycode(e.key.keysym.sym);
+      if (k != Key::Unknown) in.FeedKeyUp(k);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      in.FeedText(e.text.text);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
+  FontFiles fonts;
+  std::string error;
+  if (!FindFontFiles(DefaultFontDirs(), fonts, error)) {
+    Log::Error(error);
+    return 2;
+  }
+  SdlSession sdl;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("Cannot start the window system: ") + SDL_GetError());
+    return 2;
+  }
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), SDL_WINDOW_RESIZABLE);
+  if (!sdl.window) {
+    Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+    return 2;
+  }
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.renderer) {
+    Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+    return 2;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl.renderer, &info);
+  bool synced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+  sdl.ttf = TTF_Init() == 0;
+  Painter painter(sdl.renderer, fonts);
+  if (!sdl.ttf || !painter.Ready(error)) {
+    Log::Error(sdl.ttf ? error : std::string("Cannot start the font renderer: ") + TTF_GetError());
+    return 2;
+  }
+
+  engine.SetPlatform(std::make_unique<DesktopHooks>());
+  UpdateScreenSize(engine, sdl.renderer);
+  std::unique_ptr<AudioOut> audio;
+  if (options.audio) audio = AudioOut::Open(options.audio, options.audioFormat);
+  SDL_StartTextInput();
+
+  RendererFrame frame(sdl.renderer);
+  DrawList list;
+  SDL_FingerID finger = 0;
+  bool fingerDown = false;
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (!HandleEvent(e, engine, sdl.window, sdl.renderer, finger, fingerDown)) running = false;
+    if (!running) break;
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = std::min(kMaxFrameSeconds, (now - last) / ticksPerSecond);
+    last = now;
+    hook.BeforeTick();
+    engine.Tick(dt);
+    if (audio) audio->Pump();
+
+    list.Clear();
+    engine.Render(list);
+    painter.Paint(list);
+    if (!hook.AfterFrame(frame)) running = false;
+    SDL_RenderPresent(sdl.renderer);
+    if (engine.quitRequested()) running = false;
+
+    if (!synced) {
+      double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+      if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
+    }
+  }
+  SDL_StopTextInput();
+  audio.reset();
+  // The clipboard and opener above need the window system, which ends here.
+  engine.SetPlatform(std::make_unique<PlatformHooks>());
+  return 0;
+}
+
+}  // namespace khela

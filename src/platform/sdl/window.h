@@ -1,0 +1,49 @@
+#pragma once
+// The desktop window: the one loop that runs the engine at real time with SDL2.
+// Nothing outside src/platform/sdl includes SDL; the rest of the app sees only this.
+#include <string>
+
+#include "platform/media/image.h"
+#include "platform/sdl/audio_out.h"
+
+namespace khela {
+
+class Engine;
+
+struct WindowOptions {
+  int width = 540;   // portrait by default; the engine's screen size follows the window
+  int height = 960;
+  std::string title = "Khela";
+  // Sound out, pulled once a frame on the main thread; none when empty. When no device
+  // can be opened the window runs silent.
+  AudioPull audio;
+  AudioFormat audioFormat;
+};
+
+// The frame just painted, before it is shown.
+class WindowFrame {
+ public:
+  virtual ~WindowFrame() = default;
+  // The window's pixels as painted this frame (RGBA, top row first).
+  virtual Image Capture() = 0;
+};
+
+// What the app does around each engine tick of the window loop.
+class FrameHook {
+ public:
+  virtual ~FrameHook() = default;
+  // Before each engine tick, after the window's input was fed to the engine.
+  virtual void BeforeTick() {}
+  // After the frame was painted, before it is shown. Returning false ends the loop.
+  virtual bool AfterFrame(WindowFrame& frame) = 0;
+};
+
+// Opens the window and runs frames until the hook says stop, the engine asks to quit or
+// the window is closed. Each frame: window events are fed to engine.input(), the hook's
+// BeforeTick runs, the engine ticks by the real time elapsed (at most 0.1 s a frame, so a
+// stall does not turn into a burst of catch-up steps), the frame is painted, the hook's
+// AfterFrame runs and the frame is shown. Returns 0 when the loop ran, or non-zero with
+// the reason logged as an error when the window, renderer or font could not be set up.
+int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook);
+
+}  // namespace khela
