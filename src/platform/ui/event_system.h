@@ -1,0 +1,67 @@
+#pragma once
+// EventSystem: the interface's pointer routing, one per engine:
+//   engine.Get<EventSystem>()
+//
+// Once per frame (run by the first Canvas to update) it reads the frame's Input:
+// - Pointer down: the top-most widget under the pointer that stops the pointer
+//   receives the press. Canvases are searched by sortingOrder (higher first, later
+//   created first among equals), within a canvas the widget painted last. Inactive
+//   objects, disabled graphics and everything below a CanvasGroup that does not block
+//   raycasts are passed through. The press goes to the nearest Selectable on the hit
+//   object or its ancestors, if that one is interactable; a hit that is not
+//   interactable swallows the press. The pressed selectable becomes the selection
+//   (focusing an input field); a press elsewhere deselects (ending an edit).
+// - Held: the pressed selectable is dragged (sliders).
+// - Pointer up: a click when the pointer is still over the selectable it went down
+//   on and that one is still interactable.
+// - Keyboard: the frame's typing goes to the selected input field.
+#include <cstdint>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace khela {
+
+class Canvas;
+class Engine;
+class GameObject;
+class Selectable;
+class Widget;
+
+class EventSystem {
+ public:
+  explicit EventSystem(Engine& engine) : engine_(engine) {}
+
+  struct Hit {
+    Widget* widget = nullptr;        // the top-most widget that stops the pointer
+    Selectable* handler = nullptr;   // the selectable it belongs to, if any (maybe not interactable)
+    Canvas* canvas = nullptr;
+    explicit operator bool() const { return widget != nullptr; }
+  };
+  // What a pointer press at this screen point would hit. Runs the layout first.
+  Hit Raycast(Vec2 screenPoint) const;
+  // Whether the pointer is over a widget that stops it: game code that must not act
+  // on taps on the interface asks this.
+  bool IsPointerOverWidget() const;
+
+  // Routes this frame's input; calls after the first in a frame do nothing.
+  void Process();
+
+  Selectable* selected() const { return selected_.get(); }
+  void SetSelected(Selectable* s);
+  Selectable* pressed() const { return pressed_.get(); }
+
+  // The most recent click, and the frame it happened in.
+  Selectable* lastClicked() const { return lastClicked_.get(); }
+  int64_t lastClickFrame() const { return lastClickFrame_; }
+
+ private:
+  Engine& engine_;
+  int64_t processedFrame_ = -1;
+  Ref<Selectable> selected_;
+  Ref<Selectable> pressed_;
+  Ref<Selectable> lastClicked_;
+  int64_t lastClickFrame_ = -1;
+};
+
+}  // namespace khela

@@ -1,0 +1,32 @@
+#pragma once
+// Text: a label. fontSize is in canvas units; the text is laid out inside the rectangle.
+#include <string>
+
+#include "platform/ui/graphic.h"
+
+namespace khela {
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+TextAlign HorizontalOf(TextAnchor a);
+TextVAlign VerticalOf(TextAnchor a);
+
+class Text : public Graphic {
+ public:
+  Text() { color = Color::Black(); }
+  explicit Text(std::string initial, float size = 40) : text(std::move(initial)), fontSize(size) { color = Color::Black(); }
+
+  std::string text;
+  float fontSize = 40;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool wrap = true;
+  bool bold = false;
+
+  void Paint(DrawList& out, const PaintContext& ctx) override;
+};
+
+}  // namespace khela
