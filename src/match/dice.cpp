@@ -1,0 +1,73 @@
+#include "match/dice.h"
+
+#include "board/sound_player.h"
+#include "online/match_room.h"
+#include "online/recive_data.h"
+#include "online/server_place_holder.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics2d.h"
+#include "platform/media/animator.h"
+
+namespace khela {
+
+void Dice::OnCreate() {
+  if (!animator) animator = gameObject().GetComponent<Animator>();
+  rolling = false;
+  enableUserInteraction = true;
+}
+
+void Dice::OnUpdate() {
+  if (animator) animator->SetBool("CanTurn", enableUserInteraction);
+  Roll();
+  RollCheat();
+}
+
+bool Dice::PointerOverThis() const {
+  Camera* cam = engine().mainCamera();
+  if (!cam) return false;
+  const Vec2 p = cam->ScreenToWorld(engine().input().PointerPosition());
+  Collider2D* hit = engine().physics().OverlapPoint(p);
+  return hit && &hit->gameObject() == &gameObject();
+}
+
+void Dice::Roll() {
+  if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
+  if (!PointerOverThis()) return;
+  PlaySfx(engine(), DiceRolleSFX);
+  const int d = engine().random().Range(minDiceNumber, maxDiceNumber + 1);
+  StartRoutine(RollDice(d));
+  if (placeHolder) placeHolder->CallRoll(d);
+}
+
+void Dice::RollCheat() {
+  if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().KeyPressed(Key::L)) return;
+  // A room match never takes the practice six: the opponent must not face a certain throw.
+  if (engine().Get<RoomLink>().InRoom()) return;
+  if (!PointerOverThis()) return;
+  PlaySfx(engine(), DiceRolleSFX);
+  StartRoutine(RollDice(6));
+  if (placeHolder) placeHolder->CallRoll(6);
+}
+
+Routine Dice::RollDice(int i) { return RollRoutine(i); }
+Routine Dice::RPCRollCrotoin(int i) { return RollRoutine(i); }
+
+Routine Dice::RollRoutine(int i) {
+  if (rolling) {
+    co_await NextFrame();
+    co_return;
+  }
+  rolling = true;
+  if (animator) {
+    animator->SetTrigger("RollDice");
+    animator->SetInteger("DiceNum", 0);
+  }
+  co_await Seconds(kRollSeconds);
+  rolling = false;
+  if (animator) animator->SetInteger("DiceNum", i);
+  if (onDiceRolled.HasListeners()) onDiceRolled.Raise(i);
+  co_await NextFrame();
+}
+
+}  // namespace khela

@@ -1,0 +1,66 @@
+#include "online/recive_data.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "board/token.h"
+#include "online/match_room.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics2d.h"
+
+namespace khela {
+
+namespace {
+bool Shown(const std::vector<GameObject*>& dice, size_t i) {
+  return i < dice.size() && dice[i] && dice[i]->activeInHierarchy();
+}
+}  // namespace
+
+bool ReciveData::ComputeCanTurn() const {
+  const RoomLink& link = engine().Get<RoomLink>();
+  if (link.InRoom()) {
+    const int actor = link.LocalActorNumber();
+    return (actor == 1 && Shown(Alldice, 0)) || (actor == 2 && Shown(Alldice, 2));
+  }
+  // On one device: whoever's die is shown may act, if a person plays that colour here.
+  for (size_t i = 0; i < Alldice.size() && i < 4; ++i) {
+    if (!Shown(Alldice, i)) continue;
+    const auto colour = static_cast<Token::TokenType>(i);
+    const bool human = std::any_of(Tokens.begin(), Tokens.end(), [&](const Token* t) {
+      return t->Type() == colour && t->Player() == Token::TokenPlayer::Human;
+    });
+    if (human) return true;
+  }
+  return false;
+}
+
+void ReciveData::OnUpdate() { CanTurn = ComputeCanTurn(); }
+
+void ReciveData::OnDestroy() {
+  for (Token* t : Tokens)
+    if (t->dataTransfer == this) t->dataTransfer = nullptr;
+}
+
+void ReciveData::Calllocal(float x, float y) {
+  RoomLink& link = engine().Get<RoomLink>();
+  if (link.InRoom()) link.room->SendToken(x, y);
+}
+
+void ReciveData::SendToken(float x, float y) { StartRoutine(SeletedToken(x, y)); }
+
+bool ReciveData::CanTurnNow() const {
+  return std::any_of(Tokens.begin(), Tokens.end(), [](const Token* t) { return t->SelectionMode(); });
+}
+
+Routine ReciveData::SeletedToken(float x, float y) {
+  co_await Until([this] { return CanTurnNow(); });
+  Log::Info("SendToken (" + std::to_string(x) + ", " + std::to_string(y) + ") on " + gameObject().name());
+  const Hit2D hit = engine().physics().BoxCast({x, y}, {Token::kTapBox, Token::kTapBox}, 0, Vec2{},
+                                               std::numeric_limits<float>::infinity());
+  if (hit)
+    if (Token* t = hit.collider->gameObject().GetComponent<Token>()) t->SelectToken();
+}
+
+}  // namespace khela

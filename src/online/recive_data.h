@@ -1,0 +1,40 @@
+#pragma once
+// ReciveData: the board's relay hub. Decides every frame whether this device may act
+// (CanTurn), keeps the board's tokens, and replays another device's token tap at the
+// same world point once this board offers tokens for selection.
+#include <vector>
+
+#include "platform/engine/component.h"
+
+namespace khela {
+
+class GameObject;
+class Token;
+
+class ReciveData : public Component {
+ public:
+  // Scene data: the four dice in colour order Blue, Red, Green, Yellow.
+  std::vector<GameObject*> Alldice;
+  // Every token of the board; each adds itself when it starts.
+  std::vector<Token*> Tokens;
+  // True while this device's player may act. Class-wide; keeps its last value after
+  // the board scene is left.
+  static inline bool CanTurn = false;
+
+  // Sends the world point of a local tap to the other players (nothing outside a room).
+  void Calllocal(float x, float y);
+  // Handler of a received "SendToken": replays the tap when the board is ready for it.
+  void SendToken(float x, float y);
+  // True while any token of the board is in selection mode.
+  bool CanTurnNow() const;
+  Routine SeletedToken(float x, float y);
+
+  // Who may act, as recomputed every frame.
+  bool ComputeCanTurn() const;
+
+ protected:
+  void OnUpdate() override;
+  void OnDestroy() override;
+};
+
+}  // namespace khela

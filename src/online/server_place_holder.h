@@ -1,0 +1,23 @@
+#pragma once
+// ServerPlaceHolder: the network relay of one die. Sends the local player's throw to the
+// other players and replays a received throw once this device shows the same die.
+#include "platform/engine/component.h"
+
+namespace khela {
+
+class Dice;
+
+class ServerPlaceHolder : public Component {
+ public:
+  Dice* dice = nullptr;  // scene data
+
+  // Sends "RPCRoll" with the face (nothing outside a room).
+  void CallRoll(int i);
+  // Handler of a received "RPCRoll".
+  void RPCRoll(int i);
+
+ private:
+  Routine WaitAndRoll(int i);
+};
+
+}  // namespace khela
