@@ -1,0 +1,54 @@
+#pragma once
+// AppSession: what the app does around every engine tick, the same with or without a
+// window: step the script, count frames, and decide when the run is over and with
+// which exit code.
+//
+// The run ends when the script has run its last step (exit 0), a step fails (exit 1,
+// the runner's message on stderr), the frame limit is reached (exit 0) or the engine
+// asks to quit (its exit code). With neither script nor limit it lasts until the
+// engine quits (or the window is closed).
+#include <memory>
+#include <string>
+
+namespace khela {
+
+class Engine;
+class ScriptRunner {};  // replaced by the automation runner
+
+class AppSession {
+ public:
+  // frameLimit < 0: no limit.
+  AppSession(Engine& engine, int frameLimit);
+  ~AppSession();
+
+  // Reads the script; false with the reason when the file cannot be read or parsed.
+  bool LoadScript(const std::string& path, std::string& error);
+
+  void BeforeTick();
+  // After a frame has run. False once the run is over.
+  bool AfterTick();
+
+  bool over() const { return over_; }
+  int exitCode() const { return exitCode_; }
+  // Set when the run ended through a failed step.
+  const std::string& failure() const { return failure_; }
+  int framesRun() const { return frames_; }
+  ScriptRunner* script() const { return script_.get(); }
+
+ private:
+  void End(int code);
+
+  Engine& engine_;
+  int frameLimit_;
+  int frames_ = 0;
+  std::unique_ptr<ScriptRunner> script_;
+  bool over_ = false;
+  int exitCode_ = 0;
+  std::string failure_;
+};
+
+// Runs frames of exactly 1/60 s back to back, never waiting, until the session is over.
+int RunHeadless(Engine& engine, AppSession& session);
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+}  // namespace khela

@@ -1,0 +1,55 @@
+// khela: the game client. A window by default; --headless runs the same scenes with
+// no window on the engine's fixed step (for scripts, tests and bots).
+#include <cstdio>
+#include <iostream>
+
+#include "app/app_session.h"
+#include "app/data_dir.h"
+#include "app/options.h"
+#include "app/scene_choice.h"
+#include "app/window_mode.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "scenes/scenes.h"
+
+int main(int argc, char** argv) {
+  using namespace khela;
+  AppOptions options;
+  ParseOutcome parsed = ParseOptions(argc, argv, options);
+  if (!parsed.run) {
+    (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message;
+    return parsed.exitCode;
+  }
+
+  std::string error;
+  if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+  if (!EnsureDataDir(options.dataDir, error)) {
+    std::cerr << "khela: " << error << "\n";
+    return 2;
+  }
+
+  EngineOptions engineOptions;
+  if (options.seed) engineOptions.seed = *options.seed;
+  engineOptions.fixedDeltaTime = 0.02;
+  engineOptions.dataDir = options.dataDir;
+  engineOptions.screenSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
+  Engine engine(engineOptions);
+  RegisterScenes(engine);
+
+  int scene = ChooseScene(engine, options.scene, error);
+  if (scene < 0) {
+    std::cerr << "khela: " << error << "\n";
+    return 2;
+  }
+
+  AppSession session(engine, options.frames);
+  if (!options.script.empty() && !session.LoadScript(options.script, error)) {
+    std::cerr << "khela: " << error << "\n";
+    return 2;
+  }
+  engine.LoadSceneNow(scene);
+
+  int code = options.headless ? RunHeadless(engine, session) : RunInWindow(engine, session, options);
+  if (!session.failure().empty()) std::cerr << session.failure() << "\n";
+  return code;
+}

@@ -1,0 +1,47 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace khela {
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
+  CLI::App app{"Khela: the coin-wallet game client", "khela"};
+  uint64_t seed = 0;
+  app.add_flag("--headless", o.headless, "Run without a window, on a fixed 1/60 s step, as fast as possible");
+  app.add_option("--script", o.script, "Drive the app by a script of JSON lines")->check(CLI::ExistingFile);
+  app.add_option("--data-dir", o.dataDir, "The app's persistent data folder (created if missing)");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
+  app.add_option("--scene", o.scene, "First scene, by build index or name");
+  app.add_option("--server", o.server, "Address of khela-server");
+  app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after the script or --frames");
+  app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
+  app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+
+  ParseOutcome out;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream text, err;
+    out.exitCode = app.exit(e, text, err);
+    out.message = out.exitCode == 0 ? text.str() : err.str();
+    return out;
+  }
+  if (seedOpt->count() > 0) o.seed = seed;
+  if (o.headless && !o.screenshot.empty()) {
+    out.exitCode = 2;
+    out.message = "--screenshot needs the window: drop --headless\n";
+    return out;
+  }
+  if (!o.screenshot.empty() && o.script.empty() && o.frames < 0) {
+    out.exitCode = 2;
+    out.message = "--screenshot needs --frames N or --script FILE to say when\n";
+    return out;
+  }
+  out.run = true;
+  return out;
+}
+
+}  // namespace khela

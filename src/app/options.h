@@ -1,0 +1,29 @@
+#pragma once
+// The khela command line. All flags live in options.cpp, one line each.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace khela {
+
+struct AppOptions {
+  bool headless = false;
+  std::string script;      // JSON-lines script driven on the engine's clock
+  std::string dataDir;     // empty: DefaultDataDir()
+  std::optional<uint64_t> seed;
+  std::string scene;       // build index or name; empty: the lowest registered
+  std::string server;      // backend address, for the online parts
+  std::string screenshot;  // PNG of the window after the script or the frames
+  int frames = -1;         // stop after this many frames (-1: no limit)
+  int width = 540, height = 960;  // window size
+};
+
+struct ParseOutcome {
+  bool run = false;    // false: exit at once with `exitCode` (help, version or a bad flag)
+  int exitCode = 0;
+  std::string message; // what to print (help on stdout when exitCode is 0, else the error)
+};
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out);
+
+}  // namespace khela

@@ -1,0 +1,12 @@
+#include "scenes/scenes.h"
+
+#include "platform/engine/engine.h"
+#include "scenes/demo_scene.h"
+
+namespace khela {
+
+void RegisterScenes(Engine& engine) {
+  engine.RegisterScene(kDemoSceneIndex, "Demo", BuildDemoScene);
+}
+
+}  // namespace khela
