@@ -8,10 +8,9 @@
 #include <string>
 
 #include "platform/engine/error.h"
+#include "platform/services/service_channel.h"
 
 namespace khela {
-
-enum class LinkState { Idle, Connecting, Open, Closed };
 
 class Transport {
  public:

@@ -27,10 +27,9 @@ struct AuthError {
 
 // Outcome of the start-up dependency check.
 enum class DependencyStatus {
-  Available,            // the server answered; a kept sign-in (if any) has been resumed or dropped
-  Unreachable,          // no link to the server could be made
-  IncompatibleServer,   // the server speaks another protocol version
-  Failed,               // anything else
+  Available,     // the link is up; a kept sign-in (if any) has been resumed or dropped
+  Unreachable,   // no link to the server could be made
+  Failed,        // the link dropped during the check
 };
 const char* ToString(DependencyStatus status);
 
@@ -58,6 +57,8 @@ class Auth {
   // Sends a one-time code by text message; the result is the verification id to sign in with.
   virtual Task<std::string> SendPhoneCode(std::string_view phoneNumber) = 0;
   virtual Task<UserInfo> SignInWithPhoneCode(std::string_view verificationId, std::string_view code) = 0;
+  // Asks the server for the admin role with the console's access code.
+  virtual Task<Unit> UnlockAdmin(std::string_view code) = 0;
   // Ends the session on the server and forgets the kept sign-in.
   virtual void SignOut() = 0;
 };

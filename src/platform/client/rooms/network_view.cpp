@@ -1,0 +1,50 @@
+#include "platform/client/rooms/network_view.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+
+namespace khela {
+
+void NetworkView::OnEnable() {
+  auto& reg = engine().Get<NetworkViewRegistry>();
+  auto [it, added] = reg.views.emplace(viewId, this);
+  if (!added) {
+    Log::Warning("NetworkView " + std::to_string(viewId) + " on " + gameObject().name() +
+                 " is already taken by " + it->second->gameObject().name() + "; this view gets no calls");
+    return;
+  }
+  registered_ = true;
+}
+
+void NetworkView::OnDisable() {
+  if (!registered_) return;
+  auto& reg = engine().Get<NetworkViewRegistry>();
+  auto it = reg.views.find(viewId);
+  if (it != reg.views.end() && it->second == this) reg.views.erase(it);
+  registered_ = false;
+}
+
+bool NetworkView::Send(const std::string& method, const wire::RpcArgs& args) {
+  RoomClient* client = engine().Get<NetworkViewRegistry>().client;
+  if (!client) {
+    Log::Warning("NetworkView " + std::to_string(viewId) + ": no room client to send " + method);
+    return false;
+  }
+  return client->SendCall(viewId, method, args);
+}
+
+bool NetworkView::Deliver(const std::string& method, const wire::RpcArgs& args, const CallInfo& info) {
+  auto it = handlers_.find(method);
+  if (it == handlers_.end()) return false;
+  Handler h = it->second;  // the handler may replace itself
+  h(args, info);
+  return true;
+}
+
+void NetworkView::DropMismatch(const std::string& method, size_t got, size_t want) {
+  Log::Info("Dropped call " + method + ": " + std::to_string(got) + " arguments of other types than the " +
+            std::to_string(want) + " its handler takes");
+}
+
+}  // namespace khela

@@ -1,0 +1,181 @@
+#pragma once
+// RoomClient: the game's side of the room service. It speaks the "room.*" ops over the
+// app's one ServiceChannel, keeps the state of the current room (players, actor
+// numbers, master, open/visible flags), relays remote calls to and from NetworkView
+// components, loads the room's scene when automatic scene sync is on, and raises the
+// room events. Everything runs on the main thread: the channel delivers responses and
+// events there.
+//
+// Leaving a room always ends in leftRoom: after the server's answer to a leave, after a
+// leave asked for during a create or join, and when the link to the server drops.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/event.h"
+#include "platform/services/service_channel.h"
+#include "platform/services/wire/rooms.h"
+
+namespace khela {
+
+class Engine;
+class NetworkView;
+
+enum class ClientState : int {
+  Disconnected = 0,
+  Connecting = 1,         // making the link to the server
+  EnteringLobby = 2,      // linked; asking the room service for the lobby
+  ConnectedToMaster = 3,  // in the lobby: rooms can be created and joined
+  CreatingRoom = 4,
+  JoiningRoom = 5,
+  JoiningRandomRoom = 6,
+  EnteringRoom = 7,       // the server accepted; the room's state is on its way
+  LeavingRoom = 8,
+  Joined = 9,             // in a room
+};
+const char* ToString(ClientState state);
+
+struct RoomPlayer {
+  int actor = 0;
+  std::string id;  // the player id
+  bool operator==(const RoomPlayer&) const = default;
+};
+
+struct RoomCreateOptions {
+  bool visible = true;
+  bool open = true;
+  int maxPlayers = 0;  // 0: no limit
+  bool cleanupCacheOnLeave = true;
+  std::string logic;   // a server-side room behaviour; empty for a plain room
+};
+
+struct RoomListing {
+  std::string name;
+  int playerCount = 0;
+  int maxPlayers = 0;
+  bool open = true;
+};
+
+// Who sent a call: the sender's actor number, 0 for the server's room logic.
+struct CallInfo {
+  int senderActor = 0;
+};
+
+class RoomClient {
+ public:
+  // `startLink` opens the channel's link with the app's settings (the --server URL):
+  // for the app, ServiceConnection::Connect. `engine` loads scenes for the room and
+  // hosts the NetworkView registry; both must outlive this client.
+  RoomClient(Engine& engine, ServiceChannel& channel, std::function<void()> startLink);
+  ~RoomClient();
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // The client of `engine`, or null.
+  static RoomClient* Of(Engine& engine);
+
+  // --- connection ---
+  // Links (if needed) and enters the lobby; connectedToMaster follows. False when
+  // already connecting or connected.
+  bool ConnectUsingSettings();
+  ClientState state() const { return state_; }
+  bool IsConnectedAndReady() const;
+  bool InRoom() const { return state_ == ClientState::Joined; }
+  // Rooms on the server, as last reported by the lobby.
+  int CountOfRooms() const { return roomCount_; }
+  const std::vector<RoomListing>& RoomList() const { return roomList_; }
+
+  // --- rooms --- (each returns false, doing nothing, when the client is not in the lobby)
+  bool CreateRoom(const std::string& name, const RoomCreateOptions& options = {});
+  bool JoinRoom(const std::string& name);
+  bool JoinRandomRoom();
+  // False when the client is in no room and entering none.
+  bool LeaveRoom(bool becomeInactive = true);
+
+  // --- the current room (empty values when in no room) ---
+  const std::string& RoomName() const { return room_.name; }
+  int PlayerCount() const { return static_cast<int>(room_.players.size()); }
+  int MaxPlayers() const { return room_.maxPlayers; }
+  const std::vector<RoomPlayer>& Players() const { return room_.players; }
+  bool IsOpen() const { return room_.open; }
+  bool IsVisible() const { return room_.visible; }
+  void SetOpen(bool open);
+  void SetVisible(bool visible);
+  int LocalActorNumber() const { return room_.localActor; }
+  int MasterActorNumber() const { return room_.master; }
+  bool IsMasterClient() const { return InRoom() && room_.localActor == room_.master; }
+
+  // --- scenes ---
+  bool AutomaticallySyncScene = false;
+  // Loads the scene here and, from the master client, on every member with automatic
+  // scene sync.
+  void LoadSceneForRoom(int buildIndex);
+  void LoadSceneForRoom(const std::string& name);
+
+  // --- calls ---
+  // A call to the same view on every other member. False when it cannot be sent (in no
+  // room, or an argument has no wire form); the server's refusal is logged.
+  bool SendCall(int32_t view, const std::string& method, const wire::RpcArgs& args);
+  // A request to the room's server-side logic; completes with the server's answer.
+  Task<nlohmann::json> Request(const std::string& method, const wire::RpcArgs& args);
+  // Used by NetworkView.
+  void Register(NetworkView& view);
+  void Unregister(NetworkView& view);
+
+  // --- events ---
+  Event<> connectedToMaster;
+  Event<> createdRoom;
+  Event<int, const std::string&> createRoomFailed;      // code, message
+  Event<> joinedRoom;
+  Event<int, const std::string&> joinRoomFailed;        // code, message
+  Event<int, const std::string&> joinRandomFailed;      // code, message
+  Event<const RoomPlayer&> playerEntered;
+  Event<const RoomPlayer&> playerLeft;
+  Event<> leftRoom;
+  Event<const std::vector<RoomListing>&> roomListUpdated;
+  Event<const Error&> disconnected;
+
+ private:
+  struct Room {
+    std::string name;
+    std::vector<RoomPlayer> players;
+    int maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    int localActor = 0;
+    int master = 0;
+  };
+
+  void OnLink(LinkState state, const Error& why);
+  void EnterLobby();
+  void OnList(const nlohmann::json& list);
+  void OnJoined(const nlohmann::json& ev);
+  void OnPlayerEntered(const nlohmann::json& ev);
+  void OnPlayerLeft(const nlohmann::json& ev);
+  void OnFlags(const nlohmann::json& ev);
+  void OnScene(const nlohmann::json& ev);
+  void OnCall(const nlohmann::json& ev);
+  void OnLeftByServer(const nlohmann::json& ev);
+  void StartEntering(ClientState state, const char* op, nlohmann::json args);
+  void FinishLeaving();
+  void LoadRoomScene(const nlohmann::json& scene);
+  bool InLobby() const { return state_ == ClientState::ConnectedToMaster; }
+
+  Engine& engine_;
+  ServiceChannel& channel_;
+  std::function<void()> startLink_;
+  std::vector<HandlerId> handlers_;
+  std::shared_ptr<bool> alive_;
+  ClientState state_ = ClientState::Disconnected;
+  int roomCount_ = 0;
+  std::vector<RoomListing> roomList_;
+  Room room_;
+  bool leaveWhenEntered_ = false;
+  bool leaveInactive_ = false;
+  std::unordered_map<int32_t, NetworkView*> views_;
+};
+
+}  // namespace khela

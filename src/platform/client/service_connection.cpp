@@ -1,0 +1,560 @@
+#include "platform/client/service_connection.h"
+
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/client/credentials_file.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/services/db_path.h"
+#include "platform/services/service_error.h"
+#include "platform/services/wire/frame.h"
+
+namespace khela {
+
+using nlohmann::json;
+
+namespace {
+
+// Turns a Task<json> into a Task<T>: `convert` returns nullopt for a result of the wrong shape.
+template <typename T, typename F>
+Task<T> Then(Task<json> in, F convert) {
+  Task<T> out;
+  in.OnComplete([out, convert](const Task<json>& t) mutable {
+    if (t.IsFaulted()) {
+      out.Fail(t.error());
+      return;
+    }
+    std::optional<T> v = convert(t.Result());
+    if (v) out.Complete(std::move(*v));
+    else out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
+  });
+  return out;
+}
+
+Task<Unit> Ignore(Task<json> in) {
+  return Then<Unit>(std::move(in), [](const json&) { return std::optional<Unit>(Unit{}); });
+}
+
+std::string StringMember(const json& j, const char* name) {
+  auto it = j.find(name);
+  return (it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+DataSnapshot SnapshotFrom(const json& snap) {
+  if (!snap.is_object()) return {};
+  auto v = snap.find("value");
+  return DataSnapshot(StringMember(snap, "key"), v == snap.end() ? json() : *v);
+}
+
+}  // namespace
+
+struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
+  Impl(Dispatcher& d, TransportFactory f, ServiceConnectionOptions o)
+      : main(d), factory(std::move(f)), options(std::move(o)),
+        credentials(options.dataDir.empty() ? std::string() : options.dataDir + "/credentials") {}
+
+  Dispatcher& main;
+  TransportFactory factory;
+  ServiceConnectionOptions options;
+  CredentialsFile credentials;
+  Engine* engine = nullptr;
+
+  // The link.
+  std::unique_ptr<Transport> transport;
+  uint64_t generation = 0;   // callbacks of an older link are ignored
+  LinkState state = LinkState::Idle;
+  bool opened = false;       // the current link reached Open
+  Error closedWhy;
+  std::vector<std::string> queued;  // requests made while connecting
+
+  // Requests.
+  int64_t nextRequest = 1;
+  std::unordered_map<int64_t, Task<json>> pending;
+
+  // Handlers.
+  uint64_t nextHandler = 1;
+  std::map<HandlerId, std::pair<std::string, EventHandler>> eventHandlers;
+  std::map<HandlerId, LinkHandler> linkHandlers;
+
+  // Value listeners.
+  struct Listener {
+    std::string path;
+    ValueListener onChange;
+    ListenerErrorHandler onError;
+    int64_t serverId = 0;
+    bool removed = false;
+  };
+  ValueListenerId nextListener = 1;
+  std::map<ValueListenerId, Listener> listeners;
+  std::unordered_map<int64_t, ValueListenerId> byServerId;
+
+  // Sign-in.
+  std::optional<UserInfo> user;
+  std::string token;
+  std::optional<Task<DependencyStatus>> check;  // the check in flight
+
+  // --- link ---
+  void StartLink() {
+    transport.reset();  // an old transport stops (and joins its thread) first
+    ++generation;
+    opened = false;
+    closedWhy = Error();
+    const uint64_t gen = generation;
+    std::weak_ptr<Impl> weak = shared_from_this();
+    Dispatcher* d = &main;
+    transport = factory();
+    SetState(LinkState::Connecting, Error());
+    transport->Start(
+        [weak, d, gen](std::string frame) {
+          d->Post([weak, gen, f = std::move(frame)]() {
+            if (auto self = weak.lock(); self && self->generation == gen) self->HandleFrame(f);
+          });
+        },
+        [weak, d, gen](LinkState st, const Error& why) {
+          d->Post([weak, gen, st, why]() {
+            if (auto self = weak.lock(); self && self->generation == gen) self->HandleLink(st, why);
+          });
+        });
+  }
+
+  void SetState(LinkState st, const Error& why) {
+    state = st;
+    if (engine) engine->platform().reachable = st != LinkState::Closed;
+    auto handlers = linkHandlers;
+    for (auto& [id, h] : handlers)
+      if (linkHandlers.count(id)) h(st, why);
+  }
+
+  Error DownError() const {
+    if (!opened)
+      return Error(ServiceError::Unreachable,
+                   "Server unreachable" + (closedWhy.message.empty() ? std::string() : ": " + closedWhy.message));
+    return Error(ServiceError::LinkLost,
+                 "Connection lost" + (closedWhy.message.empty() ? std::string() : ": " + closedWhy.message));
+  }
+
+  void HandleLink(LinkState st, const Error& why) {
+    if (st == LinkState::Open) {
+      if (state != LinkState::Connecting) return;
+      opened = true;
+      SetState(LinkState::Open, Error());
+      auto frames = std::move(queued);
+      queued.clear();
+      for (auto& f : frames) transport->Send(std::move(f));
+      return;
+    }
+    if (st != LinkState::Closed || state == LinkState::Closed) return;
+    closedWhy = why;
+    state = LinkState::Closed;
+    queued.clear();
+    const Error err = DownError();
+    Log::Warning("Server link closed: " + err.message);
+    auto inFlight = std::move(pending);
+    pending.clear();
+    auto lost = std::move(listeners);
+    listeners.clear();
+    byServerId.clear();
+    SetState(LinkState::Closed, err);
+    for (auto& [id, task] : inFlight) task.Fail(err);
+    for (auto& [id, l] : lost)
+      if (!l.removed && l.onError) l.onError(err);
+  }
+
+  void HandleFrame(const std::string& text) {
+    wire::Frame f = wire::ParseFrame(text);
+    switch (f.kind) {
+      case wire::Frame::Kind::Response: {
+        if (!f.id.is_number_integer()) {
+          Log::Warning("Server refused a frame: " + f.message);
+          return;
+        }
+        auto it = pending.find(f.id.get<int64_t>());
+        if (it == pending.end()) return;
+        Task<json> task = it->second;
+        pending.erase(it);
+        if (f.ok) task.Complete(std::move(f.result));
+        else task.Fail(Error(f.code, f.message));
+        return;
+      }
+      case wire::Frame::Kind::Event:
+        if (f.name == "db.value") DeliverValue(f.body);
+        else DeliverEvent(f.name, f.body);
+        return;
+      default:
+        Log::Warning("Unreadable frame from the server: " + f.message);
+    }
+  }
+
+  void DeliverValue(const json& ev) {
+    auto sid = ev.find("listener");
+    if (sid == ev.end() || !sid->is_number_integer()) return;
+    auto it = byServerId.find(sid->get<int64_t>());
+    if (it == byServerId.end()) return;
+    auto l = listeners.find(it->second);
+    if (l == listeners.end() || l->second.removed) return;
+    ValueListener cb = l->second.onChange;  // the callback may remove its own listener
+    if (cb) cb(SnapshotFrom(ev));
+  }
+
+  void DeliverEvent(const std::string& name, const json& ev) {
+    std::vector<std::pair<HandlerId, EventHandler>> matching;
+    for (auto& [id, h] : eventHandlers)
+      if (h.first == name) matching.emplace_back(id, h.second);
+    for (auto& [id, h] : matching)
+      if (eventHandlers.count(id)) h(ev);
+  }
+
+  Task<json> Request(std::string_view op, const json& args) {
+    Task<json> task;
+    if (state == LinkState::Idle) StartLink();
+    if (state == LinkState::Closed) {
+      task.Fail(DownError());
+      return task;
+    }
+    const int64_t id = nextRequest++;
+    std::string frame = wire::MakeRequest(id, op, args);
+    pending.emplace(id, task);
+    if (state == LinkState::Open) {
+      if (!transport->Send(std::move(frame))) {
+        pending.erase(id);
+        task.Fail(Error(ServiceError::LinkLost, "Connection lost"));
+      }
+    } else {
+      queued.push_back(std::move(frame));
+    }
+    return task;
+  }
+
+  // --- sign-in ---
+  std::optional<UserInfo> Account(const json& r) {
+    if (!r.is_object()) return std::nullopt;
+    UserInfo u;
+    u.userId = StringMember(r, "playerId");
+    if (u.userId.empty()) return std::nullopt;
+    u.displayName = StringMember(r, "displayName");
+    u.email = StringMember(r, "email");
+    u.phoneNumber = StringMember(r, "phone");
+    std::string t = StringMember(r, "token");
+    if (!t.empty()) {
+      token = t;
+      if (!credentials.path().empty() && !credentials.Store(token))
+        Log::Warning("Could not keep the sign-in in " + credentials.path());
+    }
+    user = u;
+    return u;
+  }
+
+  Task<UserInfo> SignIn(std::string_view op, json args) {
+    std::weak_ptr<Impl> weak = shared_from_this();
+    return Then<UserInfo>(Request(op, args), [weak](const json& r) -> std::optional<UserInfo> {
+      auto self = weak.lock();
+      if (!self) return std::nullopt;
+      return self->Account(r);
+    });
+  }
+
+  void ForgetSignIn() {
+    token.clear();
+    user.reset();
+    if (!credentials.path().empty()) credentials.Erase();
+  }
+};
+
+ServiceConnection::ServiceConnection(Dispatcher& mainThread, TransportFactory makeTransport, ServiceConnectionOptions options)
+    : impl_(std::make_shared<Impl>(mainThread, std::move(makeTransport), std::move(options))) {}
+
+ServiceConnection::~ServiceConnection() {
+  // Stop the link first: its thread may still be delivering frames.
+  impl_->transport.reset();
+}
+
+void ServiceConnection::BindReachability(Engine& engine) {
+  impl_->engine = &engine;
+  engine.platform().reachable = impl_->state != LinkState::Closed;
+}
+
+void ServiceConnection::Connect() {
+  if (impl_->state == LinkState::Idle || impl_->state == LinkState::Closed) impl_->StartLink();
+}
+
+void ServiceConnection::Disconnect() {
+  if (impl_->transport && impl_->state != LinkState::Closed && impl_->state != LinkState::Idle)
+    impl_->transport->Close();
+}
+
+std::string ServiceConnection::credentialsPath() const { return impl_->credentials.path(); }
+
+// --- ServiceChannel ---
+
+Task<json> ServiceConnection::Call(std::string_view op, json args) { return impl_->Request(op, args); }
+
+HandlerId ServiceConnection::OnEvent(std::string name, EventHandler handler) {
+  HandlerId id = impl_->nextHandler++;
+  impl_->eventHandlers.emplace(id, std::make_pair(std::move(name), std::move(handler)));
+  return id;
+}
+
+HandlerId ServiceConnection::OnLinkChanged(LinkHandler handler) {
+  HandlerId id = impl_->nextHandler++;
+  impl_->linkHandlers.emplace(id, std::move(handler));
+  return id;
+}
+
+void ServiceConnection::RemoveHandler(HandlerId id) {
+  impl_->eventHandlers.erase(id);
+  impl_->linkHandlers.erase(id);
+}
+
+LinkState ServiceConnection::linkState() const { return impl_->state; }
+
+// --- CloudDatabase ---
+
+Task<DataSnapshot> ServiceConnection::Read(const std::string& path) {
+  return Then<DataSnapshot>(impl_->Request("db.get", {{"path", path}}), [](const json& r) -> std::optional<DataSnapshot> {
+    if (!r.is_object() || !r.contains("value")) return std::nullopt;
+    return SnapshotFrom(r);
+  });
+}
+
+Task<Unit> ServiceConnection::Write(const std::string& path, json value) {
+  return Ignore(impl_->Request("db.set", {{"path", path}, {"value", std::move(value)}}));
+}
+
+Task<Unit> ServiceConnection::Update(const std::string& path, json children) {
+  return Ignore(impl_->Request("db.update", {{"path", path}, {"values", std::move(children)}}));
+}
+
+Task<Unit> ServiceConnection::Remove(const std::string& path) {
+  return Ignore(impl_->Request("db.remove", {{"path", path}}));
+}
+
+ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) {
+  Impl& s = *impl_;
+  const ValueListenerId id = s.nextListener++;
+  s.listeners.emplace(id, Impl::Listener{path, std::move(onChange), std::move(onError)});
+  std::weak_ptr<Impl> weak = impl_;
+  s.Request("db.listen", {{"path", path}}).OnComplete([weak, id](const Task<json>& t) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->listeners.find(id);
+    if (it == self->listeners.end()) return;
+    const json& r = t.IsFaulted() ? json() : t.Result();
+    auto sid = r.is_object() ? r.find("listener") : r.end();
+    if (t.IsFaulted() || sid == r.end() || !sid->is_number_integer()) {
+      ListenerErrorHandler onError = it->second.onError;
+      const bool removed = it->second.removed;
+      self->listeners.erase(it);
+      if (!removed && onError)
+        onError(t.IsFaulted() ? t.error() : Error(ServiceError::BadResponse, "Unexpected answer from the server"));
+      return;
+    }
+    const int64_t serverId = sid->get<int64_t>();
+    if (it->second.removed) {
+      self->listeners.erase(it);
+      self->Request("db.unlisten", {{"listener", serverId}});
+      return;
+    }
+    it->second.serverId = serverId;
+    self->byServerId[serverId] = id;
+  });
+  return id;
+}
+
+void ServiceConnection::Unlisten(ValueListenerId id) {
+  Impl& s = *impl_;
+  auto it = s.listeners.find(id);
+  if (it == s.listeners.end()) return;
+  if (it->second.serverId == 0) {
+    it->second.removed = true;  // the answer to db.listen removes it
+    return;
+  }
+  const int64_t serverId = it->second.serverId;
+  s.byServerId.erase(serverId);
+  s.listeners.erase(it);
+  if (s.state == LinkState::Open) s.Request("db.unlisten", {{"listener", serverId}});
+}
+
+namespace {
+// One client transaction: read, compute, compare-and-set; on a lost race the server
+// answers with the current value and the update runs again on it.
+struct TxnRun {
+  std::weak_ptr<void> owner;
+  std::function<Task<json>(std::string_view, const json&)> request;
+  std::string path;
+  TransactionUpdate update;
+  int attemptsLeft;
+  Task<TransactionResult> out;
+
+  static void Attempt(std::shared_ptr<TxnRun> run, json current) {
+    std::optional<json> next = run->update(current);
+    if (!next) {
+      run->out.Complete(TransactionResult{false, DataSnapshot(PathKey(run->path), current)});
+      return;
+    }
+    if (run->attemptsLeft-- <= 0) {
+      run->out.Fail(Error(ServiceError::TransactionRetries, "Transaction lost the race too many times: " + run->path));
+      return;
+    }
+    json op = {{"path", run->path}, {"expect", current}, {"value", *next}};
+    run->request("db.transaction", {{"ops", json::array({op})}}).OnComplete([run](const Task<json>& t) {
+      if (run->owner.expired()) return;
+      if (t.IsFaulted()) {
+        run->out.Fail(t.error());
+        return;
+      }
+      const json& r = t.Result();
+      auto committed = r.is_object() ? r.find("committed") : r.end();
+      auto values = r.is_object() ? r.find("values") : r.end();
+      if (committed == r.end() || !committed->is_boolean() || values == r.end() || !values->is_array() ||
+          values->size() != 1) {
+        run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
+        return;
+      }
+      if (committed->get<bool>()) {
+        run->out.Complete(TransactionResult{true, DataSnapshot(PathKey(run->path), (*values)[0])});
+        return;
+      }
+      Attempt(run, (*values)[0]);
+    });
+  }
+};
+}  // namespace
+
+Task<TransactionResult> ServiceConnection::Transact(const std::string& path, TransactionUpdate update) {
+  auto run = std::make_shared<TxnRun>();
+  run->owner = impl_;
+  std::weak_ptr<Impl> weak = impl_;
+  run->request = [weak](std::string_view op, const json& args) {
+    if (auto self = weak.lock()) return self->Request(op, args);
+    return Task<json>::FromError(Error(ServiceError::NotReady, "Connection gone"));
+  };
+  run->path = path;
+  run->update = std::move(update);
+  run->attemptsLeft = impl_->options.transactionAttempts;
+  Task<TransactionResult> out = run->out;
+  impl_->Request("db.get", {{"path", path}}).OnComplete([run](const Task<json>& t) {
+    if (t.IsFaulted()) {
+      run->out.Fail(t.error());
+      return;
+    }
+    const json& r = t.Result();
+    if (!r.is_object() || !r.contains("value")) {
+      run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
+      return;
+    }
+    TxnRun::Attempt(run, r["value"]);
+  });
+  return out;
+}
+
+// --- Auth ---
+
+Task<DependencyStatus> ServiceConnection::CheckDependencies() {
+  Impl& s = *impl_;
+  if (s.check && !s.check->IsCompleted()) return *s.check;
+  if (s.state == LinkState::Idle || s.state == LinkState::Closed) s.StartLink();
+  if (s.token.empty() && !s.credentials.path().empty()) {
+    if (auto kept = s.credentials.Load()) s.token = *kept;
+  }
+  Task<DependencyStatus> check;
+  s.check = check;
+  const bool resuming = !s.token.empty();
+  Task<json> probe = resuming ? s.Request("auth.resume", {{"token", s.token}}) : s.Request("auth.current", json::object());
+  std::weak_ptr<Impl> weak = impl_;
+  probe.OnComplete([weak, check, resuming](const Task<json>& t) mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    if (t.IsFaulted()) {
+      const int code = t.error().code;
+      if (code == ServiceError::Unreachable) {
+        check.Complete(DependencyStatus::Unreachable);
+        return;
+      }
+      if (code == ServiceError::LinkLost) {
+        check.Complete(DependencyStatus::Failed);
+        return;
+      }
+      // The server answered: the link works. A kept token it no longer knows is dropped.
+      if (resuming && code == wire::Code::NotSignedIn) self->ForgetSignIn();
+      check.Complete(DependencyStatus::Available);
+      return;
+    }
+    if (t.Result().is_object()) self->Account(t.Result());
+    check.Complete(DependencyStatus::Available);
+  });
+  return check;
+}
+
+std::optional<UserInfo> ServiceConnection::CurrentUser() const { return impl_->user; }
+
+Task<UserInfo> ServiceConnection::SignInWithEmail(std::string_view email, std::string_view password) {
+  return impl_->SignIn("auth.signIn", {{"email", email}, {"password", password}});
+}
+
+Task<UserInfo> ServiceConnection::CreateUserWithEmail(std::string_view email, std::string_view password) {
+  return impl_->SignIn("auth.signUp", {{"email", email}, {"password", password}});
+}
+
+Task<Unit> ServiceConnection::SetDisplayName(std::string_view name) {
+  std::weak_ptr<Impl> weak = impl_;
+  std::string n(name);
+  return Then<Unit>(impl_->Request("auth.setDisplayName", {{"name", n}}), [weak, n](const json&) {
+    if (auto self = weak.lock(); self && self->user) self->user->displayName = n;
+    return std::optional<Unit>(Unit{});
+  });
+}
+
+Task<Unit> ServiceConnection::SendPasswordResetEmail(std::string_view email) {
+  return Ignore(impl_->Request("auth.sendPasswordReset", {{"email", email}}));
+}
+
+Task<std::string> ServiceConnection::SendPhoneCode(std::string_view phoneNumber) {
+  return Then<std::string>(impl_->Request("auth.phoneStart", {{"phone", phoneNumber}}),
+                           [](const json& r) -> std::optional<std::string> {
+                             std::string id = r.is_object() ? StringMember(r, "verificationId") : std::string();
+                             if (id.empty()) return std::nullopt;
+                             return id;
+                           });
+}
+
+Task<UserInfo> ServiceConnection::SignInWithPhoneCode(std::string_view verificationId, std::string_view code) {
+  return impl_->SignIn("auth.phoneVerify", {{"verificationId", verificationId}, {"code", code}});
+}
+
+Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
+  return Ignore(impl_->Request("admin.unlock", {{"code", code}}));
+}
+
+void ServiceConnection::SignOut() {
+  Impl& s = *impl_;
+  if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request("auth.signOut", json::object());
+  s.ForgetSignIn();
+  // The server ends this session's listeners; tell their owners.
+  auto dropped = std::move(s.listeners);
+  s.listeners.clear();
+  s.byServerId.clear();
+  const Error err(ServiceError::NotSignedIn, "Signed out");
+  for (auto& [id, l] : dropped)
+    if (!l.removed && l.onError) l.onError(err);
+}
+
+// --- CloudFileStore ---
+
+Task<Unit> ServiceConnection::Upload(std::string_view path, std::vector<uint8_t> bytes, std::string_view contentType) {
+  return Ignore(impl_->Request(
+      "file.upload",
+      {{"path", path}, {"contentType", contentType}, {"data", wire::Base64Encode(bytes.data(), bytes.size())}}));
+}
+
+Task<std::string> ServiceConnection::GetDownloadUrl(std::string_view path) {
+  return Then<std::string>(impl_->Request("file.url", {{"path", path}}), [](const json& r) -> std::optional<std::string> {
+    std::string url = r.is_object() ? StringMember(r, "url") : std::string();
+    if (url.empty()) return std::nullopt;
+    return url;
+  });
+}
+
+}  // namespace khela

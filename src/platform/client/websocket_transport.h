@@ -1,0 +1,31 @@
+#pragma once
+// The WebSocket transport to khela-server: "ws://host:port" (path "/ws" unless the
+// address names one). Its I/O runs on a worker thread of its own; it does not
+// reconnect. A link that cannot be made reports Closed with ServiceError::Unreachable
+// (refused, no route, name unknown, handshake refused, or no answer within the
+// connect timeout); a link that drops later reports Closed with ServiceError::LinkLost.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/client/transport.h"
+
+namespace khela {
+
+struct WebSocketOptions {
+  double connectTimeoutSeconds = 5.0;
+};
+
+struct WebSocketAddress {
+  std::string host;
+  std::string port;
+  std::string path;
+};
+// Accepts "ws://host[:port][/path]" (port 80 by default, path "/ws" by default).
+std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url);
+
+// An address that does not parse gives a transport that reports Unreachable at Start.
+std::unique_ptr<Transport> MakeWebSocketTransport(std::string url, WebSocketOptions options = {});
+
+}  // namespace khela
