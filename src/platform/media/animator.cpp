@@ -150,6 +150,7 @@ bool Animator::Holds(const Condition& c) const {
 }
 
 bool Animator::TryTake(const Transition& t) {
+  if (t.from.empty() && !t.toSelf && t.to == current_) return false;
   if (t.exitTime && stateTime_ + kTimeEpsilon < *t.exitTime) return false;
   for (const Condition& c : t.conditions)
     if (!Holds(c)) return false;

@@ -40,6 +40,9 @@ class Animator : public Component {
     std::string to;
     std::vector<Condition> conditions;
     std::optional<double> exitTime;  // seconds in the current state
+    // From-any transitions skip the state they lead to while it is current, unless this
+    // is set (e.g. to restart "Roll" on every "RollDice").
+    bool toSelf = false;
   };
 
   // --- parameters ---
