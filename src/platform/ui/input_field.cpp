@@ -82,8 +82,12 @@ void InputField::OnSelect() {
 void InputField::OnDeselect() { DeactivateInputField(); }
 
 void InputField::OnDisable() {
-  // A field that goes away while focused ends its edit.
-  DeactivateInputField();
+  // A field that is hidden or destroyed while focused loses the focus quietly: its
+  // listeners may be going away with it (a scene load, the engine shutting down).
+  if (!focused_) return;
+  focused_ = false;
+  EventSystem& es = engine().Get<EventSystem>();
+  if (es.selected() == this) es.SetSelected(nullptr);
 }
 
 void InputField::Paint(DrawList& out, const PaintContext& ctx) {

@@ -5,7 +5,7 @@
 // frame's typed text (Input::TypedText) one character at a time through its content
 // type's filter and its character limit, Backspace removes the last character, and
 // Return ends the edit. Pressing anywhere else ends the edit too. The caret is always at
-// the end.
+// the end. A field hidden while focused loses the focus without onEndEdit.
 //
 // Events:
 //   onValueChanged(text)  after every change of the text (typing, Backspace, SetText)
