@@ -11,6 +11,7 @@
 namespace khela {
 
 class ServerCore;
+struct CoreHandle;
 
 using PushFn = std::function<void(std::string frame)>;
 
@@ -34,8 +35,8 @@ class ServerConnection {
 
  private:
   friend class ServerCore;
-  ServerConnection(ServerCore* core, ConnectionId id) : core_(core), id_(id) {}
-  ServerCore* core_;
+  ServerConnection(std::shared_ptr<CoreHandle> handle, ConnectionId id) : handle_(std::move(handle)), id_(id) {}
+  std::shared_ptr<CoreHandle> handle_;  // outlives the core; empty once it is gone
   ConnectionId id_;
 };
 

@@ -24,6 +24,7 @@ class AuthService;
 class FileStore;
 class Metrics;
 class ServerCoreImpl;
+struct CoreHandle;
 
 class ServerCore {
  public:
@@ -68,6 +69,7 @@ class ServerCore {
 
  private:
   friend class ServerConnection;
+  std::shared_ptr<CoreHandle> handle_;
   std::unique_ptr<ServerCoreImpl> impl_;
 };
 

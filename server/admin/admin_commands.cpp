@@ -1,0 +1,115 @@
+#include "server/admin/admin_commands.h"
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "server/core/op.h"
+#include "server/db/database.h"
+#include "server/wallet/balance.h"
+
+namespace khela {
+
+namespace {
+
+std::map<std::string, std::optional<nlohmann::json>> AllBalances(DbTxn& txn) {
+  std::map<std::string, std::optional<nlohmann::json>> out;
+  auto users = txn.Get(DbPath({"users"}));
+  if (!users || !users->is_object()) return out;
+  for (const auto& [id, node] : users->items()) {
+    if (node.is_object() && node.contains("CoinData")) out[id] = node["CoinData"];
+    else out[id] = std::nullopt;
+  }
+  return out;
+}
+
+int Usage(std::ostream& err) {
+  err << "usage: khela-server admin set-code CODE --data-dir DIR\n"
+         "       khela-server admin get PATH --data-dir DIR\n"
+         "       khela-server admin set PATH JSON --data-dir DIR\n"
+         "       khela-server admin ledger ID --data-dir DIR\n";
+  return 2;
+}
+
+}  // namespace
+
+int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  std::filesystem::path dir;
+  for (std::size_t i = 0; i < args_in.size(); ++i) {
+    if (args_in[i] == "--data-dir" && i + 1 < args_in.size()) {
+      dir = args_in[++i];
+    } else if (args_in[i].rfind("--data-dir=", 0) == 0) {
+      dir = args_in[i].substr(11);
+    } else {
+      args.push_back(args_in[i]);
+    }
+  }
+  if (args.empty() || dir.empty()) return Usage(err);
+  const std::string& cmd = args[0];
+  try {
+    if (!std::filesystem::exists(dir / "khela.db") && cmd != "set-code") {
+      err << "no database in " << dir.string() << "\n";
+      return 1;
+    }
+    std::filesystem::create_directories(dir);
+    Database db(dir / "khela.db");
+    if (cmd == "set-code" && args.size() == 2) {
+      if (args[1].empty()) {
+        err << "the admin code must not be empty\n";
+        return 2;
+      }
+      db.Put(DbPath({"Admin", "Code"}), args[1]);
+      out << "admin code stored\n";
+      return 0;
+    }
+    if (cmd == "get" && args.size() == 2) {
+      auto v = db.Get(DbPath::Parse(args[1]));
+      out << (v ? v->dump(2) : std::string("null")) << "\n";
+      return 0;
+    }
+    if (cmd == "set" && args.size() == 3) {
+      DbPath path = DbPath::Parse(args[1]);
+      auto value = nlohmann::json::parse(args[2], nullptr, false);
+      if (value.is_discarded()) {
+        err << "invalid JSON\n";
+        return 2;
+      }
+      db.Transact([&](DbTxn& txn) {
+        bool touches_users = path.IsRoot() || path[0] == "users";
+        auto before = touches_users ? AllBalances(txn) : decltype(AllBalances(txn)){};
+        txn.Put(path, value);
+        if (touches_users && AllBalances(txn) != before)
+          throw OpError(op_code::kForbidden, "a balance changes only through a wallet operation");
+      });
+      out << "ok\n";
+      return 0;
+    }
+    if (cmd == "ledger" && args.size() == 2) {
+      std::int64_t sum = 0;
+      for (const auto& r : db.Ledger(args[1])) {
+        sum += r.delta;
+        out << r.seq << "\t" << r.time_ms << "\t" << (r.delta > 0 ? "+" : "") << r.delta << "\t" << r.balance_after
+            << "\t" << r.reason << "\t" << r.reference << "\n";
+      }
+      auto stored = db.Get(DbPath({"users", args[1], "CoinData"}));
+      auto balance = stored ? ParseBalance(*stored) : std::optional<std::int64_t>(0);
+      out << "sum of deltas " << sum << ", stored balance "
+          << (balance ? std::to_string(*balance) : std::string("unreadable")) << "\n";
+      if (!balance || *balance != sum) {
+        err << "ledger and balance disagree\n";
+        return 3;
+      }
+      return 0;
+    }
+  } catch (const OpError& e) {
+    err << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+  return Usage(err);
+}
+
+}  // namespace khela

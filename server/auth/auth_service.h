@@ -1,0 +1,77 @@
+#pragma once
+// Accounts and sessions: email accounts with Argon2id password hashes, phone
+// sign-in by one-time code, kept sessions by random token, password-reset links.
+// Failures throw OpError with the sign-in codes of auth_codes.h.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/auth/crypto.h"
+#include "server/auth/rate_limiter.h"
+#include "server/core/session.h"
+
+namespace khela {
+
+class Database;
+class Outbox;
+
+struct Account {
+  std::string token;  // only when a session was just made
+  Session session;    // player id, kind, email, phone, token hash
+  std::string display_name;
+  nlohmann::json ToJson(bool with_token) const;
+};
+
+class AuthService {
+ public:
+  static constexpr int kMaxFailedSignIns = 5;
+  static constexpr std::int64_t kSignInWindowMs = 15 * 60 * 1000;
+  static constexpr int kMaxResetMails = 5;
+  static constexpr int kMaxPhoneCodes = 5;
+  static constexpr std::int64_t kHourMs = 60 * 60 * 1000;
+  static constexpr std::int64_t kResetLifeMs = 60 * 60 * 1000;
+  static constexpr int kPhoneAttempts = 5;
+  static constexpr std::int64_t kPhoneCodeLifeMs = 10 * 60 * 1000;
+  static constexpr std::size_t kMinPasswordLength = 6;
+  static constexpr std::size_t kMaxDisplayName = 128;
+
+  AuthService(Database& db, Outbox& outbox, SecureRandom& random, std::function<std::int64_t()> now_ms,
+              std::string public_url, bool minimum_password_cost);
+
+  Account SignUp(std::string_view email, std::string_view password);
+  Account SignIn(std::string_view email, std::string_view password);
+  // A kept session: throws OpError(401) for an unknown or signed-out token.
+  Account Resume(std::string_view token);
+  std::optional<Session> SessionForToken(std::string_view token);
+  void SignOut(const Session& session);
+  void SetDisplayName(const Session& session, std::string_view name);
+  std::string DisplayName(std::string_view player_id);
+
+  void SendPasswordReset(std::string_view email);
+  bool ResetTokenValid(std::string_view token);
+  void ResetPassword(std::string_view token, std::string_view new_password);
+
+  std::string PhoneStart(std::string_view phone);  // returns the verification id
+  Account PhoneVerify(std::string_view verification_id, std::string_view code);
+
+ private:
+  Account NewSession(Session s, std::string display_name);
+  static std::string NormaliseEmail(std::string_view email);
+  static void CheckEmailForm(std::string_view email);
+
+  Database& db_;
+  Outbox& outbox_;
+  SecureRandom& random_;
+  std::function<std::int64_t()> now_;
+  std::string public_url_;
+  bool minimum_cost_;
+  RateLimiter failed_sign_ins_{kMaxFailedSignIns, kSignInWindowMs};
+  RateLimiter reset_mails_{kMaxResetMails, kHourMs};
+  RateLimiter phone_codes_{kMaxPhoneCodes, kHourMs};
+};
+
+}  // namespace khela

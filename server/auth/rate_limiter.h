@@ -1,0 +1,27 @@
+#pragma once
+// Counts events per key in a sliding window: "at most N in W milliseconds".
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace khela {
+
+class RateLimiter {
+ public:
+  RateLimiter(int max_events, std::int64_t window_ms) : max_(max_events), window_(window_ms) {}
+  // True while fewer than max events of `key` fall inside the window ending now.
+  bool Allowed(const std::string& key, std::int64_t now_ms);
+  void Record(const std::string& key, std::int64_t now_ms);
+  void Clear(const std::string& key);
+
+ private:
+  void Trim(std::deque<std::int64_t>& q, std::int64_t now_ms) const;
+  int max_;
+  std::int64_t window_;
+  std::mutex mu_;
+  std::map<std::string, std::deque<std::int64_t>> events_;
+};
+
+}  // namespace khela

@@ -1,0 +1,26 @@
+#pragma once
+// Who may read and write which node. Each check throws OpError (401 not signed
+// in, 403 refused) with a message that names the rule.
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/session.h"
+#include "server/db/path.h"
+
+namespace khela {
+
+class AccessRules {
+ public:
+  static void RequireSignedIn(const Session& s);
+  static void CheckRead(const Session& s, const DbPath& path);
+  // `current` is the node's value now (the request nodes are created only while absent).
+  static void CheckWrite(const Session& s, const DbPath& path, const nlohmann::json& value,
+                         const std::optional<nlohmann::json>& current);
+  // True for CoinRequest/List/{id} and WithDraw/List/{id} (and below).
+  static bool IsRequestNode(const DbPath& path);
+  static bool IsOwnNode(const Session& s, const DbPath& path);
+  static bool IsAdminArea(const DbPath& path) { return !path.IsRoot() && path[0] == "Admin"; }
+};
+
+}  // namespace khela

@@ -1,0 +1,254 @@
+// The db.* ops: reads, writes, listeners and compare-and-set transactions, all
+// under the access rules and the balance guard.
+#include <set>
+
+#include "server/core/access_rules.h"
+#include "server/core/server_core_impl.h"
+#include "server/wallet/balance.h"
+
+namespace khela {
+
+namespace {
+
+struct Write {
+  DbPath path;
+  nlohmann::json value;
+};
+
+// A sign-in write that may set one player's balance: the new balance it must
+// produce and the ledger reason when it credits.
+struct BalanceAllowance {
+  std::string player;
+  nlohmann::json balance;
+  const char* reason;
+};
+
+
+DbPath BalancePathOf(const std::string& player) { return DbPath({"users", player, "CoinData"}); }
+
+// Players whose users/{id}/CoinData a write at `p` can touch.
+void TouchedPlayers(DbTxn& txn, const Write& w, std::set<std::string>& out) {
+  const DbPath& p = w.path;
+  if (p.size() >= 3) {
+    if (p[0] == "users" && p[2] == "CoinData") out.insert(p[1]);
+    return;
+  }
+  if (p.size() == 2) {
+    if (p[0] == "users") out.insert(p[1]);
+    return;
+  }
+  // The root or "users": every player now present and every player written.
+  auto users_of = [](const nlohmann::json* v, bool root) -> const nlohmann::json* {
+    if (!v || !v->is_object()) return nullptr;
+    if (!root) return v;
+    auto it = v->find("users");
+    return it == v->end() ? nullptr : &*it;
+  };
+  if (!p.IsRoot() && p[0] != "users") return;
+  auto current = txn.Get(DbPath({"users"}));
+  if (current && current->is_object())
+    for (const auto& [k, _] : current->items()) out.insert(k);
+  if (const auto* nv = users_of(&w.value, p.IsRoot()); nv && nv->is_object())
+    for (const auto& [k, _] : nv->items()) out.insert(k);
+}
+
+std::size_t DumpedSize(const nlohmann::json& v) {
+  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
+}
+
+}  // namespace
+
+// Applies writes in one SQLite transaction: rules per path, then the balance
+// guard (no balance changes unless `allowance` names it), all or nothing.
+static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vector<Write>& writes,
+                        const std::function<std::optional<BalanceAllowance>(DbTxn&)>& allowance) {
+  std::size_t total = 0;
+  for (const auto& w : writes) total += DumpedSize(w.value);
+  if (total > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
+  core.db->Transact([&](DbTxn& txn) {
+    for (const auto& w : writes) {
+      std::optional<nlohmann::json> current;
+      if (AccessRules::IsRequestNode(w.path)) current = txn.Get(w.path);
+      AccessRules::CheckWrite(s, w.path, w.value, current);
+    }
+    std::set<std::string> players;
+    for (const auto& w : writes) TouchedPlayers(txn, w, players);
+    std::map<std::string, std::optional<nlohmann::json>> before;
+    for (const auto& p : players) before[p] = txn.Get(BalancePathOf(p));
+    std::optional<BalanceAllowance> allowed = allowance ? allowance(txn) : std::nullopt;
+    for (const auto& w : writes) txn.Put(w.path, w.value);
+    for (const auto& p : players) {
+      auto after = txn.Get(BalancePathOf(p));
+      if (after == before[p]) continue;
+      if (allowed && allowed->player == p && after && *after == allowed->balance) {
+        std::int64_t old_balance = before[p] ? ParseBalance(*before[p]).value_or(0) : 0;
+        std::int64_t new_balance = ParseBalance(*after).value_or(0);
+        if (new_balance != old_balance)
+          txn.AppendLedger({0, p, new_balance - old_balance, new_balance, allowed->reason, "", core.Now()});
+        continue;
+      }
+      throw OpError(op_code::kForbidden,
+                    "permission denied: users/" + p + "/CoinData changes only through the server's wallet operations");
+    }
+  });
+}
+
+static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg("path")); }
+
+void ServerCoreImpl::RegisterDbOps() {
+  ops["db.get"] = [this](OpContext& ctx) {
+    DbPath path = PathArg(ctx);
+    AccessRules::CheckRead(ctx.session(), path);
+    return Snapshot(path, ReadFor(path));
+  };
+
+  // The two writes of the sign-in flows that carry a balance, in their validated forms.
+  auto email_record = [this](const Session& s, const DbPath& path, const nlohmann::json& value)
+      -> std::function<std::optional<BalanceAllowance>(DbTxn&)> {
+    if (s.kind != AccountKind::Email || !AccessRules::IsOwnNode(s, path) || path.size() != 2) return nullptr;
+    if (!value.is_object()) return nullptr;
+    auto it = value.find("CoinData");
+    if (it == value.end() || *it != nlohmann::json("50")) return nullptr;
+    return [path](DbTxn& txn) -> std::optional<BalanceAllowance> {
+      if (txn.Get(path)) return std::nullopt;  // only while users/{id} is absent
+      return BalanceAllowance{path[1], "50", Wallet::kEmailSignupReason};
+    };
+  };
+
+  auto set_op = [this, email_record](OpContext& ctx, const nlohmann::json& value) {
+    AccessRules::RequireSignedIn(ctx.session());
+    DbPath path = PathArg(ctx);
+    ApplyWrites(*this, ctx.session(), {{path, value}}, email_record(ctx.session(), path, value));
+    return nlohmann::json::object();
+  };
+  ops["db.set"] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg("value")); };
+  ops["db.setRaw"] = [set_op](OpContext& ctx) {
+    std::string text = ctx.StringArg("json");
+    return set_op(ctx, ParseJsonChecked(text, kMaxValueBytes));
+  };
+  ops["db.remove"] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
+
+  ops["db.update"] = [this](OpContext& ctx) {
+    const Session& s = ctx.RequireSignedIn();
+    DbPath path = PathArg(ctx);
+    const auto& values = ctx.Arg("values");
+    if (!values.is_object()) throw OpError(op_code::kBadRequest, "values must be an object");
+    std::vector<Write> writes;
+    for (const auto& [rel, v] : values.items()) {
+      DbPath rel_path = DbPath::Parse(rel);
+      if (rel_path.IsRoot()) throw OpError(op_code::kBadRequest, "an update names children");
+      std::vector<std::string> keys = path.keys();
+      for (const auto& k : rel_path.keys()) keys.push_back(k);
+      if (keys.size() > kMaxPathKeys) throw OpError(op_code::kTooLarge, "path deeper than 32 keys");
+      writes.push_back({DbPath(std::move(keys)), v});
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      for (std::size_t j = i + 1; j < writes.size(); ++j)
+        if (writes[i].path.Overlaps(writes[j].path))
+          throw OpError(op_code::kBadRequest, "an update names overlapping paths");
+    std::function<std::optional<BalanceAllowance>(DbTxn&)> allowance;
+    // A phone player's record: exactly its three members, the balance a number.
+    if (s.kind == AccountKind::Phone && path.size() == 2 && AccessRules::IsOwnNode(s, path) && values.size() == 3 &&
+        values.contains("PlayerName") && values.contains("Gmail") && values.contains("CoinData") &&
+        values["CoinData"].is_number_integer()) {
+      nlohmann::json coins = values["CoinData"];
+      allowance = [path, coins](DbTxn& txn) -> std::optional<BalanceAllowance> {
+        if (!txn.Get(path)) {
+          if (coins == nlohmann::json(250)) return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
+          return std::nullopt;
+        }
+        auto stored = txn.Get(path.Child("CoinData"));
+        if (stored && ParseBalance(*stored) == coins.get<std::int64_t>())
+          return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
+        return std::nullopt;
+      };
+    }
+    ApplyWrites(*this, s, writes, allowance);
+    return nlohmann::json::object();
+  };
+
+  ops["db.listen"] = [this](OpContext& ctx) {
+    DbPath path = PathArg(ctx);
+    AccessRules::CheckRead(ctx.session(), path);
+    ConnectionId conn = ctx.session().connection;
+    if (conn == 0) throw OpError(op_code::kBadRequest, "listening needs a connection");
+    std::size_t mine = 0;
+    for (const auto& [_, l] : listeners) mine += l.conn == conn && !l.callback;
+    if (mine >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
+    Listener l;
+    l.conn = conn;
+    l.path = path;
+    l.session = ctx.session();
+    l.last = ReadFor(path);
+    auto snap = Snapshot(path, l.last);
+    std::uint64_t id = AddListener(std::move(l));
+    listeners[id].client_id = static_cast<std::int64_t>(id);
+    snap["event"] = "db.value";
+    snap["listener"] = id;
+    ctx.Push(conn, std::move(snap));
+    return nlohmann::json{{"listener", id}};
+  };
+
+  ops["db.unlisten"] = [this](OpContext& ctx) {
+    const auto& v = ctx.Arg("listener");
+    if (!v.is_number_integer()) throw OpError(op_code::kBadRequest, "listener must be an integer");
+    auto it = listeners.find(v.get<std::uint64_t>());
+    if (it == listeners.end() || it->second.callback || it->second.conn != ctx.session().connection)
+      throw OpError(op_code::kNotFound, "no such listener");
+    listeners.erase(it);
+    return nlohmann::json::object();
+  };
+
+  ops["db.transaction"] = [this](OpContext& ctx) {
+    const Session& s = ctx.RequireSignedIn();
+    const auto& list = ctx.Arg("ops");
+    if (!list.is_array() || list.empty() || list.size() > 100)
+      throw OpError(op_code::kBadRequest, "ops must be an array of 1 to 100 entries");
+    std::vector<Write> writes;
+    std::vector<nlohmann::json> expects;
+    for (const auto& e : list) {
+      if (!e.is_object() || !e.contains("path") || !e["path"].is_string())
+        throw OpError(op_code::kBadRequest, "each transaction entry needs a path");
+      DbPath p = DbPath::Parse(e["path"].get<std::string>());
+      AccessRules::CheckRead(s, p);
+      writes.push_back({p, e.value("value", nlohmann::json())});
+      expects.push_back(e.value("expect", nlohmann::json()));
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      for (std::size_t j = i + 1; j < writes.size(); ++j)
+        if (writes[i].path.Overlaps(writes[j].path))
+          throw OpError(op_code::kBadRequest, "a transaction names overlapping paths");
+    bool committed = false;
+    nlohmann::json values = nlohmann::json::array();
+    db->Transact([&](DbTxn& txn) {
+      values = nlohmann::json::array();
+      bool match = true;
+      for (std::size_t i = 0; i < writes.size(); ++i) {
+        auto cur = txn.Get(writes[i].path);
+        nlohmann::json c = cur ? *cur : nlohmann::json();
+        if (c != expects[i]) match = false;
+        values.push_back(std::move(c));
+      }
+      if (!match) return;
+      ApplyWrites(*this, s, writes, nullptr);  // joins this transaction
+      values = nlohmann::json::array();
+      for (const auto& w : writes) {
+        auto cur = txn.Get(w.path);
+        values.push_back(cur ? *cur : nlohmann::json());
+      }
+      committed = true;
+    });
+    return nlohmann::json{{"committed", committed}, {"values", values}};
+  };
+
+  ops["wallet.ledger"] = [this](OpContext& ctx) {
+    const Session& s = ctx.RequireSignedIn();
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& r : wallet->Ledger(s.player_id))
+      rows.push_back({{"seq", r.seq}, {"delta", r.delta}, {"balance", r.balance_after}, {"reason", r.reason},
+                      {"reference", r.reference}, {"time", r.time_ms}});
+    return nlohmann::json{{"rows", rows}};
+  };
+}
+
+}  // namespace khela

@@ -1,0 +1,58 @@
+#include "server/core/metrics.h"
+
+#include <sstream>
+
+namespace khela {
+
+void Metrics::Record(const std::string& op, int error_code, double seconds) {
+  std::lock_guard lock(mu_);
+  ++ops_[op];
+  if (error_code != 0) ++errors_[error_code];
+  for (std::size_t i = 0; i < kBuckets.size(); ++i)
+    if (seconds <= kBuckets[i]) ++bucket_counts_[i];
+  ++count_;
+  sum_ += seconds;
+}
+
+void Metrics::AddSource(std::function<std::string()> source) {
+  std::lock_guard lock(mu_);
+  sources_.push_back(std::move(source));
+}
+
+std::uint64_t Metrics::OpsTotal(const std::string& op) const {
+  std::lock_guard lock(mu_);
+  auto it = ops_.find(op);
+  return it == ops_.end() ? 0 : it->second;
+}
+
+std::string Metrics::Render() const {
+  std::lock_guard lock(mu_);
+  std::ostringstream out;
+  out << "# HELP khela_connections Open WebSocket and in-process connections.\n"
+      << "# TYPE khela_connections gauge\n"
+      << "khela_connections " << connections_.load() << "\n"
+      << "# HELP khela_ops_total Operations handled, by op.\n"
+      << "# TYPE khela_ops_total counter\n";
+  for (const auto& [op, n] : ops_) {
+    std::string label;
+    for (char c : op) {  // op names are checked, but a label must never break the format
+      if (c == '"' || c == '\\' || c == '\n') continue;
+      label += c;
+    }
+    out << "khela_ops_total{op=\"" << label << "\"} " << n << "\n";
+  }
+  out << "# HELP khela_errors_total Failed operations, by error code.\n"
+      << "# TYPE khela_errors_total counter\n";
+  for (const auto& [code, n] : errors_) out << "khela_errors_total{code=\"" << code << "\"} " << n << "\n";
+  out << "# HELP khela_op_seconds Time to handle one operation.\n"
+      << "# TYPE khela_op_seconds histogram\n";
+  for (std::size_t i = 0; i < kBuckets.size(); ++i)
+    out << "khela_op_seconds_bucket{le=\"" << kBuckets[i] << "\"} " << bucket_counts_[i] << "\n";
+  out << "khela_op_seconds_bucket{le=\"+Inf\"} " << count_ << "\n"
+      << "khela_op_seconds_sum " << sum_ << "\n"
+      << "khela_op_seconds_count " << count_ << "\n";
+  for (const auto& source : sources_) out << source();
+  return out.str();
+}
+
+}  // namespace khela

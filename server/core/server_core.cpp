@@ -1,0 +1,375 @@
+#include "server/core/server_core.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/engine/log.h"
+#include "server/core/access_rules.h"
+#include "server/core/server_core_impl.h"
+
+namespace khela {
+
+namespace {
+
+class Ctx : public OpContext {
+ public:
+  Ctx(ServerCoreImpl& impl, Session& session, const nlohmann::json& request)
+      : impl_(impl), session_(session), request_(request) {}
+  Session& session() override { return session_; }
+  const nlohmann::json& request() const override { return request_; }
+  ServerCore& core() override { return impl_.owner; }
+  bool Push(ConnectionId to, nlohmann::json event) override { return impl_.Queue(to, std::move(event)); }
+
+ private:
+  ServerCoreImpl& impl_;
+  Session& session_;
+  const nlohmann::json& request_;
+};
+
+nlohmann::json ErrorFrame(const nlohmann::json& id, int code, const std::string& message) {
+  return {{"id", id}, {"ok", false}, {"code", code}, {"message", message}};
+}
+
+}  // namespace
+
+bool JsonDepthWithin(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes) {
+  if (text.size() > max_bytes) throw OpError(op_code::kTooLarge, "JSON text too large");
+  if (!JsonDepthWithin(text, kMaxJsonDepth)) throw OpError(op_code::kBadRequest, "JSON nested too deeply");
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) throw OpError(op_code::kBadRequest, "invalid JSON");
+  return j;
+}
+
+ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
+    : owner(o), config(std::move(c)), random(config.random_seed) {
+  if (!config.now_ms)
+    config.now_ms = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  if (config.data_dir.empty()) throw std::runtime_error("server: no data folder given");
+  std::filesystem::create_directories(config.data_dir);
+  db = std::make_unique<Database>(config.data_dir / "khela.db");
+  outbox = std::make_unique<Outbox>(config.data_dir / "outbox");
+  auto now = [this] { return config.now_ms(); };
+  auth = std::make_unique<AuthService>(*db, *outbox, random, now, config.public_url, config.minimum_password_cost);
+  files = std::make_unique<FileStore>(*db, random, config.public_url);
+  wallet = std::make_unique<Wallet>(*db, now);
+}
+
+void ServerCoreImpl::Deliver(ConnectionId to, std::string frame) {
+  auto it = conns.find(to);
+  if (it == conns.end() || it->second.closed || !it->second.push) return;
+  try {
+    it->second.push(std::move(frame));
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
+  }
+}
+
+bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
+  auto it = conns.find(to);
+  if (it == conns.end() || it->second.closed) return false;
+  std::string frame = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (batch) batch->emplace_back(to, std::move(frame));
+  else Deliver(to, std::move(frame));
+  return true;
+}
+
+void ServerCoreImpl::Flush(std::vector<std::pair<ConnectionId, std::string>>& out) {
+  // Delivering may queue nothing new (pushes never re-enter), but keep it robust.
+  for (std::size_t i = 0; i < out.size(); ++i) Deliver(out[i].first, std::move(out[i].second));
+  out.clear();
+}
+
+std::optional<nlohmann::json> ServerCoreImpl::ReadFor(const DbPath& path) {
+  auto v = db->Get(path);
+  if (v && path.IsRoot() && v->is_object()) {
+    v->erase("Admin");
+    if (v->empty()) v.reset();
+  }
+  return v;
+}
+
+nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value) {
+  return {{"path", path.str()}, {"key", path.Key()}, {"exists", value.has_value()},
+          {"value", value ? *value : nlohmann::json()}};
+}
+
+void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
+  for (auto& [id, l] : listeners) {
+    bool touched = false;
+    for (const auto& p : paths)
+      if (p.Overlaps(l.path)) {
+        touched = true;
+        break;
+      }
+    if (!touched) continue;
+    auto value = ReadFor(l.path);
+    if (value == l.last) continue;
+    l.last = value;
+    nlohmann::json snap = Snapshot(l.path, value);
+    if (l.callback) {
+      l.callback(snap);
+    } else {
+      snap["event"] = "db.value";
+      snap["listener"] = l.client_id;
+      Queue(l.conn, std::move(snap));
+    }
+  }
+}
+
+std::uint64_t ServerCoreImpl::AddListener(Listener l) {
+  std::uint64_t id = next_listener++;
+  listeners.emplace(id, std::move(l));
+  return id;
+}
+
+void ServerCoreImpl::EndListeners(ConnectionId conn) {
+  for (auto it = listeners.begin(); it != listeners.end();) {
+    if (it->second.conn == conn && !it->second.callback) it = listeners.erase(it);
+    else ++it;
+  }
+}
+
+nlohmann::json ServerCoreImpl::RunOp(ConnectionId, Session& session, const nlohmann::json& request) {
+  auto op = request.find("op");
+  if (op == request.end() || !op->is_string()) throw OpError(op_code::kBadRequest, "missing op");
+  auto it = ops.find(op->get_ref<const std::string&>());
+  if (it == ops.end()) throw OpError(op_code::kNotFound, "unknown operation: " + op->get<std::string>().substr(0, 64));
+  Ctx ctx(*this, session, request);
+  return it->second(ctx);
+}
+
+void ServerCoreImpl::CloseConnection(ConnectionId id) {
+  auto it = conns.find(id);
+  if (it == conns.end() || it->second.closed) return;
+  it->second.closed = true;
+  EndListeners(id);
+  metrics.ConnectionClosed();
+  Session closed = it->second.session;
+  std::vector<std::pair<ConnectionId, std::string>> out;
+  auto* saved = batch;
+  batch = &out;
+  nlohmann::json none = nlohmann::json::object();
+  for (auto& h : close_handlers) {
+    Session s = closed;
+    Ctx ctx(*this, s, none);
+    try {
+      h(closed, ctx);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("server: a close handler failed: ") + e.what());
+    }
+  }
+  batch = saved;
+  Flush(out);
+  conns.erase(id);
+}
+
+// ---------------------------------------------------------------------------
+
+ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandle>()) {
+  impl_ = std::make_unique<ServerCoreImpl>(*this, std::move(config));
+  impl_->db->SetObserver([h = handle_](const std::vector<DbPath>& paths) {
+    std::lock_guard lock(h->mu);
+    if (h->impl) h->impl->OnChanged(paths);
+  });
+  impl_->RegisterDbOps();
+  impl_->RegisterAuthOps();
+  impl_->RegisterFileOps();
+  handle_->impl = impl_.get();
+}
+
+ServerCore::~ServerCore() {
+  std::lock_guard lock(handle_->mu);
+  std::vector<ConnectionId> ids;
+  for (auto& [id, c] : impl_->conns) ids.push_back(id);
+  for (auto id : ids) impl_->CloseConnection(id);
+  impl_->db->SetObserver(nullptr);
+  handle_->impl = nullptr;
+}
+
+std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push) {
+  std::lock_guard lock(handle_->mu);
+  ConnectionId id = impl_->next_conn++;
+  ConnState st;
+  st.push = std::move(push);
+  st.session.connection = id;
+  impl_->conns.emplace(id, std::move(st));
+  impl_->metrics.ConnectionOpened();
+  return std::shared_ptr<ServerConnection>(new ServerConnection(handle_, id));
+}
+
+void ServerCore::RegisterOp(std::string op, OpHandler handler) {
+  std::lock_guard lock(handle_->mu);
+  if (op.empty() || impl_->ops.count(op)) throw std::logic_error("op already registered: " + op);
+  impl_->ops.emplace(std::move(op), std::move(handler));
+}
+
+void ServerCore::OnConnectionClosed(CloseHandler handler) {
+  std::lock_guard lock(handle_->mu);
+  impl_->close_handlers.push_back(std::move(handler));
+}
+
+bool ServerCore::Push(ConnectionId to, nlohmann::json event) {
+  std::lock_guard lock(handle_->mu);
+  return impl_->Queue(to, std::move(event));
+}
+
+nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request) {
+  std::lock_guard lock(handle_->mu);
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::pair<ConnectionId, std::string>> out;
+  auto* saved = impl_->batch;
+  impl_->batch = &out;
+  std::string op_name = "unknown";
+  if (auto op = request.find("op"); op != request.end() && op->is_string() && impl_->ops.count(op->get<std::string>()))
+    op_name = op->get<std::string>();
+  int code = 0;
+  nlohmann::json result;
+  std::exception_ptr failure;
+  try {
+    result = impl_->RunOp(0, session, request);
+  } catch (const OpError& e) {
+    code = e.code;
+    failure = std::current_exception();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("server: ") + op_name + " failed: " + e.what());
+    code = op_code::kInternal;
+    failure = std::make_exception_ptr(OpError(op_code::kInternal, "internal error"));
+  }
+  impl_->batch = saved;
+  impl_->Flush(out);
+  impl_->metrics.Record(op_name, code,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+std::optional<Session> ServerCore::SessionForToken(std::string_view token) {
+  std::lock_guard lock(handle_->mu);
+  return impl_->auth->SessionForToken(token);
+}
+
+std::uint64_t ServerCore::Subscribe(const Session& session, std::string_view path_text,
+                                    std::function<void(const nlohmann::json&)> on_value) {
+  std::lock_guard lock(handle_->mu);
+  DbPath path = DbPath::Parse(path_text);
+  AccessRules::CheckRead(session, path);
+  Listener l;
+  l.callback = std::move(on_value);
+  l.path = path;
+  l.session = session;
+  l.last = impl_->ReadFor(path);
+  auto snap = ServerCoreImpl::Snapshot(path, l.last);
+  auto cb = l.callback;
+  auto id = impl_->AddListener(std::move(l));
+  cb(snap);
+  return id;
+}
+
+void ServerCore::Unsubscribe(std::uint64_t handle) {
+  std::lock_guard lock(handle_->mu);
+  impl_->listeners.erase(handle);
+}
+
+Database& ServerCore::database() { return *impl_->db; }
+Wallet& ServerCore::wallet() { return *impl_->wallet; }
+AuthService& ServerCore::auth() { return *impl_->auth; }
+FileStore& ServerCore::files() { return *impl_->files; }
+Metrics& ServerCore::metrics() { return impl_->metrics; }
+const ServerConfig& ServerCore::config() const { return impl_->config; }
+std::int64_t ServerCore::NowMs() const { return impl_->config.now_ms(); }
+
+// ---------------------------------------------------------------------------
+
+ServerConnection::~ServerConnection() { Close(); }
+
+void ServerConnection::Close() {
+  if (!handle_) return;
+  std::lock_guard lock(handle_->mu);
+  if (handle_->impl) handle_->impl->CloseConnection(id_);
+}
+
+bool ServerConnection::closed() const {
+  std::lock_guard lock(handle_->mu);
+  if (!handle_->impl) return true;
+  auto it = handle_->impl->conns.find(id_);
+  return it == handle_->impl->conns.end() || it->second.closed;
+}
+
+Session ServerConnection::session() const {
+  std::lock_guard lock(handle_->mu);
+  if (!handle_->impl) return {};
+  auto it = handle_->impl->conns.find(id_);
+  return it == handle_->impl->conns.end() ? Session{} : it->second.session;
+}
+
+void ServerConnection::Receive(std::string_view frame) {
+  std::lock_guard lock(handle_->mu);
+  ServerCoreImpl* impl = handle_->impl;
+  if (!impl) return;
+  auto cit = impl->conns.find(id_);
+  if (cit == impl->conns.end() || cit->second.closed) return;
+  auto start = std::chrono::steady_clock::now();
+
+  nlohmann::json id;  // null until the frame names one
+  nlohmann::json response;
+  std::string op_name = "unknown";
+  int code = 0;
+  std::vector<std::pair<ConnectionId, std::string>> out;
+  auto* saved = impl->batch;
+  impl->batch = &out;
+  try {
+    nlohmann::json request = ParseJsonChecked(frame, kMaxFrameBytes);
+    if (!request.is_object()) throw OpError(op_code::kBadRequest, "a request is a JSON object");
+    auto idit = request.find("id");
+    if (idit == request.end() || !idit->is_number_integer())
+      throw OpError(op_code::kBadRequest, "a request needs an integer id");
+    id = *idit;
+    if (auto op = request.find("op"); op != request.end() && op->is_string() && impl->ops.count(op->get<std::string>()))
+      op_name = op->get<std::string>();
+    // The handler works on the live session; a copy would lose sign-in changes.
+    Session& session = impl->conns.at(id_).session;
+    nlohmann::json result = impl->RunOp(id_, session, request);
+    response = {{"id", id}, {"ok", true}, {"result", std::move(result)}};
+  } catch (const OpError& e) {
+    code = e.code;
+    response = ErrorFrame(id, e.code, e.what());
+  } catch (const nlohmann::json::exception& e) {
+    code = op_code::kBadRequest;
+    response = ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("server: ") + op_name + " failed: " + e.what());
+    code = op_code::kInternal;
+    response = ErrorFrame(id, code, "internal error");
+  }
+  impl->batch = saved;
+  impl->Deliver(id_, response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  impl->Flush(out);
+  impl->metrics.Record(op_name, code,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace khela

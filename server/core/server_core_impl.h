@@ -1,0 +1,110 @@
+#pragma once
+// Internal to server/core: the state behind ServerCore. The op files (db_ops,
+// auth_ops, file_ops) add their handlers through Register*Ops.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/auth/auth_service.h"
+#include "server/auth/crypto.h"
+#include "server/auth/rate_limiter.h"
+#include "server/core/metrics.h"
+#include "server/core/op.h"
+#include "server/core/server_config.h"
+#include "server/core/server_connection.h"
+#include "server/core/session.h"
+#include "server/db/database.h"
+#include "server/files/file_store.h"
+#include "server/outbox/outbox.h"
+#include "server/wallet/wallet.h"
+
+namespace khela {
+
+class ServerCoreImpl;
+
+// Shared by the core and its connections; `impl` is cleared when the core goes.
+struct CoreHandle {
+  std::recursive_mutex mu;
+  ServerCoreImpl* impl = nullptr;
+};
+
+struct ConnState {
+  PushFn push;
+  Session session;
+  bool closed = false;
+};
+
+struct Listener {
+  ConnectionId conn = 0;           // 0 for a server-side subscription
+  std::int64_t client_id = 0;      // the id the client got from db.listen
+  std::function<void(const nlohmann::json&)> callback;  // server-side subscription
+  DbPath path;
+  Session session;                 // whose rules shaped the value (root strips Admin)
+  std::optional<nlohmann::json> last;
+};
+
+class ServerCoreImpl {
+ public:
+  ServerCoreImpl(ServerCore& owner, ServerConfig config);
+
+  ServerCore& owner;
+  ServerConfig config;
+  std::unique_ptr<Database> db;
+  SecureRandom random;
+  std::unique_ptr<Outbox> outbox;
+  std::unique_ptr<AuthService> auth;
+  std::unique_ptr<FileStore> files;
+  std::unique_ptr<Wallet> wallet;
+  Metrics metrics;
+  RateLimiter admin_attempts{5, 15 * 60 * 1000};
+
+  std::map<std::string, OpHandler, std::less<>> ops;
+  std::vector<CloseHandler> close_handlers;
+  ConnectionId next_conn = 1;
+  std::map<ConnectionId, ConnState> conns;
+  std::uint64_t next_listener = 1;
+  std::map<std::uint64_t, Listener> listeners;
+
+  // Frames queued while an op runs; delivered after its response.
+  std::vector<std::pair<ConnectionId, std::string>>* batch = nullptr;
+
+  std::int64_t Now() const { return config.now_ms(); }
+  void Deliver(ConnectionId to, std::string frame);
+  bool Queue(ConnectionId to, nlohmann::json event);
+  void Flush(std::vector<std::pair<ConnectionId, std::string>>& out);
+
+  // The value a session sees at `path` (the root without Admin).
+  std::optional<nlohmann::json> ReadFor(const DbPath& path);
+  static nlohmann::json Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value);
+  void OnChanged(const std::vector<DbPath>& paths);
+  void EndListeners(ConnectionId conn);
+  std::uint64_t AddListener(Listener l);
+
+  // Runs one op for `session` (the frame's id is not used here). Throws OpError.
+  nlohmann::json RunOp(ConnectionId conn, Session& session, const nlohmann::json& request);
+  void CloseConnection(ConnectionId id);
+
+  void RegisterDbOps();
+  void RegisterAuthOps();
+  void RegisterFileOps();
+};
+
+// Rejects JSON text nested deeper than `max_depth` before it is parsed (a deep
+// nesting would exhaust the stack when printed).
+bool JsonDepthWithin(std::string_view text, int max_depth);
+inline constexpr int kMaxJsonDepth = 64;
+inline constexpr std::size_t kMaxFrameBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxValueBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxListenersPerConnection = 10000;
+
+// Parses JSON text with the depth and size checks; throws OpError(400/413).
+nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes);
+
+}  // namespace khela

@@ -1,0 +1,101 @@
+#include "server/wallet/wallet.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "server/core/op.h"
+#include "server/db/database.h"
+#include "server/wallet/balance.h"
+
+namespace khela {
+
+namespace {
+
+DbPath BalancePath(std::string_view player) {
+  DbPath::CheckKey(player);
+  return DbPath({"users", std::string(player), "CoinData"});
+}
+
+bool IsBalancePath(const DbPath& p) {
+  return p.size() >= 3 && p[0] == "users" && p[2] == "CoinData";
+}
+
+class Txn : public WalletTxn {
+ public:
+  Txn(DbTxn& db, std::string reason, std::int64_t now) : db_(db), reason_(std::move(reason)), now_(now) {}
+
+  std::optional<std::int64_t> Balance(std::string_view player) override {
+    auto v = db_.Get(BalancePath(player));
+    if (!v) return std::nullopt;
+    auto n = ParseBalance(*v);
+    if (!n) throw OpError(op_code::kCheckFailed, "the stored balance is not a whole number");
+    return n;
+  }
+
+  std::int64_t Change(std::string_view player, std::int64_t delta, CoinForm form,
+                      std::string_view reference) override {
+    auto before = Balance(player);
+    if (!before) throw OpError(op_code::kCheckFailed, "player has no balance");
+    std::int64_t after = *before + delta;
+    if (after < 0) throw OpError(op_code::kCheckFailed, "not enough coins");
+    if (after > std::numeric_limits<std::int32_t>::max())
+      throw OpError(op_code::kCheckFailed, "balance would exceed the largest balance");
+    nlohmann::json stored = form == CoinForm::Number ? nlohmann::json(after) : nlohmann::json(std::to_string(after));
+    db_.Put(BalancePath(player), stored);
+    db_.AppendLedger({0, std::string(player), delta, after, reason_, std::string(reference), now_});
+    return after;
+  }
+
+  std::optional<nlohmann::json> Get(std::string_view path) override { return db_.Get(DbPath::Parse(path)); }
+
+  void Set(std::string_view path, const nlohmann::json& value) override {
+    DbPath p = DbPath::Parse(path);
+    // A balance moves only through Change (which writes the ledger row); a Set at
+    // or above a balance must leave every balance exactly as it was.
+    if (IsBalancePath(p)) throw std::logic_error("wallet: balances change only through Change()");
+    if (p.size() < 3 && (p.IsRoot() || p[0] == "users"))
+      throw std::logic_error("wallet: Set above a player's balance");
+    db_.Put(p, value);
+  }
+
+ private:
+  DbTxn& db_;
+  std::string reason_;
+  std::int64_t now_;
+};
+
+}  // namespace
+
+Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {}
+
+void Wallet::Register(std::string name, WalletOperation op) {
+  std::lock_guard lock(mu_);
+  if (name.empty() || ops_.count(name)) throw std::logic_error("wallet operation already registered: " + name);
+  ops_.emplace(std::move(name), std::move(op));
+}
+
+bool Wallet::Has(std::string_view name) const {
+  std::lock_guard lock(mu_);
+  return ops_.find(name) != ops_.end();
+}
+
+nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const nlohmann::json& args) {
+  WalletOperation op;
+  {
+    std::lock_guard lock(mu_);
+    auto it = ops_.find(name);
+    if (it == ops_.end()) throw OpError(op_code::kNotFound, "unknown wallet operation: " + std::string(name));
+    op = it->second;
+  }
+  nlohmann::json result;
+  std::int64_t now = now_ms_();
+  db_.Transact([&](DbTxn& db) {
+    Txn txn(db, std::string(name), now);
+    result = op(txn, caller, args);
+  });
+  return result;
+}
+
+std::vector<LedgerRow> Wallet::Ledger(std::string_view player) const { return db_.Ledger(player); }
+
+}  // namespace khela
