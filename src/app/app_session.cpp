@@ -4,7 +4,9 @@
 
 namespace khela {
 
-AppSession::AppSession(Engine& engine, int frameLimit) : engine_(engine), frameLimit_(frameLimit) {}
+AppSession::AppSession(Engine& engine, int frameLimit) : engine_(engine), frameLimit_(frameLimit) {
+  if (frameLimit_ == 0) over_ = true;  // nothing to run (a window still paints its first frame)
+}
 AppSession::~AppSession() = default;
 
 void AppSession::End(int code) {

@@ -1,0 +1,75 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace khela {
+namespace {
+
+ParseOutcome Parse(std::vector<const char*> args, AppOptions& o) {
+  args.insert(args.begin(), "khela");
+  return ParseOptions(static_cast<int>(args.size()), args.data(), o);
+}
+
+TEST(ParseOptions, ReadsEveryFlag) {
+  AppOptions o;
+  auto r = Parse({"--headless", "--data-dir", "/tmp/k", "--seed", "42", "--scene", "Demo", "--server",
+                  "ws://127.0.0.1:8080", "--frames", "30", "--width", "600", "--height", "800"},
+                 o);
+  ASSERT_TRUE(r.run) << r.message;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.dataDir, "/tmp/k");
+  ASSERT_TRUE(o.seed.has_value());
+  EXPECT_EQ(*o.seed, 42u);
+  EXPECT_EQ(o.scene, "Demo");
+  EXPECT_EQ(o.server, "ws://127.0.0.1:8080");
+  EXPECT_EQ(o.frames, 30);
+  EXPECT_EQ(o.width, 600);
+  EXPECT_EQ(o.height, 800);
+}
+
+TEST(ParseOptions, DefaultsLeaveTheChoicesOpen) {
+  AppOptions o;
+  ASSERT_TRUE(Parse({}, o).run);
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.seed.has_value());  // the engine's own default seed
+  EXPECT_TRUE(o.scene.empty());      // the lowest registered scene
+  EXPECT_TRUE(o.dataDir.empty());    // the per-user folder
+  EXPECT_EQ(o.frames, -1);
+}
+
+TEST(ParseOptions, RefusesWhatCannotWork) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--frames", "-3"}, ""},
+      {{"--seed", "many"}, ""},
+      {{"--script", "/nonexistent/khela-script.jsonl"}, ""},
+      {{"--no-such-flag"}, ""},
+      {{"--headless", "--screenshot", "a.png", "--frames", "3"}, "needs the window"},
+      {{"--screenshot", "a.png"}, "needs --frames"},
+  };
+  for (auto& c : cases) {
+    AppOptions o;
+    auto r = Parse(c.args, o);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_FALSE(r.run);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+  }
+}
+
+TEST(ParseOptions, HelpExitsZeroWithTheFlags) {
+  AppOptions o;
+  auto r = Parse({"--help"}, o);
+  EXPECT_FALSE(r.run);
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* flag : {"--headless", "--script", "--data-dir", "--seed", "--scene", "--server", "--screenshot",
+                           "--frames"})
+    EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
+}  // namespace khela
