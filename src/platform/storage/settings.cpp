@@ -1,0 +1,14 @@
+#include "platform/storage/settings.h"
+
+#include <filesystem>
+
+#include "platform/engine/engine.h"
+
+namespace khela {
+
+Settings::Settings(Engine& engine) : Settings(engine.dataDir()) {}
+
+Settings::Settings(const std::string& dataDir)
+    : KeyValueStore((std::filesystem::path(dataDir) / kFileName).string(), "Settings") {}
+
+}  // namespace khela

@@ -1,0 +1,22 @@
+#pragma once
+// Settings: the app's stored settings (the server address, the update address, the
+// publisher's public key, sound on/off), a small store of its own next to the save file.
+// Sign-out clears it with DeleteAll. One per engine: engine.Get<Settings>(). Writes
+// behave as KeyValueStore describes.
+#include <string>
+
+#include "platform/storage/key_value_store.h"
+
+namespace khela {
+
+class Engine;
+
+class Settings : public KeyValueStore {
+ public:
+  static constexpr const char* kFileName = "settings.json";
+
+  explicit Settings(Engine& engine);
+  explicit Settings(const std::string& dataDir);
+};
+
+}  // namespace khela
