@@ -1,0 +1,293 @@
+// Sign-in through the real client: the error codes the forms tell apart, the
+// display name, the reset mail and the text message in the outbox, phone sign-in,
+// the kept sign-in across app starts, and the link's failures.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "client_fixture.h"
+#include "platform/client/websocket_transport.h"
+#include "platform/engine/log.h"
+
+namespace khela {
+namespace {
+
+using nlohmann::json;
+
+// The one-time code in a text message: six digits in its text (after the header lines).
+std::string CodeIn(const std::string& message) {
+  size_t body = message.find("\n\n");
+  std::string text = body == std::string::npos ? message : message.substr(body + 2);
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex("\\b([0-9]{6})\\b"))) return {};
+  return m[1];
+}
+
+class AuthTest : public ClientTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Ok(c.CreateUserWithEmail("used@example.com", "secret123"))); }
+  ServiceConnection& c = NewClient();
+};
+
+TEST_F(AuthTest, SignUpErrorCodes) {
+  struct Case {
+    const char* email;
+    const char* password;
+    int code;
+  } cases[] = {
+      {"", "secret123", AuthError::MissingEmail},
+      {"new@example.com", "", AuthError::MissingPassword},
+      {"not-an-email", "secret123", AuthError::InvalidEmail},
+      {"new@example.com", "12345", AuthError::WeakPassword},
+      {"used@example.com", "secret123", AuthError::EmailAlreadyInUse},
+      {"USED@example.com", "secret123", AuthError::EmailAlreadyInUse},
+  };
+  ServiceConnection& fresh = NewClient();
+  for (auto& k : cases)
+    EXPECT_EQ(FailCode(fresh.CreateUserWithEmail(k.email, k.password)), k.code) << k.email << " / " << k.password;
+  EXPECT_FALSE(fresh.CurrentUser().has_value());
+}
+
+TEST_F(AuthTest, SignInErrorCodes) {
+  struct Case {
+    const char* email;
+    const char* password;
+    int code;
+  } cases[] = {
+      {"", "secret123", AuthError::MissingEmail},
+      {"used@example.com", "", AuthError::MissingPassword},
+      {"not-an-email", "secret123", AuthError::InvalidEmail},
+      {"nobody@example.com", "secret123", AuthError::UserNotFound},
+      {"used@example.com", "wrong-one", AuthError::WrongPassword},
+  };
+  ServiceConnection& fresh = NewClient();
+  for (auto& k : cases)
+    EXPECT_EQ(FailCode(fresh.SignInWithEmail(k.email, k.password)), k.code) << k.email << " / " << k.password;
+  EXPECT_FALSE(fresh.CurrentUser().has_value());
+}
+
+TEST_F(AuthTest, TooManyWrongPasswordsThenTheWindowPasses) {
+  ServiceConnection& fresh = NewClient();
+  int wrong = 0;
+  int code = 0;
+  // Bounded: the limit is a handful of attempts.
+  while (wrong < 20 && (code = FailCode(fresh.SignInWithEmail("used@example.com", "nope-nope"))) == AuthError::WrongPassword)
+    ++wrong;
+  EXPECT_EQ(code, AuthError::TooManyRequests);
+  EXPECT_GE(wrong, 1);
+  // The right password is refused too while the limit holds.
+  EXPECT_EQ(FailCode(fresh.SignInWithEmail("used@example.com", "secret123")), AuthError::TooManyRequests);
+  server.AdvanceMs(16 * 60 * 1000);
+  EXPECT_TRUE(Ok(fresh.SignInWithEmail("used@example.com", "secret123")));
+}
+
+TEST_F(AuthTest, CurrentUserAndDisplayName) {
+  ServiceConnection& fresh = NewClient();
+  auto t = fresh.SignInWithEmail("Used@Example.com", "secret123");
+  ASSERT_TRUE(Ok(t));
+  ASSERT_TRUE(fresh.CurrentUser().has_value());
+  EXPECT_EQ(fresh.CurrentUser()->userId, c.CurrentUser()->userId);
+  EXPECT_EQ(fresh.CurrentUser()->userId.size(), 28u);
+  EXPECT_EQ(fresh.CurrentUser()->email, "used@example.com");
+  ASSERT_TRUE(Ok(fresh.SetDisplayName("Rana Hamid")));
+  EXPECT_EQ(fresh.CurrentUser()->displayName, "Rana Hamid");
+  EXPECT_EQ(FailCode(fresh.SetDisplayName("")), wire::Code::BadRequest);
+  // The name is the account's: another sign-in sees it.
+  ServiceConnection& again = NewClient();
+  auto t2 = again.SignInWithEmail("used@example.com", "secret123");
+  ASSERT_TRUE(Ok(t2));
+  EXPECT_EQ(t2.Result().displayName, "Rana Hamid");
+}
+
+TEST_F(AuthTest, PasswordResetMailLandsInTheOutbox) {
+  ServiceConnection& fresh = NewClient();
+  EXPECT_EQ(FailCode(fresh.SendPasswordResetEmail("")), AuthError::MissingEmail);
+  EXPECT_EQ(FailCode(fresh.SendPasswordResetEmail("bad")), AuthError::InvalidEmail);
+  EXPECT_EQ(FailCode(fresh.SendPasswordResetEmail("nobody@example.com")), AuthError::UserNotFound);
+  EXPECT_TRUE(server.Outbox("mail").empty());
+  ASSERT_TRUE(Ok(fresh.SendPasswordResetEmail("used@example.com")));
+  auto mails = server.Outbox("mail");
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("To: used@example.com"), std::string::npos) << mails[0];
+  EXPECT_TRUE(std::regex_search(mails[0], std::regex("/auth/reset\\?token=[0-9A-Za-z_-]{16,}"))) << mails[0];
+}
+
+TEST_F(AuthTest, PhoneCodeByTextMessageSignsInAsTheNumberTyped) {
+  ServiceConnection& phone = NewClient();
+  EXPECT_EQ(FailCode(phone.SendPhoneCode("")), wire::Code::PhoneInvalid);
+  const std::string number = "+880 1711 000000";
+  auto sent = phone.SendPhoneCode(number);
+  ASSERT_TRUE(Ok(sent));
+  auto sms = server.Outbox("sms");
+  ASSERT_EQ(sms.size(), 1u);
+  EXPECT_NE(sms[0].find("To: " + number), std::string::npos) << sms[0];
+  const std::string code = CodeIn(sms[0]);
+  ASSERT_EQ(code.size(), 6u) << sms[0];
+  const std::string wrong = code == "000000" ? "111111" : "000000";
+  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(sent.Result(), wrong)), wire::Code::PhoneWrongCode);
+  auto in = phone.SignInWithPhoneCode(sent.Result(), code);
+  ASSERT_TRUE(Ok(in));
+  EXPECT_EQ(in.Result().userId, number);
+  ASSERT_TRUE(phone.CurrentUser().has_value());
+  EXPECT_EQ(phone.CurrentUser()->phoneNumber, number);
+  // The code works once.
+  EXPECT_EQ(FailCode(NewClient().SignInWithPhoneCode(sent.Result(), code)), wire::Code::PhoneExpired);
+
+  // The phone record in its validated form: 250 as a number while the node is new.
+  DatabaseReference node = phone.RootReference().Child("users").Child(number);
+  EXPECT_EQ(FailCode(node.UpdateChildren(json{{"PlayerName", "Mim"}, {"CoinData", 5000}, {"Gmail", "m@x.com"}})),
+            wire::Code::Forbidden);
+  ASSERT_TRUE(Ok(node.UpdateChildren(json{{"PlayerName", "Mim"}, {"CoinData", 250}, {"Gmail", "m@x.com"}})));
+  EXPECT_EQ(server.OperatorGet("users/" + number + "/CoinData"), 250);
+}
+
+TEST_F(AuthTest, PhoneCodeExpiresAfterTenMinutesAndAllowsFiveTries) {
+  ServiceConnection& phone = NewClient();
+  auto sent = phone.SendPhoneCode("01711000001");
+  ASSERT_TRUE(Ok(sent));
+  server.AdvanceMs(10 * 60 * 1000 + 1);
+  auto sms = server.Outbox("sms");
+  ASSERT_FALSE(sms.empty());
+  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(sent.Result(), CodeIn(sms.back()))), wire::Code::PhoneExpired);
+
+  auto second = phone.SendPhoneCode("01711000001");
+  ASSERT_TRUE(Ok(second));
+  sms = server.Outbox("sms");
+  ASSERT_EQ(sms.size(), 2u);
+  const std::string right = CodeIn(sms.back());
+  ASSERT_EQ(right.size(), 6u);
+  const std::string wrong = right == "000000" ? "111111" : "000000";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), wrong)), wire::Code::PhoneWrongCode);
+  EXPECT_NE(FailCode(phone.SignInWithPhoneCode(second.Result(), wrong)), 0);  // the fifth wrong code ends it
+  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), right)), wire::Code::PhoneExpired);
+  EXPECT_FALSE(phone.CurrentUser().has_value());
+}
+
+TEST_F(AuthTest, KeptSignInSurvivesARestartUntilSignOut) {
+  TempDir app;
+  const std::string dataDir = (app.path() / "data").string();
+  LogCapture log;
+  std::string token;
+  std::string userId;
+  {
+    ServiceConnection& first = NewClient(dataDir);
+    ASSERT_EQ(Await(first.CheckDependencies()).Result(), DependencyStatus::Available);
+    EXPECT_FALSE(first.CurrentUser().has_value());
+    auto in = first.SignInWithEmail("used@example.com", "secret123");
+    ASSERT_TRUE(Ok(in));
+    userId = in.Result().userId;
+    struct stat st {};
+    ASSERT_EQ(::stat(first.credentialsPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream f(first.credentialsPath());
+    std::getline(f, token);
+    EXPECT_EQ(token.size(), 64u);
+  }
+  // The next start of the app: the check resumes the kept sign-in.
+  ServiceConnection& second = NewClient(dataDir);
+  EXPECT_FALSE(second.CurrentUser().has_value());
+  ASSERT_EQ(Await(second.CheckDependencies()).Result(), DependencyStatus::Available);
+  ASSERT_TRUE(second.CurrentUser().has_value());
+  EXPECT_EQ(second.CurrentUser()->userId, userId);
+  EXPECT_TRUE(Ok(second.RootReference().Child("users").Child(userId).Child("Seen").SetValue(1)));
+
+  second.SignOut();
+  EXPECT_FALSE(second.CurrentUser().has_value());
+  EXPECT_FALSE(std::filesystem::exists(second.credentialsPath()));
+  Frames(2);
+  ServiceConnection& third = NewClient(dataDir);
+  ASSERT_EQ(Await(third.CheckDependencies()).Result(), DependencyStatus::Available);
+  EXPECT_FALSE(third.CurrentUser().has_value());
+  // The signed-out token no longer opens the session.
+  EXPECT_EQ(FailCode(third.Call("auth.resume", json{{"token", token}})), wire::Code::NotSignedIn);
+  for (const LogLine& line : log.Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << "token logged";
+}
+
+TEST_F(AuthTest, StaleKeptTokenIsDropped) {
+  TempDir app;
+  const std::string dataDir = (app.path() / "data").string();
+  std::filesystem::create_directories(dataDir);
+  {
+    std::ofstream f(dataDir + "/credentials");
+    f << std::string(64, 'a') << "\n";
+  }
+  ServiceConnection& client = NewClient(dataDir);
+  ASSERT_EQ(Await(client.CheckDependencies()).Result(), DependencyStatus::Available);
+  EXPECT_FALSE(client.CurrentUser().has_value());
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/credentials"));
+}
+
+TEST_F(AuthTest, DroppedLinkFailsWorkInFlightAndTellsListeners) {
+  engine.platform().reachable = true;
+  c.BindReachability(engine);
+  const std::string id = c.CurrentUser()->userId;
+  std::vector<Error> listenerErrors;
+  int calls = 0;
+  c.RootReference().Child("users").Child(id).AddValueListener([&](const DataSnapshot&) { ++calls; },
+                                                              [&](const Error& e) { listenerErrors.push_back(e); });
+  Frames(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(engine.platform().InternetReachable());
+
+  server.lastLink()->Hold();  // answers stay on the wire...
+  auto inFlight = c.RootReference().Child("users").Child(id).GetValue();
+  server.lastLink()->Drop();  // ...and are lost with the link
+  EXPECT_EQ(FailCode(inFlight), ServiceError::LinkLost);
+  ASSERT_EQ(listenerErrors.size(), 1u);
+  EXPECT_EQ(listenerErrors[0].code, ServiceError::LinkLost);
+  EXPECT_EQ(c.linkState(), LinkState::Closed);
+  EXPECT_FALSE(engine.platform().InternetReachable());
+  // Later calls fail at once; the next dependency check makes a new link.
+  EXPECT_EQ(FailCode(c.RootReference().Child("users").Child(id).GetValue()), ServiceError::LinkLost);
+  ASSERT_EQ(Await(c.CheckDependencies()).Result(), DependencyStatus::Available);
+  EXPECT_TRUE(engine.platform().InternetReachable());
+  EXPECT_TRUE(Ok(c.SignInWithEmail("used@example.com", "secret123")));
+}
+
+TEST(AuthUnreachable, NoServerGivesUnreachable) {
+  Engine engine;
+  // A port nobody listens on: bind one, learn its number, close it again.
+  int port = 0;
+  {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    ::close(fd);
+  }
+  const std::string url = "ws://127.0.0.1:" + std::to_string(port);
+  ServiceConnection c(engine.dispatcher(), [url] { return MakeWebSocketTransport(url); });
+  c.BindReachability(engine);
+  auto check = c.CheckDependencies();
+  auto write = c.RootReference().Child("users/x/Name").SetValue("y");
+  // The refusal arrives from the worker thread; frames drain it. Bounded wait.
+  for (int i = 0; i < 100000 && !(check.IsCompleted() && write.IsCompleted()); ++i) engine.Tick(1.0 / 60.0);
+  ASSERT_TRUE(check.IsCompleted());
+  EXPECT_EQ(check.Result(), DependencyStatus::Unreachable);
+  ASSERT_TRUE(write.IsFaulted());
+  EXPECT_EQ(write.error().code, ServiceError::Unreachable);
+  EXPECT_FALSE(engine.platform().InternetReachable());
+}
+
+TEST(AuthUnreachable, MalformedAddressGivesUnreachable) {
+  Engine engine;
+  ServiceConnection c(engine.dispatcher(), [] { return MakeWebSocketTransport("http://nowhere"); });
+  auto check = c.CheckDependencies();
+  for (int i = 0; i < 100000 && !check.IsCompleted(); ++i) engine.Tick(1.0 / 60.0);
+  ASSERT_TRUE(check.IsCompleted());
+  EXPECT_EQ(check.Result(), DependencyStatus::Unreachable);
+}
+
+}  // namespace
+}  // namespace khela
