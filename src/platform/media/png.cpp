@@ -39,7 +39,8 @@ Result<Image> DecodePng(const uint8_t* data, size_t size) {
     png_image_free(&img);
     return Error(kPngBadInput, "bad PNG header: " + why);
   }
-  if (img.width == 0 || img.height == 0 || img.width > kPngMaxSide || img.height > kPngMaxSide) {
+  if (img.width == 0 || img.height == 0 || img.width > kPngMaxSide || img.height > kPngMaxSide ||
+      int64_t{img.width} * img.height > kPngMaxPixels) {
     png_image_free(&img);
     return Error(kPngTooLarge, "PNG size out of range");
   }

@@ -13,8 +13,9 @@ namespace khela {
 // Error codes of the PNG functions.
 enum PngError { kPngBadInput = 1, kPngTooLarge = 2, kPngEncodeFailed = 3 };
 
-// Largest side accepted on decode; larger pictures are refused before any pixel memory is taken.
+// Largest picture accepted on decode; larger ones are refused before any pixel memory is taken.
 constexpr int kPngMaxSide = 16384;
+constexpr int64_t kPngMaxPixels = int64_t{1} << 26;  // 256 MB of RGBA
 
 // Empty result for an empty image or when the encoder fails.
 std::vector<uint8_t> EncodePng(const Image& image);

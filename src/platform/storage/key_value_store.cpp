@@ -132,8 +132,9 @@ void KeyValueStore::DeleteAll() {
   values_.clear();
   std::string err = RemoveFileDurably(path_);
   if (!err.empty()) {
+    // The keys must not come back on the next start: leave an empty store instead.
     Log::Warning(label_ + ": " + err);
-    unsaved_ = true;  // Save() will at least leave an empty store behind
+    Write();
     return;
   }
   unsaved_ = false;

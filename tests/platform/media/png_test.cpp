@@ -85,7 +85,8 @@ TEST(Png, BadInputFailsWithAnError) {
       {"truncated", truncated, kPngBadInput},
       {"corrupted data", flipped, kPngBadInput},
       {"zero width", WithClaimedSize(0, 4), kPngBadInput},
-      {"huge", WithClaimedSize(20000, 20000), kPngTooLarge},
+      {"too wide", WithClaimedSize(20000, 4), kPngTooLarge},
+      {"too many pixels", WithClaimedSize(10000, 10000), kPngTooLarge},
   };
   for (const Case& c : cases) {
     Result<Image> r = DecodePng(c.bytes.data(), c.bytes.size());
