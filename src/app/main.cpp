@@ -9,6 +9,7 @@
 #include "app/scene_choice.h"
 #include "app/window_mode.h"
 #include "platform/engine/engine.h"
+#include "match/game_master.h"
 #include "platform/engine/log.h"
 #include "scenes/scenes.h"
 
@@ -46,6 +47,17 @@ int main(int argc, char** argv) {
   if (!options.script.empty() && !session.LoadScript(options.script, error)) {
     std::cerr << "khela: " << error << "\n";
     return 2;
+  }
+  if (auto mode = ParseBoardMode(options.boardMode)) {
+    // The choice the main menu would keep in GameMaster; headless computer-vs-computer
+    // plays one match to the end and exits.
+    GameMaster& master = GameMaster::Ensure(engine);
+    master.SetBoardMode(*mode);
+    master.ExitWhenMatchEnds = options.headless && *mode == BoardMode::ComputerVsComputer;
+  }
+  if (session.over()) {  // the script did not parse: nothing runs
+    std::cerr << session.failure() << "\n";
+    return session.exitCode();
   }
   engine.LoadSceneNow(scene);
 

@@ -15,6 +15,7 @@ struct AppOptions {
   std::string server;      // backend address, for the online parts
   std::string screenshot;  // PNG of the window after the script or the frames
   int frames = -1;         // stop after this many frames (-1: no limit)
+  std::string boardMode;   // who plays a board match on this device; empty: as the menu set it
   int width = 540, height = 960;  // window size
 };
 

@@ -1,11 +1,13 @@
 #include "scenes/scenes.h"
 
 #include "platform/engine/engine.h"
+#include "scenes/board_scene.h"
 #include "scenes/demo_scene.h"
 
 namespace khela {
 
 void RegisterScenes(Engine& engine) {
+  engine.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
   engine.RegisterScene(kDemoSceneIndex, "Demo", BuildDemoScene);
 }
 

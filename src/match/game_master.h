@@ -1,0 +1,48 @@
+#pragma once
+// GameMaster: holds the match choices (colours in turn order and who plays each) for the
+// whole run. The first one kept across scenes stays; later copies remove themselves.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "board/token.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+
+namespace khela {
+
+class Engine;
+
+// Who plays Blue and Green in a board match on this device.
+enum class BoardMode { TwoHumans, HumanVsComputer, ComputerVsComputer };
+
+// "two-humans", "human-vs-computer", "computer-vs-computer"; nullopt for anything else.
+std::optional<BoardMode> ParseBoardMode(std::string_view text);
+const char* BoardModeName(BoardMode mode);
+
+class GameMaster : public Component {
+ public:
+  static inline Ref<GameMaster> instance;
+
+  const std::vector<Token::TokenType>& SelectedTokens() const { return selectedTokens_; }
+  void SetSelectedTokens(std::vector<Token::TokenType> v) { selectedTokens_ = std::move(v); }
+  const std::vector<Token::TokenPlayer>& SelectedTokenPlayers() const { return selectedTokenPlayers_; }
+  void SetSelectedTokenPlayers(std::vector<Token::TokenPlayer> v) { selectedTokenPlayers_ = std::move(v); }
+
+  // Sets the player kinds of Blue and Green for the mode.
+  void SetBoardMode(BoardMode mode);
+  // When set, the app quits (exit code 0) once a board match has a winner.
+  bool ExitWhenMatchEnds = false;
+
+  // The surviving GameMaster, made (and kept across scenes) when there is none yet.
+  static GameMaster& Ensure(Engine& engine);
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  std::vector<Token::TokenType> selectedTokens_;
+  std::vector<Token::TokenPlayer> selectedTokenPlayers_;
+};
+
+}  // namespace khela

@@ -1,0 +1,38 @@
+#include "match/match_starter.h"
+
+#include "ai/opponent_controller.h"
+#include "board/board_highlighter.h"
+#include "board/home_base_manager.h"
+#include "board/token_manager.h"
+#include "board/waypoint_manager.h"
+#include "match/dice_manager.h"
+#include "match/game_master.h"
+#include "match/match_result.h"
+#include "match/turn_manager.h"
+
+namespace khela {
+
+void MatchStarter::StartMatch() {
+  if (started_ || !waypointManager || !homeBaseManager || !tokenManager || !diceManager || !turnManager ||
+      !opponentCtrl || !highlighter)
+    return;
+  started_ = true;
+  std::vector<Token::TokenType> colours{Token::TokenType::Blue, Token::TokenType::Red, Token::TokenType::Green,
+                                        Token::TokenType::Yellow};
+  std::vector<Token::TokenPlayer> players(4, Token::TokenPlayer::Human);
+  if (GameMaster* gm = GameMaster::instance.get()) {
+    colours = gm->SelectedTokens();
+    players = gm->SelectedTokenPlayers();
+  }
+  tokenManager->Init(*waypointManager, *homeBaseManager, colours, players);
+  // The dice of the colours that really play (the token manager's, in turn order).
+  std::vector<Token::TokenType> playing;
+  for (auto& [type, list] : tokenManager->Tokens()) playing.push_back(type);
+  diceManager->Init(playing);
+  opponentCtrl->SetDiceManager(diceManager);
+  if (matchResult) matchResult->Watch(*tokenManager, *turnManager);
+  turnManager->Init(*tokenManager, *diceManager, *opponentCtrl, *highlighter);
+  turnManager->StartFirstTurn();
+}
+
+}  // namespace khela

@@ -1,0 +1,40 @@
+#pragma once
+// MatchStarter: wires and starts a board match once the board's own start-up has run
+// (paths, home bases and dice found): the token manager, the dice manager, the computer
+// opponent, the result watch and the turn manager, with the colours and player kinds
+// kept by GameMaster, then the first turn.
+#include "platform/engine/component.h"
+
+namespace khela {
+
+class BoardHighlighter;
+class DiceManager;
+class HomeBaseManager;
+class MatchResult;
+class OpponentController;
+class TokenManager;
+class TurnManager;
+class WaypointManager;
+
+class MatchStarter : public Component {
+ public:
+  WaypointManager* waypointManager = nullptr;
+  HomeBaseManager* homeBaseManager = nullptr;
+  TokenManager* tokenManager = nullptr;
+  DiceManager* diceManager = nullptr;
+  TurnManager* turnManager = nullptr;
+  OpponentController* opponentCtrl = nullptr;
+  BoardHighlighter* highlighter = nullptr;
+  MatchResult* matchResult = nullptr;
+
+  void StartMatch();
+  bool Started() const { return started_; }
+
+ protected:
+  void OnStart() override { StartMatch(); }
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace khela
