@@ -46,6 +46,10 @@ void ServerCoreImpl::RegisterAuthOps() {
     auth->SendPasswordReset(ctx.OptionalStringArg("email"));
     return nlohmann::json::object();
   };
+  ops["auth.resetPassword"] = [this](OpContext& ctx) {
+    auth->ResetPassword(ctx.OptionalStringArg("token"), ctx.OptionalStringArg("password"));
+    return nlohmann::json::object();
+  };
   ops["auth.signOut"] = [this](OpContext& ctx) {
     Session& s = ctx.session();
     auth->SignOut(s);

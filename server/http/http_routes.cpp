@@ -1,0 +1,256 @@
+#include "server/http/http_routes.h"
+
+#include "server/auth/auth_service.h"
+#include "server/auth/crypto.h"
+#include "server/core/metrics.h"
+#include "server/core/server_core.h"
+#include "server/files/file_store.h"
+
+namespace khela {
+
+namespace {
+
+std::string HtmlEscape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> SplitTarget(const std::string& target) {
+  auto q = target.find('?');
+  if (q == std::string::npos) return {target, ""};
+  return {target.substr(0, q), target.substr(q + 1)};
+}
+
+std::map<std::string, std::string> ParseQuery(std::string_view q) {
+  std::map<std::string, std::string> out;
+  while (!q.empty()) {
+    auto amp = q.find('&');
+    std::string_view pair = q.substr(0, amp);
+    auto eq = pair.find('=');
+    std::string key = PercentDecode(pair.substr(0, eq), true);
+    std::string value = eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1), true);
+    out.emplace(std::move(key), std::move(value));
+    if (amp == std::string_view::npos) break;
+    q.remove_prefix(amp + 1);
+  }
+  return out;
+}
+
+HttpResponse Json(int status, const nlohmann::json& j) {
+  HttpResponse r;
+  r.status = status;
+  r.body = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return r;
+}
+
+HttpResponse ErrorResponse(const OpError& e) {
+  return Json(HttpStatusForCode(e.code), {{"code", e.code}, {"message", e.what()}});
+}
+
+HttpResponse Page(int status, const std::string& title, const std::string& inner) {
+  HttpResponse r;
+  r.status = status;
+  r.content_type = "text/html; charset=utf-8";
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  r.body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+           "</title></head><body><h1>" + HtmlEscape(title) + "</h1>" + inner + "</body></html>\n";
+  return r;
+}
+
+nlohmann::json ParseBody(const HttpRequest& req) {
+  if (req.body.empty()) return nlohmann::json::object();
+  auto j = nlohmann::json::parse(req.body, nullptr, false);
+  if (j.is_discarded()) throw OpError(op_code::kBadRequest, "invalid JSON");
+  return j;
+}
+
+nlohmann::json AuthCall(ServerCore& core, const std::string& op, const nlohmann::json& body,
+                        std::initializer_list<const char*> keys) {
+  if (!body.is_object()) throw OpError(op_code::kBadRequest, "the body is a JSON object");
+  nlohmann::json request = {{"op", op}};
+  for (const char* k : keys)
+    if (body.contains(k)) request[k] = body[k];
+  Session s;
+  return core.Call(s, request);
+}
+
+HttpResponse ResetPage(ServerCore& core, const HttpRequest& req, const std::string& query) {
+  auto params = ParseQuery(query);
+  if (req.method == "GET") {
+    std::string token = params["token"];
+    if (!core.auth().ResetTokenValid(token))
+      return Page(400, "Link expired", "<p>This link is invalid, was used already or has expired.</p>");
+    return Page(200, "Set a new password",
+                "<form method=\"post\" action=\"/auth/reset\"><input type=\"hidden\" name=\"token\" value=\"" +
+                    HtmlEscape(token) +
+                    "\"><p><label>New password <input type=\"password\" name=\"password\" minlength=\"6\" "
+                    "required></label></p><p><button type=\"submit\">Save</button></p></form>");
+  }
+  bool form = req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) == 0;
+  nlohmann::json args;
+  if (form) {
+    auto f = ParseQuery(req.body);
+    args = {{"token", f["token"]}, {"password", f["password"]}};
+  } else {
+    args = ParseBody(req);
+  }
+  try {
+    AuthCall(core, "auth.resetPassword", args, {"token", "password"});
+  } catch (const OpError& e) {
+    if (!form) throw;
+    return Page(HttpStatusForCode(e.code), "Password not changed", "<p>" + HtmlEscape(e.what()) + "</p>");
+  }
+  if (form) return Page(200, "Password changed", "<p>You can sign in with your new password now.</p>");
+  return Json(200, nlohmann::json::object());
+}
+
+}  // namespace
+
+std::string HttpRequest::Header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+std::string PercentDecode(std::string_view text, bool plus_is_space) {
+  std::string out;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else if (c == '+' && plus_is_space) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HttpStatusForCode(int code) {
+  switch (code) {
+    case op_code::kBadRequest: case op_code::kNotSignedIn: case op_code::kForbidden: case op_code::kNotFound:
+    case op_code::kConflict: case op_code::kTooLarge: case op_code::kCheckFailed: case op_code::kInternal:
+      return code;
+    case op_code::kTooManyAttempts:
+      return 429;
+    default:
+      return 400;
+  }
+}
+
+bool DbPathOfTarget(const std::string& target, std::string& path_out) {
+  auto [path, query] = SplitTarget(target);
+  if (path.rfind("/db/", 0) == 0) {
+    path_out = PercentDecode(path.substr(4), false);
+    return true;
+  }
+  if (path == "/db") {
+    path_out.clear();
+    return true;
+  }
+  return false;
+}
+
+bool IsEventStreamRequest(const HttpRequest& req) {
+  std::string p;
+  return req.method == "GET" && DbPathOfTarget(req.target, p) &&
+         req.Header("accept").find("text/event-stream") != std::string::npos;
+}
+
+Session SessionOfRequest(ServerCore& core, const HttpRequest& req) {
+  std::string auth = req.Header("authorization");
+  static const std::string kBearer = "Bearer ";
+  if (auth.rfind(kBearer, 0) != 0) throw OpError(op_code::kNotSignedIn, "not signed in: send Authorization: Bearer <token>");
+  auto s = core.SessionForToken(auth.substr(kBearer.size()));
+  if (!s) throw OpError(op_code::kNotSignedIn, "unknown or signed-out session");
+  return *s;
+}
+
+HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
+  auto [path, query] = SplitTarget(req.target);
+  try {
+    if (path == "/health" && req.method == "GET") return Json(200, {{"status", "ok"}});
+    if (path == "/metrics" && req.method == "GET") {
+      HttpResponse r;
+      r.content_type = "text/plain; version=0.0.4";
+      r.body = core.metrics().Render();
+      return r;
+    }
+    if (path == "/auth/reset" && (req.method == "GET" || req.method == "POST")) return ResetPage(core, req, query);
+    if (req.method == "POST") {
+      if (path == "/auth/signup") return Json(200, AuthCall(core, "auth.signUp", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/signin") return Json(200, AuthCall(core, "auth.signIn", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/reset-mail")
+        return Json(200, AuthCall(core, "auth.sendPasswordReset", ParseBody(req), {"email"}));
+      if (path == "/auth/phone/start") return Json(200, AuthCall(core, "auth.phoneStart", ParseBody(req), {"phone"}));
+      if (path == "/auth/phone/verify")
+        return Json(200, AuthCall(core, "auth.phoneVerify", ParseBody(req), {"verificationId", "code"}));
+    }
+    std::string db_path;
+    if (DbPathOfTarget(req.target, db_path)) {
+      Session s = SessionOfRequest(core, req);
+      if (req.method == "GET") return Json(200, core.Call(s, {{"op", "db.get"}, {"path", db_path}})["value"]);
+      if (req.method == "PUT") {
+        core.Call(s, {{"op", "db.setRaw"}, {"path", db_path}, {"json", req.body}});
+        return Json(200, nlohmann::json::object());
+      }
+      if (req.method == "PATCH") {
+        core.Call(s, {{"op", "db.update"}, {"path", db_path}, {"values", ParseBody(req)}});
+        return Json(200, nlohmann::json::object());
+      }
+      if (req.method == "DELETE") {
+        core.Call(s, {{"op", "db.remove"}, {"path", db_path}});
+        return Json(200, nlohmann::json::object());
+      }
+      return Json(405, {{"code", 405}, {"message", "method not allowed"}});
+    }
+    if (path.rfind("/files/", 0) == 0) {
+      std::string file_path = PercentDecode(path.substr(7), false);
+      if (req.method == "GET") {
+        auto params = ParseQuery(query);
+        auto file = core.files().Fetch(file_path, params["token"]);
+        if (!file) return Json(404, {{"code", 404}, {"message", "no such file"}});
+        HttpResponse r;
+        r.content_type = file->content_type;
+        r.body = std::move(file->bytes);
+        // Uploaded bytes are served as data, never as a page of this origin.
+        r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        r.headers.emplace_back("Content-Security-Policy", "sandbox");
+        return r;
+      }
+      if (req.method == "PUT") {
+        Session s = SessionOfRequest(core, req);
+        std::string type = req.Header("content-type");
+        if (type.empty()) type = "application/octet-stream";
+        return Json(200, core.Call(s, {{"op", "file.upload"},
+                                       {"path", file_path},
+                                       {"contentType", type},
+                                       {"data", Base64Encode(req.body)}}));
+      }
+    }
+    return Json(404, {{"code", 404}, {"message", "no such route"}});
+  } catch (const OpError& e) {
+    return ErrorResponse(e);
+  } catch (const std::exception&) {
+    return Json(500, {{"code", 500}, {"message", "internal error"}});
+  }
+}
+
+}  // namespace khela

@@ -1,0 +1,42 @@
+#pragma once
+// The plain HTTP routes, free of any socket library so tests call them directly:
+// /auth/..., /db/<path>, /files/<path>, /health, /metrics. The streaming form of
+// GET /db/<path> (Server-Sent Events) lives in the socket front.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace khela {
+
+class ServerCore;
+
+struct HttpRequest {
+  std::string method;  // "GET", "PUT", ...
+  std::string target;  // path and query, as received ("/db/users/abc?x=1")
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string Header(const std::string& lower_name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+HttpResponse HandleHttp(ServerCore& core, const HttpRequest& request);
+
+// True for GET /db/<path> asking for "text/event-stream".
+bool IsEventStreamRequest(const HttpRequest& request);
+// The database path of a /db/ target (percent-decoded), or nullopt-like "" with ok=false.
+bool DbPathOfTarget(const std::string& target, std::string& path_out);
+// The session of the request's bearer token; throws OpError(401) without one.
+struct Session;
+Session SessionOfRequest(ServerCore& core, const HttpRequest& request);
+// HTTP status for an op error code.
+int HttpStatusForCode(int code);
+std::string PercentDecode(std::string_view text, bool plus_is_space);
+
+}  // namespace khela

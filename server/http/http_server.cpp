@@ -1,0 +1,354 @@
+#include "server/http/http_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "server/core/server_core.h"
+#include "server/core/session.h"
+#include "server/http/http_routes.h"
+
+namespace khela {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+constexpr std::size_t kMaxQueuedFrames = 20000;
+
+HttpRequest ToPlain(const http::request<http::string_body>& req) {
+  HttpRequest out;
+  out.method = std::string(req.method_string());
+  out.target = std::string(req.target());
+  for (const auto& f : req) {
+    std::string name(f.name_string());
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.headers[name] = std::string(f.value());
+  }
+  out.body = req.body();
+  return out;
+}
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(tcp::socket socket, ServerCore& core) : ws_(std::move(socket)), core_(core) {}
+
+  void Run(http::request<http::string_body> req) {
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(kMaxBody);
+    ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+  }
+
+ private:
+  void OnAccept(beast::error_code ec) {
+    if (ec) return;
+    std::weak_ptr<WsSession> weak = shared_from_this();
+    auto ex = ws_.get_executor();
+    // Called under the core's lock from any thread: only hand the frame over.
+    conn_ = core_.Connect([weak, ex](std::string frame) {
+      net::post(ex, [weak, f = std::move(frame)]() mutable {
+        if (auto s = weak.lock()) s->Send(std::move(f));
+      });
+    });
+    DoRead();
+  }
+
+  void DoRead() {
+    ws_.async_read(buf_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec) {
+      conn_->Close();
+      return;
+    }
+    std::string frame = beast::buffers_to_string(buf_.data());
+    buf_.consume(buf_.size());
+    conn_->Receive(frame);
+    DoRead();
+  }
+
+  void Send(std::string frame) {
+    if (queue_.size() >= kMaxQueuedFrames) {  // a client that stopped reading
+      conn_->Close();
+      beast::get_lowest_layer(ws_).close();
+      return;
+    }
+    queue_.push_back(std::move(frame));
+    if (queue_.size() == 1) DoWrite();
+  }
+
+  void DoWrite() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->conn_->Close();
+        return;
+      }
+      self->queue_.pop_front();
+      if (!self->queue_.empty()) self->DoWrite();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  ServerCore& core_;
+  beast::flat_buffer buf_;
+  std::deque<std::string> queue_;
+  std::shared_ptr<ServerConnection> conn_;
+};
+
+// GET /db/<path> with Accept: text/event-stream: one "value" event at once and
+// after every change, until the client goes away.
+class SseSession : public std::enable_shared_from_this<SseSession> {
+ public:
+  SseSession(beast::tcp_stream stream, ServerCore& core) : stream_(std::move(stream)), core_(core) {}
+  ~SseSession() {
+    if (subscribed_) core_.Unsubscribe(handle_);
+  }
+
+  void Run(const HttpRequest& req) {
+    stream_.expires_never();
+    std::string path;
+    DbPathOfTarget(req.target, path);
+    try {
+      Session s = SessionOfRequest(core_, req);
+      Send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+           "Connection: close\r\n\r\n");
+      std::weak_ptr<SseSession> weak = shared_from_this();
+      auto ex = stream_.get_executor();
+      handle_ = core_.Subscribe(s, path, [weak, ex](const nlohmann::json& snap) {
+        std::string event = "event: value\ndata: " +
+                            snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+        net::post(ex, [weak, e = std::move(event)]() mutable {
+          if (auto s = weak.lock()) s->Send(std::move(e));
+        });
+      });
+      subscribed_ = true;
+    } catch (const OpError& e) {
+      nlohmann::json body = {{"code", e.code}, {"message", e.what()}};
+      std::string text = body.dump();
+      queue_.clear();
+      Send("HTTP/1.1 " + std::to_string(HttpStatusForCode(e.code)) +
+           " Error\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(text.size()) + "\r\n\r\n" + text);
+      closing_ = true;
+      return;
+    }
+    WatchClose();
+  }
+
+ private:
+  void WatchClose() {
+    stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->Close();
+        return;
+      }
+      self->WatchClose();
+    });
+  }
+
+  void Close() {
+    if (subscribed_) {
+      core_.Unsubscribe(handle_);
+      subscribed_ = false;
+    }
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  void Send(std::string text) {
+    if (queue_.size() >= kMaxQueuedFrames) {
+      Close();
+      return;
+    }
+    queue_.push_back(std::move(text));
+    if (queue_.size() == 1) DoWrite();
+  }
+
+  void DoWrite() {
+    net::async_write(stream_, net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->Close();
+        return;
+      }
+      self->queue_.pop_front();
+      if (!self->queue_.empty()) self->DoWrite();
+      else if (self->closing_) self->Close();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  ServerCore& core_;
+  std::uint64_t handle_ = 0;
+  bool subscribed_ = false;
+  bool closing_ = false;
+  std::deque<std::string> queue_;
+  char scratch_[512];
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, ServerCore& core) : stream_(std::move(socket)), core_(core) {}
+
+  void Run() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->DoRead(); });
+  }
+
+ private:
+  void DoRead() {
+    parser_.emplace();
+    parser_->body_limit(kMaxBody);
+    stream_.expires_after(std::chrono::seconds(60));
+    http::async_read(stream_, buf_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec == http::error::end_of_stream) {
+      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+      return;
+    }
+    if (ec == http::error::body_limit) {
+      HttpResponse r;
+      r.status = 413;
+      r.body = R"({"code":413,"message":"body larger than 4 MiB"})";
+      Write(r, false, 11);
+      return;
+    }
+    if (ec) return;
+    http::request<http::string_body> req = parser_->release();
+    if (websocket::is_upgrade(req)) {
+      if (req.target() == "/ws") {
+        std::make_shared<WsSession>(stream_.release_socket(), core_)->Run(std::move(req));
+        return;
+      }
+      HttpResponse r;
+      r.status = 404;
+      r.body = R"({"code":404,"message":"WebSocket lives at /ws"})";
+      Write(r, false, req.version());
+      return;
+    }
+    HttpRequest plain = ToPlain(req);
+    if (IsEventStreamRequest(plain)) {
+      std::make_shared<SseSession>(std::move(stream_), core_)->Run(plain);
+      return;
+    }
+    Write(HandleHttp(core_, plain), req.keep_alive(), req.version());
+  }
+
+  void Write(const HttpResponse& r, bool keep_alive, unsigned version) {
+    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), version);
+    res->set(http::field::server, "khela-server");
+    res->set(http::field::content_type, r.content_type);
+    for (const auto& [k, v] : r.headers) res->set(k, v);
+    res->body() = r.body;
+    res->keep_alive(keep_alive);
+    res->prepare_payload();
+    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      if (!res->keep_alive()) {
+        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        return;
+      }
+      self->DoRead();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  ServerCore& core_;
+  beast::flat_buffer buf_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+}  // namespace
+
+class HttpServer::Impl {
+ public:
+  explicit Impl(Options o) : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc) {}
+
+  void Accept(ServerCore& core) {
+    acceptor.async_accept(net::make_strand(ioc), [this, &core](beast::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+      } else {
+        std::make_shared<HttpSession>(std::move(socket), core)->Run();
+      }
+      Accept(core);
+    });
+  }
+
+  Options options;
+  net::io_context ioc;
+  tcp::acceptor acceptor;
+  net::signal_set signals;
+};
+
+HttpServer::HttpServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+HttpServer::~HttpServer() = default;
+
+std::uint16_t HttpServer::Bind() {
+  beast::error_code ec;
+  auto address = net::ip::make_address(impl_->options.host, ec);
+  if (ec) throw std::runtime_error("invalid listen address: " + impl_->options.host);
+  tcp::endpoint ep(address, impl_->options.port);
+  impl_->acceptor.open(ep.protocol(), ec);
+  if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) impl_->acceptor.bind(ep, ec);
+  if (!ec) impl_->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) throw std::runtime_error("cannot listen on " + impl_->options.host + ":" +
+                                   std::to_string(impl_->options.port) + ": " + ec.message());
+  return impl_->acceptor.local_endpoint().port();
+}
+
+void HttpServer::Serve(ServerCore& core) {
+  impl_->signals.add(SIGINT);
+  impl_->signals.add(SIGTERM);
+  impl_->signals.async_wait([this](beast::error_code ec, int) {
+    if (!ec) Stop();
+  });
+  impl_->Accept(core);
+  std::vector<std::thread> threads;
+  for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->ioc.run(); });
+  impl_->ioc.run();
+  for (auto& t : threads) t.join();
+}
+
+void HttpServer::Stop() {
+  net::post(impl_->ioc, [this] {
+    beast::error_code ec;
+    impl_->acceptor.close(ec);
+    impl_->signals.cancel(ec);
+    impl_->ioc.stop();
+  });
+}
+
+bool ParseListenAddress(const std::string& text, std::string& host, std::uint16_t& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.empty()) host = "0.0.0.0";
+  std::string p = text.substr(colon + 1);
+  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long v = std::stoul(p);
+  if (v > 65535) return false;
+  port = static_cast<std::uint16_t>(v);
+  return true;
+}
+
+}  // namespace khela

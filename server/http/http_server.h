@@ -1,0 +1,40 @@
+#pragma once
+// The socket front: HTTP and WebSocket on one port. The only code that includes
+// Boost.Beast/Asio (kept in http_server.cpp).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace khela {
+
+class ServerCore;
+
+class HttpServer {
+ public:
+  struct Options {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 7350;  // 0 picks a free port
+    int threads = 2;
+  };
+
+  explicit HttpServer(Options options);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens; returns the bound port. Throws std::runtime_error.
+  std::uint16_t Bind();
+  // Serves `core` until Stop() or SIGTERM/SIGINT; returns once every thread ended.
+  void Serve(ServerCore& core);
+  // Thread-safe: ends Serve.
+  void Stop();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// "127.0.0.1:7350", "[::1]:7350", ":7350". Returns false when malformed.
+bool ParseListenAddress(const std::string& text, std::string& host, std::uint16_t& port);
+
+}  // namespace khela
