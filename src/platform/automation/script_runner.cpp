@@ -222,6 +222,8 @@ ScriptRunner::ScriptRunner(Engine& engine, std::string_view script) : driver_(en
 
 ScriptRunner::~ScriptRunner() = default;
 
+size_t ScriptRunner::stepCount() const { return steps_.size(); }
+
 std::string ScriptRunner::ReadFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

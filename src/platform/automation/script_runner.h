@@ -72,7 +72,7 @@ class ScriptRunner {
   bool finished() const { return state_ != State::Running; }
   bool passed() const { return state_ == State::Passed; }
   const std::string& error() const { return error_; }
-  size_t stepCount() const { return steps_.size(); }
+  size_t stepCount() const;
   // Steps finished so far.
   size_t stepsDone() const { return next_; }
 
