@@ -1,0 +1,165 @@
+// A small client program for the end-to-end test: it speaks to a real khela-server
+// over WebSocket through the game's own client code (ServiceConnection), keeping its
+// sign-in in DATADIR like the app does.
+//
+//   e2e_client free-port
+//   e2e_client signup URL DATADIR EMAIL PASSWORD NAME     -> "PLAYER <id>"
+//   e2e_client set URL DATADIR RELPATH JSON               -> "ACK" (RELPATH below users/<id>)
+//   e2e_client writes URL DATADIR COUNT                   -> "ACK <k>" per acknowledged write
+//   e2e_client check-acks URL DATADIR ACKFILE             -> "OK <n>" or "MISSING <k>"
+//
+// Every wait is bounded (exit code 3 when a step takes longer than its limit).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/client/service_connection.h"
+#include "platform/client/websocket_transport.h"
+#include "platform/engine/dispatcher.h"
+#include "platform/engine/log.h"
+
+using namespace khela;
+using nlohmann::json;
+
+namespace {
+
+Dispatcher mainThread;
+
+// Runs the main-thread queue until the task completes or `seconds` pass.
+template <typename T>
+bool Wait(const Task<T>& t, double seconds = 10.0) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!t.IsCompleted()) {
+    mainThread.Drain();
+    if (t.IsCompleted()) break;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // frame pacing of this tool
+  }
+  return true;
+}
+
+template <typename T>
+void Must(const Task<T>& t, const char* what) {
+  if (!Wait(t)) {
+    std::cerr << what << ": no answer in time\n";
+    std::exit(3);
+  }
+  if (t.IsFaulted()) {
+    std::cerr << what << " failed: " << t.error().code << " " << t.error().message << "\n";
+    std::exit(1);
+  }
+}
+
+std::unique_ptr<ServiceConnection> Open(const std::string& url, const std::string& dataDir) {
+  ServiceConnectionOptions o;
+  o.dataDir = dataDir;
+  auto c = std::make_unique<ServiceConnection>(mainThread, [url] { return MakeWebSocketTransport(url); }, o);
+  auto check = c->CheckDependencies();
+  Must(check, "dependency check");
+  if (check.Result() != DependencyStatus::Available) {
+    std::cerr << "dependency check: " << ToString(check.Result()) << "\n";
+    std::exit(1);
+  }
+  return c;
+}
+
+std::string Me(ServiceConnection& c) {
+  if (!c.CurrentUser()) {
+    std::cerr << "not signed in\n";
+    std::exit(1);
+  }
+  return c.CurrentUser()->userId;
+}
+
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::cout << ntohs(a.sin_port) << std::endl;
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Log::SetStderr(false);
+  const std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "free-port") return FreePort();
+  if (argc < 4) {
+    std::cerr << "usage: e2e_client free-port | signup|set|writes|check-acks URL DATADIR ...\n";
+    return 2;
+  }
+  const std::string url = argv[2], dataDir = argv[3];
+
+  if (cmd == "signup" && argc == 7) {
+    auto c = Open(url, dataDir);
+    auto up = c->CreateUserWithEmail(argv[4], argv[5]);
+    Must(up, "sign-up");
+    Must(c->SetDisplayName(argv[6]), "display name");
+    const std::string id = up.Result().userId;
+    json record = {{"Name", argv[6]}, {"Gmail", argv[4]}, {"PhoneNumber", "01700000000"}, {"CoinData", "50"}};
+    Must(c->RootReference().Child("users").Child(id).SetRawJsonValue(record.dump()), "player record");
+    std::cout << "PLAYER " << id << std::endl;
+    return 0;
+  }
+  if (cmd == "set" && argc == 6) {
+    auto c = Open(url, dataDir);
+    json value = json::parse(argv[5]);
+    Must(c->RootReference().Child("users").Child(Me(*c)).Child(argv[4]).SetValue(value), "set");
+    std::cout << "ACK" << std::endl;
+    return 0;
+  }
+  if (cmd == "writes" && argc == 5) {
+    auto c = Open(url, dataDir);
+    const int count = std::stoi(argv[4]);
+    DatabaseReference writes = c->RootReference().Child("users").Child(Me(*c)).Child("Writes");
+    int acked = 0;
+    for (int k = 1; k <= count; ++k) {
+      auto t = writes.Child(std::to_string(k)).SetValue(k);
+      if (!Wait(t)) return 3;
+      if (t.IsFaulted()) {
+        // The server went away: what was acknowledged is on record above.
+        std::cout << "STOP " << t.error().code << std::endl;
+        return acked > 0 ? 0 : 1;
+      }
+      ++acked;
+      std::cout << "ACK " << k << std::endl;
+    }
+    return 0;
+  }
+  if (cmd == "check-acks" && argc == 5) {
+    auto c = Open(url, dataDir);
+    auto t = c->RootReference().Child("users").Child(Me(*c)).Child("Writes").GetValue();
+    Must(t, "read");
+    std::ifstream in(argv[4]);
+    std::string word;
+    int k = 0, n = 0;
+    while (in >> word) {
+      if (word != "ACK" || !(in >> k)) continue;
+      const DataSnapshot s = t.Result().Child(std::to_string(k));
+      if (!s.Exists() || s.Value() != k) {
+        std::cout << "MISSING " << k << std::endl;
+        return 1;
+      }
+      ++n;
+    }
+    std::cout << "OK " << n << std::endl;
+    return n > 0 ? 0 : 1;
+  }
+  std::cerr << "unknown command or wrong arguments: " << cmd << "\n";
+  return 2;
+}

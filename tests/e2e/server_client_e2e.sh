@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End to end: a real khela-server on a free loopback port with a temporary data
+# folder; a client signs up over WebSocket; curl reads the player's node over HTTP;
+# an SSE stream sees a change; the server is killed with SIGKILL during writes and
+# restarted, and every acknowledged write is still there.
+# Every wait is bounded; every process started here is stopped on exit.
+set -euo pipefail
+SERVER=$1
+CLIENT=$2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/khela-e2e-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; echo "--- server log ---" >&2; cat "$work"/server*.log >&2 2>/dev/null || true; exit 1; }
+
+# Blocks until FILE holds a line matching PATTERN (at most SECONDS).
+await_line() {
+  local file=$1 pattern=$2 seconds=${3:-10}
+  grep -q -m1 -e "$pattern" < <(timeout "$seconds" tail -n +1 -F "$file" 2>/dev/null)
+}
+
+port=$("$CLIENT" free-port)
+base="http://127.0.0.1:$port"
+url="ws://127.0.0.1:$port"
+data="$work/data"
+app="$work/app"
+
+start_server() {
+  local log=$1
+  "$SERVER" --listen "127.0.0.1:$port" --data-dir "$data" --public-url "$base" >"$log" 2>&1 &
+  server_pid=$!
+  pids+=("$server_pid")
+  await_line "$log" "ready on" 10 || fail "server did not get ready"
+}
+
+start_server "$work/server1.log"
+
+# 1. Sign up over WebSocket through the game's client code.
+out=$(timeout 30 "$CLIENT" signup "$url" "$app" e2e@example.com secret123 "E2E Player") || fail "signup: $out"
+player=$(sed -n 's/^PLAYER //p' <<<"$out")
+[ -n "$player" ] || fail "no player id in: $out"
+[ "$(stat -c %a "$app/credentials")" = 600 ] || fail "credentials file mode is not 600"
+
+# The kept session token, as an HTTP header in a private file (not on a command line).
+umask 077
+printf 'Authorization: Bearer %s\n' "$(cat "$app/credentials")" >"$work/auth.hdr"
+
+# 2. curl reads the player's node over HTTP.
+node=$(curl -sS -f --max-time 10 -H @"$work/auth.hdr" "$base/db/users/$player") || fail "GET node"
+grep -q '"CoinData":"50"' <<<"$node" || fail "node lacks CoinData \"50\": $node"
+grep -q '"Name":"E2E Player"' <<<"$node" || fail "node lacks the name: $node"
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$base/db/users/$player") || true
+[ "$code" = 401 ] || fail "an unsigned GET answered $code, not 401"
+
+# 3. An SSE stream sees a change.
+curl -sS -N --max-time 20 -H @"$work/auth.hdr" -H 'Accept: text/event-stream' \
+  "$base/db/users/$player/Status" >"$work/sse.txt" 2>"$work/sse.err" &
+sse_pid=$!
+pids+=("$sse_pid")
+await_line "$work/sse.txt" '^event: value' 10 || fail "no first SSE event"
+out=$(timeout 30 "$CLIENT" set "$url" "$app" Status '"changed over ws"') || fail "set: $out"
+await_line "$work/sse.txt" 'changed over ws' 10 || fail "SSE stream did not see the change: $(cat "$work/sse.txt")"
+kill "$sse_pid" 2>/dev/null || true
+
+# 4. SIGKILL during writes; every acknowledged write survives the restart.
+timeout 60 "$CLIENT" writes "$url" "$app" 1000000 >"$work/acks.txt" 2>"$work/writes.err" &
+writer_pid=$!
+pids+=("$writer_pid")
+await_line "$work/acks.txt" '^ACK 200$' 30 || fail "writer made no progress: $(tail -3 "$work/acks.txt")"
+kill -9 "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+wait "$writer_pid" || fail "writer did not stop cleanly: $(tail -3 "$work/acks.txt") $(cat "$work/writes.err")"
+grep -q '^STOP ' "$work/acks.txt" || fail "writer did not see the link drop"
+acked=$(grep -c '^ACK ' "$work/acks.txt")
+
+start_server "$work/server2.log"
+out=$(timeout 30 "$CLIENT" check-acks "$url" "$app" "$work/acks.txt") || fail "after restart: $out"
+[ "$out" = "OK $acked" ] || fail "expected OK $acked, got: $out"
+last=$(grep '^ACK ' "$work/acks.txt" | tail -1 | cut -d' ' -f2)
+val=$(curl -sS -f --max-time 10 -H @"$work/auth.hdr" "$base/db/users/$player/Writes/$last") || fail "GET last write"
+[ "$val" = "$last" ] || fail "last acknowledged write reads $val over HTTP, not $last"
+
+# 5. A clean stop on SIGTERM.
+kill -TERM "$server_pid"
+timeout 10 tail --pid="$server_pid" -f /dev/null || fail "server did not stop on SIGTERM"
+echo "e2e ok: player $player, $acked acknowledged writes survived SIGKILL"
