@@ -6,21 +6,33 @@
 
 namespace khela {
 
-void NetworkView::OnEnable() {
+void NetworkView::OnEnable() { Claim(); }
+void NetworkView::OnDisable() { Release(); }
+
+void NetworkView::SetViewId(int32_t id) {
+  if (id == viewId_) return;
+  bool wasRegistered = registered_;
+  Release();
+  viewId_ = id;
+  if (wasRegistered || isActiveAndEnabled()) Claim();
+}
+
+void NetworkView::Claim() {
+  if (registered_) return;
   auto& reg = engine().Get<NetworkViewRegistry>();
-  auto [it, added] = reg.views.emplace(viewId, this);
+  auto [it, added] = reg.views.emplace(viewId_, this);
   if (!added) {
-    Log::Warning("NetworkView " + std::to_string(viewId) + " on " + gameObject().name() +
+    Log::Warning("NetworkView " + std::to_string(viewId_) + " on " + gameObject().name() +
                  " is already taken by " + it->second->gameObject().name() + "; this view gets no calls");
     return;
   }
   registered_ = true;
 }
 
-void NetworkView::OnDisable() {
+void NetworkView::Release() {
   if (!registered_) return;
   auto& reg = engine().Get<NetworkViewRegistry>();
-  auto it = reg.views.find(viewId);
+  auto it = reg.views.find(viewId_);
   if (it != reg.views.end() && it->second == this) reg.views.erase(it);
   registered_ = false;
 }
@@ -28,10 +40,10 @@ void NetworkView::OnDisable() {
 bool NetworkView::Send(const std::string& method, const wire::RpcArgs& args) {
   RoomClient* client = engine().Get<NetworkViewRegistry>().client;
   if (!client) {
-    Log::Warning("NetworkView " + std::to_string(viewId) + ": no room client to send " + method);
+    Log::Warning("NetworkView " + std::to_string(viewId_) + ": no room client to send " + method);
     return false;
   }
-  return client->SendCall(viewId, method, args);
+  return client->SendCall(viewId_, method, args);
 }
 
 bool NetworkView::Deliver(const std::string& method, const wire::RpcArgs& args, const CallInfo& info) {

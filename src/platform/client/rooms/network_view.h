@@ -16,6 +16,8 @@
 
 namespace khela {
 
+class NetworkView;
+
 // The views of one engine by id, and the engine's room client. An engine system
 // (engine.Get<NetworkViewRegistry>()).
 struct NetworkViewRegistry {
@@ -28,8 +30,10 @@ class NetworkView : public Component {
  public:
   using Handler = std::function<void(const wire::RpcArgs& args, const CallInfo& info)>;
 
-  // Set in scene data before the object is enabled; the same on every device.
-  int32_t viewId = 0;
+  // The network identity: the same on every device (scene data). Changing it while
+  // enabled moves the view's registration to the new id.
+  int32_t viewId() const { return viewId_; }
+  void SetViewId(int32_t id);
 
   // A handler that checks its arguments itself.
   void OnRaw(std::string method, Handler handler) { handlers_[std::move(method)] = std::move(handler); }
@@ -71,6 +75,10 @@ class NetworkView : public Component {
   }
   static void DropMismatch(const std::string& method, size_t got, size_t want);
 
+  void Claim();
+  void Release();
+
+  int32_t viewId_ = 0;
   std::unordered_map<std::string, Handler> handlers_;
   bool registered_ = false;
 };

@@ -12,17 +12,16 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/event.h"
+#include "platform/services/auth.h"
 #include "platform/services/service_channel.h"
 #include "platform/services/wire/rooms.h"
 
 namespace khela {
 
 class Engine;
-class NetworkView;
 
 enum class ClientState : int {
   Disconnected = 0,
@@ -66,10 +65,12 @@ struct CallInfo {
 
 class RoomClient {
  public:
-  // `startLink` opens the channel's link with the app's settings (the --server URL):
-  // for the app, ServiceConnection::Connect. `engine` loads scenes for the room and
-  // hosts the NetworkView registry; both must outlive this client.
-  RoomClient(Engine& engine, ServiceChannel& channel, std::function<void()> startLink);
+  // Opens the channel's link with the app's settings (the --server URL) and resumes
+  // the kept sign-in: for the app, ServiceConnection::CheckDependencies.
+  using LinkStarter = std::function<Task<DependencyStatus>()>;
+  // `engine` loads scenes for the room and hosts the NetworkView registry; it and
+  // `channel` must outlive this client.
+  RoomClient(Engine& engine, ServiceChannel& channel, LinkStarter startLink);
   ~RoomClient();
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
@@ -121,9 +122,6 @@ class RoomClient {
   bool SendCall(int32_t view, const std::string& method, const wire::RpcArgs& args);
   // A request to the room's server-side logic; completes with the server's answer.
   Task<nlohmann::json> Request(const std::string& method, const wire::RpcArgs& args);
-  // Used by NetworkView.
-  void Register(NetworkView& view);
-  void Unregister(NetworkView& view);
 
   // --- events ---
   Event<> connectedToMaster;
@@ -166,7 +164,7 @@ class RoomClient {
 
   Engine& engine_;
   ServiceChannel& channel_;
-  std::function<void()> startLink_;
+  LinkStarter startLink_;
   std::vector<HandlerId> handlers_;
   std::shared_ptr<bool> alive_;
   ClientState state_ = ClientState::Disconnected;
@@ -175,7 +173,6 @@ class RoomClient {
   Room room_;
   bool leaveWhenEntered_ = false;
   bool leaveInactive_ = false;
-  std::unordered_map<int32_t, NetworkView*> views_;
 };
 
 }  // namespace khela

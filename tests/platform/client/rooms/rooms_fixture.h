@@ -1,6 +1,7 @@
 #pragma once
 // Several devices on one in-process server: each has its own engine (its scenes, its
 // main thread), its own link and its own RoomClient. A "frame" ticks every device.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,9 +15,10 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "server/rooms/room_service.h"
+#include "server/wallet/wallet.h"
 #include "support/test_server.h"
 
-namespace khela::testing {
+namespace khela::roomtest {
 
 // Records every room event of one client, in order, as text.
 struct Device {
@@ -119,4 +121,4 @@ inline void AddView(Engine& engine, ViewProbe& probe, int32_t id) {
   });
 }
 
-}  // namespace khela::testing
+}  // namespace khela::roomtest

@@ -1,0 +1,202 @@
+#include "server/rooms/room_service.h"
+
+#include <mutex>
+#include <random>
+
+#include "server/core/server_core.h"
+#include "server/rooms/draw_room.h"
+#include "server/wallet/wallet.h"
+
+namespace khela::rooms {
+
+using nlohmann::json;
+
+namespace {
+
+// The op context of the request (or close) being handled on this thread: lobby events
+// go through it so that they follow the request's response, as the core promises.
+thread_local OpContext* tCurrent = nullptr;
+
+struct CurrentScope {
+  explicit CurrentScope(OpContext& ctx) : previous(tCurrent) { tCurrent = &ctx; }
+  ~CurrentScope() { tCurrent = previous; }
+  OpContext* previous;
+};
+
+json Checked(const OpResult& r) {
+  if (!r.ok()) throw OpError(r.code, r.message);
+  return r.result;
+}
+
+bool BoolOption(const json& o, const char* key, bool fallback) {
+  if (!o.contains(key) || o[key].is_null()) return fallback;
+  if (!o[key].is_boolean()) throw OpError(op_code::kBadRequest, std::string("options.") + key + " must be a bool");
+  return o[key].get<bool>();
+}
+
+RoomOptions ParseOptions(const json& request) {
+  RoomOptions out;
+  if (!request.contains("options") || request["options"].is_null()) return out;
+  const json& o = request["options"];
+  if (!o.is_object()) throw OpError(op_code::kBadRequest, "options must be an object");
+  out.visible = BoolOption(o, "visible", true);
+  out.open = BoolOption(o, "open", true);
+  out.cleanupCacheOnLeave = BoolOption(o, "cleanupCacheOnLeave", true);
+  if (o.contains("maxPlayers") && !o["maxPlayers"].is_null()) {
+    if (!o["maxPlayers"].is_number_integer()) throw OpError(op_code::kBadRequest, "options.maxPlayers must be an int");
+    int64_t n = o["maxPlayers"].get<int64_t>();
+    if (n < 0 || n > 255) throw OpError(op_code::kBadRequest, "options.maxPlayers must be 0 to 255");
+    out.maxPlayers = static_cast<int>(n);
+  }
+  if (o.contains("logic") && !o["logic"].is_null()) {
+    if (!o["logic"].is_string()) throw OpError(op_code::kBadRequest, "options.logic must be a string");
+    out.logic = o["logic"].get<std::string>();
+  }
+  return out;
+}
+
+const json& Field(const json& request, const char* key) {
+  static const json kNull;
+  auto it = request.find(key);
+  return it == request.end() ? kNull : *it;
+}
+
+}  // namespace
+
+// Draws from its own generator: seeded from the server's seed in tests, from the OS's
+// secure source otherwise. Transfers are wallet operations named by their reason.
+class RoomService::Host final : public RoomHost {
+ public:
+  explicit Host(ServerCore& core) : core_(core) {
+    uint64_t seed = core.config().random_seed;
+    if (seed == 0) {
+      std::random_device rd;
+      seed = (uint64_t(rd()) << 32) ^ rd();
+    } else {
+      seed ^= 0x726f6f6d73ULL;  // a stream of its own beside the core's
+    }
+    gen_.seed(seed);
+  }
+
+  int Draw(int min, int max) override {
+    std::lock_guard lock(mu_);
+    if (max <= min) return min;
+    return std::uniform_int_distribution<int>(min, max)(gen_);
+  }
+
+  WalletResult MoveCoins(const CoinMove& move) override {
+    WalletResult out;
+    if (move.amount <= 0 || move.from.empty() || move.to.empty() || move.from == move.to || move.reason.empty()) {
+      out.code = op_code::kBadRequest;
+      out.message = "bad transfer";
+      return out;
+    }
+    Wallet& wallet = core_.wallet();
+    {
+      std::lock_guard lock(mu_);
+      if (!wallet.Has(move.reason)) wallet.Register(move.reason, Transfer);
+    }
+    try {
+      json r = wallet.Run(move.reason, Session{}, json{{"from", move.from}, {"to", move.to}, {"amount", move.amount},
+                                                       {"reference", move.reference}});
+      out.ok = true;
+      out.fromBalance = r.value("from", int64_t{0});
+      out.toBalance = r.value("to", int64_t{0});
+    } catch (const OpError& e) {
+      out.code = e.code;
+      out.message = e.what();
+    }
+    return out;
+  }
+
+ private:
+  // Moves coins between two existing balances in one transaction; never creates coins.
+  static json Transfer(WalletTxn& txn, const Session&, const json& args) {
+    const std::string from = args.at("from").get<std::string>();
+    const std::string to = args.at("to").get<std::string>();
+    const int64_t amount = args.at("amount").get<int64_t>();
+    const std::string ref = args.at("reference").get<std::string>();
+    auto have = txn.Balance(from);
+    if (!have || !txn.Balance(to)) throw OpError(op_code::kCheckFailed, "no balance");
+    if (*have < amount) throw OpError(op_code::kCheckFailed, "not enough coins");
+    int64_t fromAfter = txn.Change(from, -amount, CoinForm::Number, ref);
+    int64_t toAfter = txn.Change(to, amount, CoinForm::Number, ref);
+    return json{{"from", fromAfter}, {"to", toAfter}};
+  }
+
+  ServerCore& core_;
+  std::mutex mu_;
+  std::mt19937_64 gen_;
+};
+
+RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), host_(std::make_unique<Host>(core)) {
+  lobby_ = std::make_unique<Lobby>(
+      [this](ConnectionId to, const json& event) {
+        if (tCurrent) tCurrent->Push(to, event);
+        else core_.Push(to, event);
+      },
+      [this] { return static_cast<double>(core_.NowMs()) / 1000.0; }, host_.get(), limits);
+  lobby_->RegisterLogic(DrawRoom::kKind, [] { return std::make_unique<DrawRoom>(); });
+}
+
+RoomService::~RoomService() = default;
+
+std::shared_ptr<RoomService> RoomService::Install(ServerCore& core, LobbyLimits limits) {
+  std::shared_ptr<RoomService> self(new RoomService(core, limits));
+  self->RegisterOps(self);
+  return self;
+}
+
+void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
+  namespace op = wire::room_op;
+  auto add = [&](const char* name, std::function<OpResult(Lobby&, const Caller&, const json&)> fn) {
+    core_.RegisterOp(name, [self, fn = std::move(fn)](OpContext& ctx) -> json {
+      const Session& s = ctx.RequireSignedIn();
+      CurrentScope scope(ctx);
+      return Checked(fn(*self->lobby_, Caller{s.connection, s.player_id}, ctx.request()));
+    });
+  };
+  auto name = [](const json& req) {
+    const json& n = Field(req, "name");
+    if (n.is_null()) return std::string();
+    if (!n.is_string()) throw OpError(op_code::kBadRequest, "name must be a string");
+    return n.get<std::string>();
+  };
+  auto flag = [](const json& req, const char* key) {
+    const json& v = Field(req, key);
+    if (!v.is_boolean()) throw OpError(op_code::kBadRequest, std::string(key) + " must be a bool");
+    return v.get<bool>();
+  };
+
+  add(op::kConnect, [](Lobby& l, const Caller& c, const json&) { return l.Connect(c); });
+  add(op::kList, [](Lobby& l, const Caller& c, const json&) { return l.List(c); });
+  add(op::kCreate, [name](Lobby& l, const Caller& c, const json& r) { return l.Create(c, name(r), ParseOptions(r)); });
+  add(op::kJoin, [name](Lobby& l, const Caller& c, const json& r) {
+    std::string n = name(r);
+    if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
+    return l.Join(c, n);
+  });
+  add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json&) { return l.JoinRandom(c); });
+  add(op::kLeave, [](Lobby& l, const Caller& c, const json& r) {
+    const json& v = Field(r, "becomeInactive");
+    return l.Leave(c, v.is_boolean() && v.get<bool>());
+  });
+  add(op::kSetOpen, [flag](Lobby& l, const Caller& c, const json& r) { return l.SetOpen(c, flag(r, "open")); });
+  add(op::kSetVisible, [flag](Lobby& l, const Caller& c, const json& r) {
+    return l.SetVisible(c, flag(r, "visible"));
+  });
+  add(op::kCall, [](Lobby& l, const Caller& c, const json& r) {
+    return l.Call(c, Field(r, "view"), Field(r, "method"), Field(r, "args"));
+  });
+  add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
+  add(op::kRequest, [](Lobby& l, const Caller& c, const json& r) {
+    return l.Request(c, Field(r, "method"), Field(r, "args"));
+  });
+
+  core_.OnConnectionClosed([self](const Session& closed, OpContext& ctx) {
+    CurrentScope scope(ctx);
+    self->lobby_->Disconnected(closed.connection);
+  });
+}
+
+}  // namespace khela::rooms

@@ -1,0 +1,382 @@
+#include "platform/client/rooms/room_client.h"
+
+#include <algorithm>
+
+#include "platform/client/rooms/network_view.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/services/service_error.h"
+
+namespace khela {
+
+using nlohmann::json;
+namespace op = wire::room_op;
+namespace ev = wire::room_event;
+
+const char* ToString(ClientState state) {
+  switch (state) {
+    case ClientState::Disconnected: return "Disconnected";
+    case ClientState::Connecting: return "Connecting";
+    case ClientState::EnteringLobby: return "EnteringLobby";
+    case ClientState::ConnectedToMaster: return "ConnectedToMaster";
+    case ClientState::CreatingRoom: return "CreatingRoom";
+    case ClientState::JoiningRoom: return "JoiningRoom";
+    case ClientState::JoiningRandomRoom: return "JoiningRandomRoom";
+    case ClientState::EnteringRoom: return "EnteringRoom";
+    case ClientState::LeavingRoom: return "LeavingRoom";
+    case ClientState::Joined: return "Joined";
+  }
+  return "Unknown";
+}
+
+namespace {
+
+bool Entering(ClientState s) {
+  return s == ClientState::CreatingRoom || s == ClientState::JoiningRoom || s == ClientState::JoiningRandomRoom ||
+         s == ClientState::EnteringRoom;
+}
+
+int IntOf(const json& j, const char* key, int fallback = 0) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+bool BoolOf(const json& j, const char* key, bool fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+std::string StringOf(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+RoomClient::RoomClient(Engine& engine, ServiceChannel& channel, LinkStarter startLink)
+    : engine_(engine), channel_(channel), startLink_(std::move(startLink)), alive_(std::make_shared<bool>(true)) {
+  auto& reg = engine_.Get<NetworkViewRegistry>();
+  if (reg.client) Log::Warning("A second room client replaces the first on this engine");
+  reg.client = this;
+  auto on = [this](const char* name, void (RoomClient::*fn)(const json&)) {
+    handlers_.push_back(channel_.OnEvent(name, [this, fn](const json& e) { (this->*fn)(e); }));
+  };
+  on(ev::kJoined, &RoomClient::OnJoined);
+  on(ev::kPlayerEntered, &RoomClient::OnPlayerEntered);
+  on(ev::kPlayerLeft, &RoomClient::OnPlayerLeft);
+  on(ev::kFlags, &RoomClient::OnFlags);
+  on(ev::kScene, &RoomClient::OnScene);
+  on(ev::kCall, &RoomClient::OnCall);
+  on(ev::kList, &RoomClient::OnList);
+  on(ev::kLeft, &RoomClient::OnLeftByServer);
+  handlers_.push_back(channel_.OnLinkChanged([this](LinkState s, const Error& why) { OnLink(s, why); }));
+}
+
+RoomClient::~RoomClient() {
+  *alive_ = false;
+  for (HandlerId h : handlers_) channel_.RemoveHandler(h);
+  auto& reg = engine_.Get<NetworkViewRegistry>();
+  if (reg.client == this) reg.client = nullptr;
+}
+
+RoomClient* RoomClient::Of(Engine& engine) { return engine.Get<NetworkViewRegistry>().client; }
+
+bool RoomClient::IsConnectedAndReady() const {
+  return state_ == ClientState::ConnectedToMaster || state_ == ClientState::Joined;
+}
+
+// --- connection ---
+
+bool RoomClient::ConnectUsingSettings() {
+  if (state_ != ClientState::Disconnected) return false;
+  state_ = ClientState::Connecting;
+  if (channel_.linkState() == LinkState::Open || !startLink_) {
+    EnterLobby();
+    return true;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  startLink_().OnComplete([this, alive](const Task<DependencyStatus>& t) {
+    if (alive.expired() || state_ != ClientState::Connecting) return;
+    if (t.IsCompletedSuccessfully() && t.Result() == DependencyStatus::Available) {
+      EnterLobby();
+      return;
+    }
+    state_ = ClientState::Disconnected;
+    Error why = t.IsFaulted() ? t.error()
+                              : Error(ServiceError::Unreachable, std::string("Server link: ") + khela::ToString(t.Result()));
+    Log::Warning("Room service: " + why.message);
+    disconnected.Raise(why);
+  });
+  return true;
+}
+
+void RoomClient::OnLink(LinkState state, const Error& why) {
+  if (state != LinkState::Closed || state_ == ClientState::Disconnected) return;
+  // The server took us out of any room when the link went; the game hears it as a leave.
+  bool hadRoom = state_ == ClientState::Joined || state_ == ClientState::LeavingRoom ||
+                 (Entering(state_) && leaveWhenEntered_);
+  state_ = ClientState::Disconnected;
+  room_ = Room{};
+  leaveWhenEntered_ = false;
+  roomCount_ = 0;
+  roomList_.clear();
+  Log::Warning("Room service disconnected: " + why.message);
+  if (hadRoom) leftRoom.Raise();
+  disconnected.Raise(why);
+}
+
+void RoomClient::EnterLobby() {
+  state_ = ClientState::EnteringLobby;
+  std::weak_ptr<bool> alive = alive_;
+  channel_.Call(op::kConnect, json::object()).OnComplete([this, alive](const Task<json>& t) {
+    if (alive.expired() || state_ != ClientState::EnteringLobby) return;
+    if (t.IsFaulted()) {
+      state_ = ClientState::Disconnected;
+      Log::Warning("Room service refused the lobby: " + t.error().message);
+      disconnected.Raise(t.error());
+      return;
+    }
+    const json& r = t.Result();
+    roomCount_ = IntOf(r, "count");
+    roomList_.clear();
+    if (r.contains("rooms") && r["rooms"].is_array())
+      for (const auto& e : r["rooms"])
+        roomList_.push_back({StringOf(e, "name"), IntOf(e, "playerCount"), IntOf(e, "maxPlayers"),
+                             BoolOf(e, "open", true)});
+    state_ = ClientState::ConnectedToMaster;
+    connectedToMaster.Raise();
+  });
+}
+
+void RoomClient::OnList(const json& list) {
+  roomCount_ = IntOf(list, "count");
+  roomList_.clear();
+  if (list.contains("rooms") && list["rooms"].is_array())
+    for (const auto& e : list["rooms"])
+      roomList_.push_back({StringOf(e, "name"), IntOf(e, "playerCount"), IntOf(e, "maxPlayers"),
+                           BoolOf(e, "open", true)});
+  roomListUpdated.Raise(roomList_);
+}
+
+// --- rooms ---
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomCreateOptions& o) {
+  if (!InLobby()) return false;
+  json options = {{"visible", o.visible}, {"open", o.open}, {"maxPlayers", o.maxPlayers},
+                  {"cleanupCacheOnLeave", o.cleanupCacheOnLeave}};
+  if (!o.logic.empty()) options["logic"] = o.logic;
+  StartEntering(ClientState::CreatingRoom, op::kCreate, {{"name", name}, {"options", std::move(options)}});
+  return true;
+}
+
+bool RoomClient::JoinRoom(const std::string& name) {
+  if (!InLobby()) return false;
+  StartEntering(ClientState::JoiningRoom, op::kJoin, {{"name", name}});
+  return true;
+}
+
+bool RoomClient::JoinRandomRoom() {
+  if (!InLobby()) return false;
+  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, json::object());
+  return true;
+}
+
+void RoomClient::StartEntering(ClientState state, const char* opName, json args) {
+  state_ = state;
+  leaveWhenEntered_ = false;
+  std::weak_ptr<bool> alive = alive_;
+  channel_.Call(opName, std::move(args)).OnComplete([this, alive, state](const Task<json>& t) {
+    if (alive.expired() || state_ != state) return;  // the room's state came first, or the link went
+    if (!t.IsFaulted()) {
+      state_ = ClientState::EnteringRoom;
+      return;
+    }
+    state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
+    bool leaving = leaveWhenEntered_;
+    leaveWhenEntered_ = false;
+    const Error& e = t.error();
+    if (state == ClientState::CreatingRoom) createRoomFailed.Raise(e.code, e.message);
+    else if (state == ClientState::JoiningRoom) joinRoomFailed.Raise(e.code, e.message);
+    else joinRandomFailed.Raise(e.code, e.message);
+    if (leaving) leftRoom.Raise();
+  });
+}
+
+void RoomClient::OnJoined(const json& e) {
+  if (!Entering(state_)) return;
+  Room r;
+  r.name = StringOf(e, "name");
+  r.maxPlayers = IntOf(e, "maxPlayers");
+  r.open = BoolOf(e, "open", true);
+  r.visible = BoolOf(e, "visible", true);
+  r.localActor = IntOf(e, "actor");
+  r.master = IntOf(e, "master");
+  if (e.contains("players") && e["players"].is_array())
+    for (const auto& p : e["players"]) r.players.push_back({IntOf(p, "actor"), StringOf(p, "id")});
+  room_ = std::move(r);
+  state_ = ClientState::Joined;
+  if (leaveWhenEntered_) {
+    leaveWhenEntered_ = false;
+    LeaveRoom(leaveInactive_);
+    return;
+  }
+  if (BoolOf(e, "created", false)) createdRoom.Raise();
+  if (state_ == ClientState::Joined) joinedRoom.Raise();
+  if (state_ == ClientState::Joined && AutomaticallySyncScene && e.contains("scene")) LoadRoomScene(e["scene"]);
+}
+
+bool RoomClient::LeaveRoom(bool becomeInactive) {
+  if (Entering(state_)) {
+    leaveWhenEntered_ = true;
+    leaveInactive_ = becomeInactive;
+    return true;
+  }
+  if (state_ == ClientState::LeavingRoom) return true;
+  if (state_ != ClientState::Joined) return false;
+  state_ = ClientState::LeavingRoom;
+  std::weak_ptr<bool> alive = alive_;
+  channel_.Call(op::kLeave, {{"becomeInactive", becomeInactive}}).OnComplete([this, alive](const Task<json>& t) {
+    if (alive.expired() || state_ != ClientState::LeavingRoom) return;
+    if (t.IsFaulted()) Log::Warning("Leaving the room: " + t.error().message);
+    FinishLeaving();
+  });
+  return true;
+}
+
+void RoomClient::FinishLeaving() {
+  room_ = Room{};
+  state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
+  leftRoom.Raise();
+}
+
+void RoomClient::OnLeftByServer(const json& e) {
+  // A leave we asked for ends with its answer; this is for the server taking us out.
+  if (state_ == ClientState::Joined && StringOf(e, "room") == room_.name) FinishLeaving();
+}
+
+void RoomClient::OnPlayerEntered(const json& e) {
+  if (!InRoom() || StringOf(e, "room") != room_.name) return;
+  RoomPlayer p{IntOf(e, "actor"), StringOf(e, "id")};
+  room_.players.push_back(p);
+  playerEntered.Raise(p);
+}
+
+void RoomClient::OnPlayerLeft(const json& e) {
+  if (!InRoom() || StringOf(e, "room") != room_.name) return;
+  int actor = IntOf(e, "actor");
+  auto it = std::find_if(room_.players.begin(), room_.players.end(), [&](const RoomPlayer& p) { return p.actor == actor; });
+  if (it == room_.players.end()) return;
+  RoomPlayer p = *it;
+  room_.players.erase(it);
+  room_.master = IntOf(e, "master", room_.master);
+  playerLeft.Raise(p);
+}
+
+void RoomClient::OnFlags(const json& e) {
+  if (!InRoom() || StringOf(e, "room") != room_.name) return;
+  room_.open = BoolOf(e, "open", room_.open);
+  room_.visible = BoolOf(e, "visible", room_.visible);
+}
+
+void RoomClient::SetOpen(bool open) {
+  if (!InRoom()) return;
+  room_.open = open;
+  channel_.Call(op::kSetOpen, {{"open", open}}).OnComplete([](const Task<json>& t) {
+    if (t.IsFaulted()) Log::Warning("Setting the room open flag: " + t.error().message);
+  });
+}
+
+void RoomClient::SetVisible(bool visible) {
+  if (!InRoom()) return;
+  room_.visible = visible;
+  channel_.Call(op::kSetVisible, {{"visible", visible}}).OnComplete([](const Task<json>& t) {
+    if (t.IsFaulted()) Log::Warning("Setting the room visible flag: " + t.error().message);
+  });
+}
+
+// --- scenes ---
+
+void RoomClient::OnScene(const json& e) {
+  if (InRoom() && AutomaticallySyncScene && StringOf(e, "room") == room_.name && e.contains("scene"))
+    LoadRoomScene(e["scene"]);
+}
+
+void RoomClient::LoadRoomScene(const json& scene) {
+  if (scene.is_number_integer()) {
+    int index = scene.get<int>();
+    if (!engine_.HasScene(index)) {
+      Log::Warning("The room's scene " + std::to_string(index) + " is not in this build");
+      return;
+    }
+    if (engine_.activeScene().index != index) engine_.LoadScene(index);
+  } else if (scene.is_string()) {
+    const std::string& name = scene.get_ref<const std::string&>();
+    if (engine_.SceneIndexByName(name) < 0) {
+      Log::Warning("The room's scene " + name + " is not in this build");
+      return;
+    }
+    if (engine_.activeScene().name != name) engine_.LoadScene(name);
+  }
+}
+
+void RoomClient::LoadSceneForRoom(int buildIndex) {
+  engine_.LoadScene(buildIndex);
+  if (!IsMasterClient()) return;
+  channel_.Call(op::kLoadScene, {{"scene", buildIndex}}).OnComplete([](const Task<json>& t) {
+    if (t.IsFaulted()) Log::Warning("Loading a scene for the room: " + t.error().message);
+  });
+}
+
+void RoomClient::LoadSceneForRoom(const std::string& name) {
+  engine_.LoadScene(name);
+  if (!IsMasterClient()) return;
+  channel_.Call(op::kLoadScene, {{"scene", name}}).OnComplete([](const Task<json>& t) {
+    if (t.IsFaulted()) Log::Warning("Loading a scene for the room: " + t.error().message);
+  });
+}
+
+// --- calls ---
+
+bool RoomClient::SendCall(int32_t view, const std::string& method, const wire::RpcArgs& args) {
+  if (!InRoom()) {
+    Log::Warning("Call " + method + " not sent: in no room");
+    return false;
+  }
+  if (!wire::EncodableArgs(args)) {
+    Log::Warning("Call " + method + " not sent: a float argument is not finite");
+    return false;
+  }
+  channel_.Call(op::kCall, {{"view", view}, {"method", method}, {"args", wire::EncodeArgs(args)}})
+      .OnComplete([method](const Task<json>& t) {
+        if (t.IsFaulted()) Log::Warning("Call " + method + " refused: " + t.error().message);
+      });
+  return true;
+}
+
+Task<json> RoomClient::Request(const std::string& method, const wire::RpcArgs& args) {
+  if (!InRoom())
+    return Task<json>::FromError(Error(static_cast<int>(wire::RoomError::NotInRoom),
+                                       wire::RoomErrorMessage(wire::RoomError::NotInRoom)));
+  if (!wire::EncodableArgs(args))
+    return Task<json>::FromError(Error(static_cast<int>(wire::RoomError::BadArguments), "a float argument is not finite"));
+  return channel_.Call(op::kRequest, {{"method", method}, {"args", wire::EncodeArgs(args)}});
+}
+
+void RoomClient::OnCall(const json& e) {
+  if (!InRoom()) return;
+  std::string method = StringOf(e, "method");
+  auto args = wire::DecodeArgs(e.contains("args") ? e["args"] : json());
+  if (!e.contains("view") || !e["view"].is_number_integer() || !args) {
+    Log::Info("Dropped a malformed call " + method);
+    return;
+  }
+  int32_t id = e["view"].get<int32_t>();
+  auto& views = engine_.Get<NetworkViewRegistry>().views;
+  auto it = views.find(id);
+  if (it == views.end()) {
+    Log::Info("Dropped call " + method + " for unknown view " + std::to_string(id));
+    return;
+  }
+  if (!it->second->Deliver(method, *args, CallInfo{IntOf(e, "actor")}))
+    Log::Info("Dropped call " + method + ": view " + std::to_string(id) + " has no such method");
+}
+
+}  // namespace khela

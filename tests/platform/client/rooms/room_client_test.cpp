@@ -1,0 +1,373 @@
+#include "tests/platform/client/rooms/rooms_fixture.h"
+
+namespace khela::roomtest {
+namespace {
+
+using ::testing::ElementsAre;
+using wire::RoomError;
+
+std::string Code(RoomError e) { return std::to_string(static_cast<int>(e)); }
+
+TEST_F(RoomsTest, FirstCreatesSecondJoinsAtRandomAndTheFilledRoomTurnsAwayAThird) {
+  Device& a = NewDevice();
+  EXPECT_EQ(a.rooms->CountOfRooms(), 0);
+  RoomCreateOptions two;
+  two.maxPlayers = 2;
+  ASSERT_TRUE(a.rooms->CreateRoom(a.playerId, two));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  EXPECT_THAT(a.Take(), ElementsAre("created " + a.playerId, "joined " + a.playerId + " as 1"));
+  EXPECT_EQ(a.rooms->state(), ClientState::Joined);
+  EXPECT_EQ(static_cast<int>(a.rooms->state()), 9);
+
+  Device& b = NewDevice();
+  EXPECT_EQ(b.rooms->CountOfRooms(), 1);
+  ASSERT_TRUE(b.rooms->JoinRandomRoom());
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom() && a.rooms->PlayerCount() == 2; }));
+  EXPECT_THAT(b.Take(), ElementsAre("joined " + a.playerId + " as 2"));
+  EXPECT_THAT(a.Take(), ElementsAre("entered 2"));
+  EXPECT_EQ(b.rooms->PlayerCount(), 2);
+  EXPECT_EQ(b.rooms->MaxPlayers(), 2);
+  EXPECT_EQ(b.rooms->Players()[0], (RoomPlayer{1, a.playerId}));
+  EXPECT_FALSE(b.rooms->IsMasterClient());
+  EXPECT_TRUE(a.rooms->IsMasterClient());
+
+  // The player whose join filled the room closes and hides it.
+  b.rooms->SetOpen(false);
+  b.rooms->SetVisible(false);
+  ASSERT_TRUE(Until([&] { return !a.rooms->IsOpen() && !a.rooms->IsVisible(); }));
+
+  Device& c = NewDevice();
+  ASSERT_TRUE(c.rooms->JoinRandomRoom());
+  ASSERT_TRUE(Until([&] { return !c.events.empty(); }));
+  EXPECT_THAT(c.Take(), ElementsAre("randomFailed " + Code(RoomError::NoRandomRoom)));
+  EXPECT_EQ(c.rooms->state(), ClientState::ConnectedToMaster);
+  // Its fallback: a room of its own.
+  ASSERT_TRUE(c.rooms->CreateRoom(c.playerId));
+  ASSERT_TRUE(Until([&] { return c.rooms->InRoom(); }));
+  EXPECT_EQ(c.rooms->LocalActorNumber(), 1);
+  EXPECT_EQ(a.rooms->PlayerCount(), 2);
+}
+
+TEST_F(RoomsTest, FailedCreatesAndJoinsReportTheServiceCodeAndMessage) {
+  Device& a = NewDevice();
+  RoomCreateOptions two;
+  two.maxPlayers = 2;
+  ASSERT_TRUE(a.rooms->CreateRoom("QWERT12345", two));
+  Device& b = NewDevice();
+  Device& c = NewDevice();
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+
+  ASSERT_TRUE(c.rooms->CreateRoom("QWERT12345"));
+  ASSERT_TRUE(Until([&] { return !c.events.empty(); }));
+  EXPECT_THAT(c.Take(), ElementsAre("createFailed " + Code(RoomError::NameTaken) + " A room with this name already exists"));
+
+  ASSERT_TRUE(c.rooms->JoinRoom("qwert12345"));  // no case change
+  ASSERT_TRUE(Until([&] { return !c.events.empty(); }));
+  EXPECT_THAT(c.Take(), ElementsAre("joinFailed " + Code(RoomError::NotFound) + " Room does not exist"));
+
+  ASSERT_TRUE(b.rooms->JoinRoom("QWERT12345"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  ASSERT_TRUE(c.rooms->JoinRoom("QWERT12345"));
+  ASSERT_TRUE(Until([&] { return !c.events.empty(); }));
+  EXPECT_THAT(c.Take(), ElementsAre("joinFailed " + Code(RoomError::Full) + " Room is full"));
+
+  b.rooms->LeaveRoom();
+  a.rooms->SetOpen(false);
+  ASSERT_TRUE(Until([&] { return !b.rooms->InRoom() && a.rooms->PlayerCount() == 1; }));
+  ASSERT_TRUE(c.rooms->JoinRoom("QWERT12345"));
+  ASSERT_TRUE(Until([&] { return !c.events.empty(); }));
+  EXPECT_THAT(c.Take(), ElementsAre("joinFailed " + Code(RoomError::Closed) + " Room is closed"));
+  EXPECT_EQ(c.rooms->state(), ClientState::ConnectedToMaster);
+  EXPECT_FALSE(c.rooms->InRoom());
+}
+
+TEST_F(RoomsTest, ActorsAreNumberedInJoinOrderAndTheMasterIsTheLowestLeft) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  Device& c = NewDevice();
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  ASSERT_TRUE(c.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return c.rooms->InRoom() && a.rooms->PlayerCount() == 3; }));
+  EXPECT_EQ(a.rooms->LocalActorNumber(), 1);
+  EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
+  EXPECT_EQ(c.rooms->LocalActorNumber(), 3);
+  EXPECT_EQ(c.rooms->Players().size(), 3u);
+
+  a.rooms->LeaveRoom();
+  ASSERT_TRUE(Until([&] { return b.rooms->PlayerCount() == 2 && c.rooms->PlayerCount() == 2; }));
+  EXPECT_TRUE(b.rooms->IsMasterClient());
+  EXPECT_EQ(c.rooms->MasterActorNumber(), 2);
+  // Coming back makes a new actor.
+  ASSERT_TRUE(Until([&] { return a.rooms->state() == ClientState::ConnectedToMaster; }));
+  ASSERT_TRUE(a.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  EXPECT_EQ(a.rooms->LocalActorNumber(), 4);
+}
+
+TEST_F(RoomsTest, CallsReachEveryOtherMemberOnceInOrderAndNeverTheSender) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  Device& c = NewDevice();
+  ViewProbe pa, pb, pc;
+  AddView(a.engine, pa, 5);
+  AddView(b.engine, pb, 5);
+  AddView(c.engine, pc, 5);
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(c.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom() && c.rooms->InRoom(); }));
+
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(pa.view->Send("Step", {int32_t(i)}));
+  ASSERT_TRUE(pb.view->Send("SendToken", {1.5f, -2.25f}));
+  ASSERT_TRUE(pc.view->Send("Who"));
+  Frames(5);
+
+  std::vector<std::string> steps;
+  for (int i = 0; i < 10; ++i) steps.push_back("Step " + std::to_string(i));
+  auto only = [](const std::vector<std::string>& got, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& g : got)
+      if (g.rfind(prefix, 0) == 0) out.push_back(g);
+    return out;
+  };
+  EXPECT_EQ(only(pb.got, "Step"), steps);
+  EXPECT_EQ(only(pc.got, "Step"), steps);
+  EXPECT_TRUE(only(pa.got, "Step").empty());
+  EXPECT_THAT(only(pa.got, "SendToken"), ElementsAre("SendToken 1.500000 -2.250000"));
+  EXPECT_THAT(only(pc.got, "SendToken"), ElementsAre("SendToken 1.500000 -2.250000"));
+  EXPECT_TRUE(only(pb.got, "SendToken").empty());
+  EXPECT_THAT(only(pa.got, "Who"), ElementsAre("Who from 3"));
+  EXPECT_THAT(only(pb.got, "Who"), ElementsAre("Who from 3"));
+  EXPECT_TRUE(only(pc.got, "Who").empty());
+}
+
+TEST_F(RoomsTest, UnknownViewsMethodsAndMistypedCallsAreDroppedWithALogLine) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ViewProbe pa, pb;
+  AddView(a.engine, pa, 5);
+  AddView(b.engine, pb, 5);
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+
+  LogCapture log;
+  ASSERT_TRUE(a.rooms->SendCall(77, "Step", {int32_t(1)}));
+  ASSERT_TRUE(pa.view->Send("Nope", {}));
+  ASSERT_TRUE(pa.view->Send("Step", {std::string("1")}));
+  ASSERT_TRUE(pa.view->Send("Step", {int32_t(1), int32_t(2)}));
+  ASSERT_TRUE(pa.view->Send("Step", {int32_t(42)}));  // still delivered after all that
+  Frames(5);
+  EXPECT_THAT(pb.got, ElementsAre("Step 42"));
+  EXPECT_TRUE(log.Contains("Dropped call Step for unknown view 77"));
+  EXPECT_TRUE(log.Contains("Dropped call Nope: view 5 has no such method"));
+  EXPECT_TRUE(log.Contains("Dropped call Step: 1 arguments of other types than the 1 its handler takes"));
+  EXPECT_TRUE(log.Contains("Dropped call Step: 2 arguments of other types than the 1 its handler takes"));
+  // A float that has no wire form is not sent at all.
+  EXPECT_FALSE(pa.view->Send("SendToken", {std::numeric_limits<float>::infinity(), 0.0f}));
+}
+
+TEST_F(RoomsTest, OthersHearAPlayerLeaveAndADroppedLinkAndTheLeaverHearsLeftRoom) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  Device& c = NewDevice();
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(c.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 3; }));
+  a.Take();
+  b.Take();
+
+  ASSERT_TRUE(b.rooms->LeaveRoom(true));
+  EXPECT_EQ(b.rooms->state(), ClientState::LeavingRoom);
+  EXPECT_TRUE(b.events.empty());  // only when the server has answered
+  ASSERT_TRUE(Until([&] { return !b.events.empty(); }));
+  EXPECT_THAT(b.Take(), ElementsAre("leftRoom"));
+  EXPECT_EQ(b.rooms->state(), ClientState::ConnectedToMaster);
+  EXPECT_EQ(b.rooms->PlayerCount(), 0);
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2; }));
+  EXPECT_THAT(a.Take(), ElementsAre("left 2"));
+
+  c.Take();
+  c.link->Drop();  // the socket dies
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 1; }));
+  EXPECT_THAT(a.Take(), ElementsAre("left 3"));
+  EXPECT_THAT(c.Take(), ElementsAre("leftRoom", "disconnected"));
+  EXPECT_EQ(c.rooms->state(), ClientState::Disconnected);
+  EXPECT_FALSE(b.rooms->LeaveRoom());  // in no room: nothing to leave
+}
+
+TEST_F(RoomsTest, ALeaveAskedForWhileJoiningStillEndsInLeftRoom) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  a.Take();
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(b.rooms->LeaveRoom());
+  ASSERT_TRUE(Until([&] { return !b.events.empty() && b.rooms->state() == ClientState::ConnectedToMaster; }));
+  EXPECT_THAT(b.Take(), ElementsAre("leftRoom"));
+  ASSERT_TRUE(Until([&] { return a.events.size() >= 2; }));
+  EXPECT_THAT(a.Take(), ElementsAre("entered 2", "left 2"));
+
+  // A failed join with a leave pending reports both.
+  ASSERT_TRUE(b.rooms->JoinRoom("missing"));
+  ASSERT_TRUE(b.rooms->LeaveRoom());
+  ASSERT_TRUE(Until([&] { return b.events.size() >= 2; }));
+  EXPECT_THAT(b.Take(), ElementsAre("joinFailed " + Code(RoomError::NotFound) + " Room does not exist", "leftRoom"));
+}
+
+TEST_F(RoomsTest, TheMastersSceneLoadsOnMembersWithAutomaticSync) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  Device& c = NewDevice();
+  a.rooms->AutomaticallySyncScene = true;
+  b.rooms->AutomaticallySyncScene = true;
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(c.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 3; }));
+
+  b.rooms->LoadSceneForRoom(2);  // not the master: only its own scene changes
+  Frames(3);
+  EXPECT_EQ(b.engine.activeScene().index, 2);
+  EXPECT_EQ(a.engine.activeScene().index, 1);
+  b.rooms->LoadSceneForRoom(1);
+
+  a.rooms->LoadSceneForRoom(2);
+  ASSERT_TRUE(Until([&] { return b.engine.activeScene().index == 2; }));
+  EXPECT_EQ(a.engine.activeScene().index, 2);
+  EXPECT_EQ(c.engine.activeScene().index, 1);  // no automatic sync there
+
+  // A late joiner with automatic sync loads the room's scene on joining.
+  Device& d = NewDevice();
+  d.rooms->AutomaticallySyncScene = true;
+  ASSERT_TRUE(d.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return d.engine.activeScene().index == 2; }));
+  EXPECT_EQ(d.rooms->LocalActorNumber(), 4);
+}
+
+TEST_F(RoomsTest, ARoomThatEmptiesDisappears) {
+  Device& watcher = NewDevice();
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom() && watcher.rooms->CountOfRooms() == 1; }));
+  EXPECT_GT(watcher.listUpdates, 0);
+  ASSERT_EQ(watcher.rooms->RoomList().size(), 1u);
+  EXPECT_EQ(watcher.rooms->RoomList()[0].name, "r");
+  EXPECT_EQ(watcher.rooms->RoomList()[0].playerCount, 2);
+
+  a.rooms->LeaveRoom();
+  b.link->Drop();
+  ASSERT_TRUE(Until([&] { return watcher.rooms->CountOfRooms() == 0; }));
+  EXPECT_TRUE(watcher.rooms->RoomList().empty());
+  EXPECT_EQ(service->lobby().RoomCount(), 0u);
+  // The name is free again.
+  ASSERT_TRUE(Until([&] { return a.rooms->state() == ClientState::ConnectedToMaster; }));
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  EXPECT_EQ(a.rooms->LocalActorNumber(), 1);
+}
+
+TEST_F(RoomsTest, RoomLogicDrawsOnTheServerAndMovesCoinsBetweenTheTwoPlayers) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ViewProbe pa, pb;
+  AddView(a.engine, pa, 1);
+  AddView(b.engine, pb, 1);
+  std::vector<int> flippedA, flippedB;
+  pa.view->On<int32_t, int32_t>("Flipped", [&](int32_t winner, int32_t stake) { flippedA = {winner, stake}; });
+  pb.view->On<int32_t, int32_t>("Flipped", [&](int32_t winner, int32_t stake) { flippedB = {winner, stake}; });
+  RoomCreateOptions o;
+  o.logic = "test.draw";
+  ASSERT_TRUE(a.rooms->CreateRoom("duel", o));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("duel"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+
+  auto t = a.rooms->Request("Flip", {int32_t(20)});
+  ASSERT_TRUE(Until([&] { return t.IsCompleted() && !flippedA.empty() && !flippedB.empty(); }));
+  ASSERT_TRUE(t.IsCompletedSuccessfully()) << t.error().message;
+  EXPECT_EQ(flippedA, flippedB);
+  ASSERT_EQ(flippedA.size(), 2u);
+  EXPECT_EQ(flippedA[1], 20);
+  const std::string& winner = flippedA[0] == 1 ? a.playerId : b.playerId;
+  const std::string& loser = flippedA[0] == 1 ? b.playerId : a.playerId;
+  EXPECT_EQ(server.OperatorGet("users/" + winner + "/CoinData"), 70);
+  EXPECT_EQ(server.OperatorGet("users/" + loser + "/CoinData"), 30);
+  auto rows = server.core().wallet().Ledger(winner);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().reason, "room.flip");
+  EXPECT_EQ(rows.back().delta, 20);
+
+  // More than the loser holds: nothing moves, the requester hears the wallet's refusal.
+  auto big = a.rooms->Request("Flip", {int32_t(1000)});
+  ASSERT_TRUE(Until([&] { return big.IsCompleted(); }));
+  EXPECT_TRUE(big.IsFaulted());
+  EXPECT_EQ(server.OperatorGet("users/" + winner + "/CoinData"), 70);
+  EXPECT_EQ(server.OperatorGet("users/" + loser + "/CoinData"), 30);
+  // A plain room has no server behaviour to ask.
+  a.rooms->LeaveRoom();
+  b.rooms->LeaveRoom();
+  ASSERT_TRUE(Until([&] { return a.rooms->state() == ClientState::ConnectedToMaster; }));
+  ASSERT_TRUE(a.rooms->CreateRoom("plain"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  auto none = a.rooms->Request("Flip", {int32_t(1)});
+  ASSERT_TRUE(Until([&] { return none.IsCompleted(); }));
+  EXPECT_EQ(none.error().code, static_cast<int>(RoomError::NoLogic));
+}
+
+TEST_F(RoomsTest, RefusedCallsAreCountedForMetricsAndDisturbNoOne) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  Device& outsider = NewDevice();
+  ViewProbe pb;
+  AddView(b.engine, pb, 5);
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+
+  // Not in a room: the client does not even send; a hand-made call is refused by the server.
+  EXPECT_FALSE(outsider.rooms->SendCall(5, "Step", {int32_t(1)}));
+  auto raw = outsider.conn->Call("room.call", {{"view", 5}, {"method", "Step"}, {"args", wire::EncodeArgs({int32_t(1)})}});
+  ASSERT_TRUE(Until([&] { return raw.IsCompleted(); }));
+  EXPECT_EQ(raw.error().code, static_cast<int>(RoomError::NotInRoom));
+  // Oversized from a member.
+  LogCapture log;
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {std::string(5000, 'x')}));
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t(9)}));
+  Frames(5);
+  EXPECT_THAT(pb.got, ElementsAre("Step 9"));
+  EXPECT_TRUE(log.Contains("Call Step refused: Call too large"));
+  std::string metrics = service->MetricsText();
+  EXPECT_NE(metrics.find("khela_room_calls_refused_total{reason=\"not_member\"} 1"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("khela_room_calls_refused_total{reason=\"too_large\"} 1"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("khela_room_calls_relayed_total 1"), std::string::npos) << metrics;
+}
+
+TEST_F(RoomsTest, OperationsOutsideTheLobbyDoNothing) {
+  Device& a = NewDevice();
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  EXPECT_FALSE(a.rooms->JoinRandomRoom());  // busy creating
+  EXPECT_FALSE(a.rooms->ConnectUsingSettings());
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  EXPECT_FALSE(a.rooms->CreateRoom("s"));
+  EXPECT_FALSE(a.rooms->JoinRoom("s"));
+  Frames(3);
+  EXPECT_EQ(a.rooms->RoomName(), "r");
+  EXPECT_EQ(service->lobby().RoomCount(), 1u);
+}
+
+}  // namespace
+}  // namespace khela::roomtest
