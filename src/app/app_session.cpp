@@ -1,5 +1,6 @@
 #include "app/app_session.h"
 
+#include "platform/automation/script_runner.h"
 #include "platform/engine/engine.h"
 
 namespace khela {
@@ -15,17 +16,50 @@ void AppSession::End(int code) {
 }
 
 bool AppSession::LoadScript(const std::string& path, std::string& error) {
-  error = "cannot run " + path + ": scripts are not wired in yet";
-  return false;
+  std::string readError;
+  std::string text = ScriptRunner::ReadFile(path, &readError);
+  if (!readError.empty()) {
+    error = readError;
+    return false;
+  }
+  script_ = std::make_unique<ScriptRunner>(engine_, text);
+  CheckScript();
+  return true;
 }
 
-void AppSession::BeforeTick() {}
+// A finished script ends the session: passed with 0, failed with 1 and its message.
+void AppSession::CheckScript() {
+  if (over_ || !script_ || !script_->finished()) return;
+  if (script_->passed()) {
+    End(0);
+  } else {
+    failure_ = script_->error();
+    End(1);
+  }
+}
+
+void AppSession::BeforeTick() {
+  if (over_ || !script_) return;
+  script_->BeforeFrame();
+}
 
 bool AppSession::AfterTick() {
   if (over_) return false;
   ++frames_;
+  if (script_) {
+    // A step that finished in BeforeTick (e.g. a failed check) counts as well.
+    script_->AfterFrame();
+    CheckScript();
+  }
+  if (over_) return false;
   if (engine_.quitRequested()) {
-    End(engine_.exitCode());
+    if (script_ && !script_->finished()) {
+      script_->Abort("the app quit before the script ended");
+      failure_ = script_->error();
+      End(1);
+    } else {
+      End(engine_.exitCode());
+    }
   } else if (frameLimit_ >= 0 && frames_ >= frameLimit_) {
     End(0);
   }

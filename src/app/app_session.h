@@ -13,7 +13,7 @@
 namespace khela {
 
 class Engine;
-class ScriptRunner {};  // replaced by the automation runner
+class ScriptRunner;
 
 class AppSession {
  public:
@@ -21,7 +21,8 @@ class AppSession {
   AppSession(Engine& engine, int frameLimit);
   ~AppSession();
 
-  // Reads the script; false with the reason when the file cannot be read or parsed.
+  // Reads the script; false with the reason when the file cannot be read. A script
+  // that does not parse ends the session at once as failed (see failure()).
   bool LoadScript(const std::string& path, std::string& error);
 
   void BeforeTick();
@@ -37,6 +38,7 @@ class AppSession {
 
  private:
   void End(int code);
+  void CheckScript();
 
   Engine& engine_;
   int frameLimit_;

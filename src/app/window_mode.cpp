@@ -7,6 +7,7 @@
 
 #include "app/app_session.h"
 #include "app/options.h"
+#include "platform/automation/script_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/media/audio_clip.h"
@@ -21,7 +22,19 @@ class SessionHook : public FrameHook {
  public:
   SessionHook(AppSession& session, std::string screenshot) : session_(session), screenshot_(std::move(screenshot)) {}
 
-  void BeforeTick() override { session_.BeforeTick(); }
+  void BeforeTick(WindowFrame& last) override {
+    if (!handlerSet_ && session_.script()) {
+      // A script's screenshot step saves the last painted frame.
+      session_.script()->SetScreenshotHandler([this](const std::string& path) {
+        std::string error;
+        if (!last_ || !SavePng(last_->Capture(), path, error)) return error.empty() ? "no frame painted yet" : error;
+        return std::string();
+      });
+      handlerSet_ = true;
+    }
+    last_ = &last;
+    session_.BeforeTick();
+  }
   bool AfterFrame(WindowFrame& frame) override {
     bool more = session_.AfterTick();
     if (!more && !screenshot_.empty() && session_.exitCode() == 0) {
@@ -38,6 +51,8 @@ class SessionHook : public FrameHook {
  private:
   AppSession& session_;
   std::string screenshot_;
+  WindowFrame* last_ = nullptr;
+  bool handlerSet_ = false;
   bool screenshotFailed_ = false;
 };
 

@@ -23,8 +23,13 @@ constexpr double kFrameSeconds = 1.0 / 60.0;  // pacing when the display does no
 
 class RendererFrame : public WindowFrame {
  public:
-  explicit RendererFrame(SDL_Renderer* r) : renderer_(r) {}
+  RendererFrame(SDL_Renderer* r, Painter& painter, const DrawList& list) : renderer_(r), painter_(painter), list_(list) {}
+  void MarkPainted() { painted_ = true; }
   Image Capture() override {
+    if (!painted_) return {};
+    // After a frame was shown the back buffer's content is undefined: paint the same
+    // list again (the next frame clears it anyway).
+    painter_.Paint(list_);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return {};
     Image image(w, h);
@@ -40,6 +45,9 @@ class RendererFrame : public WindowFrame {
 
  private:
   SDL_Renderer* renderer_;
+  Painter& painter_;
+  const DrawList& list_;
+  bool painted_ = false;
 };
 
 // Owns SDL's subsystems for the life of the loop, releasing in reverse order.
@@ -176,8 +184,8 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   if (options.audio) audio = AudioOut::Open(options.audio, options.audioFormat);
   SDL_StartTextInput();
 
-  RendererFrame frame(sdl.renderer);
   DrawList list;
+  RendererFrame frame(sdl.renderer, painter, list);
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -192,13 +200,14 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = std::min(kMaxFrameSeconds, (now - last) / ticksPerSecond);
     last = now;
-    hook.BeforeTick();
+    hook.BeforeTick(frame);
     engine.Tick(dt);
     if (audio) audio->Pump();
 
     list.Clear();
     engine.Render(list);
     painter.Paint(list);
+    frame.MarkPainted();
     if (!hook.AfterFrame(frame)) running = false;
     SDL_RenderPresent(sdl.renderer);
     if (engine.quitRequested()) running = false;

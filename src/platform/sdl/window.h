@@ -20,11 +20,13 @@ struct WindowOptions {
   AudioFormat audioFormat;
 };
 
-// The frame just painted, before it is shown.
+// The window's latest painted frame.
 class WindowFrame {
  public:
   virtual ~WindowFrame() = default;
-  // The window's pixels as painted this frame (RGBA, top row first).
+  // The window's pixels as last painted (RGBA, top row first); the frame is painted
+  // again off-screen first, so this also works after it was shown. Empty before the
+  // first frame or when reading fails.
   virtual Image Capture() = 0;
 };
 
@@ -32,8 +34,9 @@ class WindowFrame {
 class FrameHook {
  public:
   virtual ~FrameHook() = default;
-  // Before each engine tick, after the window's input was fed to the engine.
-  virtual void BeforeTick() {}
+  // Before each engine tick, after the window's input was fed to the engine. `last` is
+  // the frame painted before (nothing yet in the first frame).
+  virtual void BeforeTick(WindowFrame& /*last*/) {}
   // After the frame was painted, before it is shown. Returning false ends the loop.
   virtual bool AfterFrame(WindowFrame& frame) = 0;
 };

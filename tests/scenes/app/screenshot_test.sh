@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Runs the demo scene in a window under a virtual X display, takes a screenshot after
-# 30 frames and checks it: the window's size, not one flat colour, and the colours of
-# the background, a sprite, the panel and the button where the scene puts them.
+# The demo scene in a window under a virtual X display:
+# 1. a screenshot after 30 frames, checked for the window's size, not one flat colour,
+#    and the colours of the background, two sprites, the panel and the button where the
+#    scene puts them;
+# 2. a script run in the window whose screenshot step saves the greeting frame, and a
+#    --screenshot after the script ended; both must be proper pictures of the window.
 # Exits 77 (skipped) where no virtual display is available.
 set -uo pipefail
-khela=$1 check=$2 out=$3
+khela=$1 check=$2 out=$3 script=$4
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-run not found: skipped"
   exit 77
 fi
-rm -f "$out"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out" || exit 1
 export SDL_AUDIODRIVER=dummy
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$khela" --scene Demo --screenshot "$out" --frames 30 --data-dir "$data" || { echo "khela failed: $?"; exit 1; }
-[ -s "$out" ] || { echo "no screenshot written"; exit 1; }
+run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --data-dir "$out/data" "$@"; }
+
+run --scene Demo --screenshot frames.png --frames 30 || { echo "khela --frames failed: $?"; exit 1; }
 # 540 x 960 window; camera half-height 5 units (96 px a unit); canvas scale 0.5.
 #   10,10     background         1d2b3a
 #   135,172   the blue square    3c8de0   (world -1.4, 3.2)
 #   269,172   the green disc     4cc06a   (world 0, 3.2)
 #   60,860    the panel          f4f1e8
 #   180,690   the Greet button   e06c3c
-exec "$check" "$out" 540 960 10,10=1d2b3a 135,172=3c8de0 269,172=4cc06a 60,860=f4f1e8 180,690=e06c3c
+"$check" frames.png 540 960 10,10=1d2b3a 135,172=3c8de0 269,172=4cc06a 60,860=f4f1e8 180,690=e06c3c || exit 1
+
+run --scene Demo --script "$script" --screenshot after-script.png || { echo "khela --script failed: $?"; exit 1; }
+"$check" script-step.png 540 960 10,10=1d2b3a 60,860=f4f1e8 || exit 1
+"$check" after-script.png 540 960 10,10=1d2b3a 60,860=f4f1e8 || exit 1
+echo "screenshots checked in $out"
