@@ -44,6 +44,8 @@ class Dice : public Component {
   // Runs when the die is first shown.
   void OnCreate() override;
   void OnUpdate() override;
+  // Hiding the die ends a roll in progress; the die is idle again when shown.
+  void OnDisable() override { rolling = false; }
 
  private:
   bool PointerOverThis() const;

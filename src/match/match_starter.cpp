@@ -12,11 +12,18 @@
 
 namespace khela {
 
+bool MatchStarter::Ready() const {
+  return waypointManager && homeBaseManager && tokenManager && diceManager && turnManager && opponentCtrl && highlighter;
+}
+
 void MatchStarter::StartMatch() {
-  if (started_ || !waypointManager || !homeBaseManager || !tokenManager || !diceManager || !turnManager ||
-      !opponentCtrl || !highlighter)
-    return;
-  started_ = true;
+  CreateTokens();
+  StartTurns();
+}
+
+void MatchStarter::CreateTokens() {
+  if (tokensCreated_ || !Ready()) return;
+  tokensCreated_ = true;
   std::vector<Token::TokenType> colours{Token::TokenType::Blue, Token::TokenType::Red, Token::TokenType::Green,
                                         Token::TokenType::Yellow};
   std::vector<Token::TokenPlayer> players(4, Token::TokenPlayer::Human);
@@ -25,6 +32,11 @@ void MatchStarter::StartMatch() {
     players = gm->SelectedTokenPlayers();
   }
   tokenManager->Init(*waypointManager, *homeBaseManager, colours, players);
+}
+
+void MatchStarter::StartTurns() {
+  if (started_ || !tokensCreated_) return;
+  started_ = true;
   // The dice of the colours that really play (the token manager's, in turn order).
   std::vector<Token::TokenType> playing;
   for (auto& [type, list] : tokenManager->Tokens()) playing.push_back(type);

@@ -27,13 +27,21 @@ class MatchStarter : public Component {
   BoardHighlighter* highlighter = nullptr;
   MatchResult* matchResult = nullptr;
 
+  // Both steps below, once.
   void StartMatch();
+  // Step one: the token manager creates the sets with GameMaster's colours and kinds.
+  void CreateTokens();
+  // Step two: dice, opponent, result watch and turn manager, then the first turn.
+  void StartTurns();
   bool Started() const { return started_; }
 
  protected:
   void OnStart() override { StartMatch(); }
 
  private:
+  bool Ready() const;
+
+  bool tokensCreated_ = false;
   bool started_ = false;
 };
 

@@ -81,6 +81,9 @@ void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
   const Token::TokenPlayer player = GetCurrentTokenPlayer();
   const auto movable = tokenManager->GetMovableTokens(GetCurrentTokenType(), diceNum);
   if (diceNum != 6 && movable.empty()) {
+    // Closed at once: a throw in the gap before the next turn would be cut short when
+    // this die is hidden.
+    if (dice) dice->enableUserInteraction = false;
     NextTurn();
     OpenTurn();
     return;
