@@ -1,0 +1,84 @@
+#include "loopback_server.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace khela {
+
+LoopbackServer::LoopbackServer() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "khela-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const std::string data = dir_ + "/data";
+    ::execl(KHELA_SERVER_PATH, KHELA_SERVER_PATH, "--listen", "127.0.0.1:0", "--data-dir", data.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  // Reads the server's output until its ready line ("... ready on 127.0.0.1:PORT").
+  FILE* out = ::fdopen(fds[0], "r");
+  char line[512];
+  while (out && std::fgets(line, sizeof line, out)) {
+    std::string s(line);
+    size_t at = s.find("ready on 127.0.0.1:");
+    if (at != std::string::npos) {
+      port_ = std::stoi(s.substr(at + 19));
+      break;
+    }
+  }
+  if (port_ == 0) {
+    if (out) std::fclose(out);
+    throw std::runtime_error("khela-server did not get ready");
+  }
+  // Keep draining its output so the server never blocks on a full pipe.
+  std::thread([out] {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) {
+    }
+    std::fclose(out);
+  }).detach();
+}
+
+LoopbackServer::~LoopbackServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+int64_t LoopbackServer::ResidentBytes() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      int64_t kb = 0;
+      in >> kb;
+      return kb * 1024;
+    }
+    std::string rest;
+    std::getline(in, rest);
+  }
+  return 0;
+}
+
+}  // namespace khela
