@@ -149,8 +149,15 @@ bool Animator::Holds(const Condition& c) const {
   return false;
 }
 
+bool Animator::TestsTrigger(const Transition& t) const {
+  return std::any_of(t.conditions.begin(), t.conditions.end(), [this](const Condition& c) {
+    auto it = params_.find(c.parameter);
+    return it != params_.end() && it->second.type == ParamType::Trigger;
+  });
+}
+
 bool Animator::TryTake(const Transition& t) {
-  if (t.from.empty() && !t.toSelf && t.to == current_) return false;
+  if (t.from.empty() && !t.toSelf && t.to == current_ && !TestsTrigger(t)) return false;
   if (t.exitTime && stateTime_ + kTimeEpsilon < *t.exitTime) return false;
   for (const Condition& c : t.conditions)
     if (!Holds(c)) return false;

@@ -40,8 +40,9 @@ class Animator : public Component {
     std::string to;
     std::vector<Condition> conditions;
     std::optional<double> exitTime;  // seconds in the current state
-    // From-any transitions skip the state they lead to while it is current, unless this
-    // is set (e.g. to restart "Roll" on every "RollDice").
+    // A from-any transition into the state that is already current is taken only when it
+    // tests a trigger (a fresh trigger restarts the state) or when this is set; on bools,
+    // integers and floats alone it would otherwise restart the state every frame.
     bool toSelf = false;
   };
 
@@ -90,6 +91,7 @@ class Animator : public Component {
   Param* Prepare(std::string_view name, ParamType type);  // null when mistyped
   const Param* Find(std::string_view name, ParamType type) const;
   bool Holds(const Condition& c) const;
+  bool TestsTrigger(const Transition& t) const;
   bool TryTake(const Transition& t);
   void Enter(const std::string& state);
 

@@ -111,21 +111,30 @@ TEST_F(AnimatorTest, ConditionsOnIntegersBoolsAndFloats) {
   EXPECT_EQ(a.stateHistory().size(), entries);
 }
 
-TEST_F(AnimatorTest, FromAnyToSelfRestartsOnlyWhenAllowed) {
+// The token's indicator: from any state, "Landed" and "Idle" triggers pick the state.
+TEST_F(AnimatorTest, FromAnyTriggerRestartsItsStateAndLeavesNoStaleTrigger) {
   Animator& a = Make();
-  a.AddTransition({"", "Roll", {{"RollDice", Mode::If}}, std::nullopt, true});
-  a.AddTransition({"", "Spin", {{"Spin", Mode::If}}, std::nullopt});
-  a.SetTrigger("RollDice");
+  a.AddTransition({"", "Landed", {{"Landed", Mode::If}}, std::nullopt});
+  a.AddTransition({"", "Idle", {{"Idle", Mode::If}}, std::nullopt});
+  a.SetTrigger("Landed");
   Frames(engine, 1);
-  a.SetTrigger("RollDice");
+  a.SetTrigger("Landed");  // selected again while already showing it
   Frames(engine, 1);
-  EXPECT_EQ(a.stateHistory(), (std::vector<std::string>{"Roll", "Roll"}));
-  a.SetTrigger("Spin");
-  Frames(engine, 1);
-  a.SetTrigger("Spin");
-  Frames(engine, 1);
-  EXPECT_EQ(a.stateHistory(), (std::vector<std::string>{"Roll", "Roll", "Spin"}));
-  EXPECT_TRUE(a.IsTriggerSet("Spin"));  // not taken, so not consumed
+  EXPECT_FALSE(a.IsTriggerSet("Landed"));
+  a.SetTrigger("Idle");
+  Frames(engine, 3);
+  EXPECT_EQ(a.currentState(), "Idle");  // no old "Landed" waiting to pull it back
+  EXPECT_EQ(a.stateHistory(), (std::vector<std::string>{"Landed", "Landed", "Idle"}));
+
+  // On a bool alone the state is entered once, unless re-entry is asked for.
+  a.AddTransition({"", "Glow", {{"Lit", Mode::If}}, std::nullopt});
+  Animator& b = engine.CreateObject("Other").AddComponent<Animator>();
+  b.AddTransition({"", "Pulse", {{"Lit", Mode::If}}, std::nullopt, true});
+  a.SetBool("Lit", true);
+  b.SetBool("Lit", true);
+  Frames(engine, 3);
+  EXPECT_EQ(a.stateHistory().size(), 4u);
+  EXPECT_EQ(b.stateHistory(), (std::vector<std::string>{"Pulse", "Pulse", "Pulse"}));
 }
 
 TEST_F(AnimatorTest, PlayEntersStatesAndRefusesUnknownOnes) {
