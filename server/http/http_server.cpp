@@ -47,7 +47,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void Run(http::request<http::string_body> req) {
     beast::get_lowest_layer(ws_).expires_never();
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // Pings a silent peer after 3 s and drops it after 6 s, so a dead link leaves its
+    // room (and ends its listeners) within a few seconds.
+    websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    t.idle_timeout = std::chrono::seconds(6);
+    t.keep_alive_pings = true;
+    ws_.set_option(t);
     ws_.read_message_max(kMaxBody);
     ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
   }
