@@ -6,7 +6,9 @@
 // One per engine: engine.Get<SaveStore>(). Keys behave as KeyValueStore describes: each
 // change is on disk when the call returns. Picture paths are relative to the data
 // folder; a path that is absolute or climbs out with ".." is refused (logged, nothing
-// written or read). Picture files are written atomically too.
+// written or read). Picture files are written atomically too. DeleteAll removes the key
+// file only: pictures stay until DeleteFile. The engine's store uses the data folder the
+// engine had when the store was first asked for.
 #include <string>
 #include <string_view>
 
