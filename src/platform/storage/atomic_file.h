@@ -2,7 +2,8 @@
 // Durable file writes for the local stores. WriteFileAtomic writes a fresh temporary file
 // next to the target, flushes it to disk, renames it over the target and flushes the
 // folder, so after a crash at any moment the target holds either its old or its new
-// contents, never a mixture.
+// contents, never a mixture. A crash in the middle may leave a stray temporary file
+// ("<name>.tmp.<pid>.<n>") beside the target; nothing ever reads it.
 #include <cstdint>
 #include <string>
 #include <string_view>
