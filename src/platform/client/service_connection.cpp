@@ -215,7 +215,18 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       return task;
     }
     const int64_t id = nextRequest++;
-    std::string frame = wire::MakeRequest(id, op, args);
+    std::string frame;
+    try {
+      frame = wire::MakeRequest(id, op, args);
+    } catch (const json::exception&) {
+      task.Fail(Error(ServiceError::InvalidArgument, "Text that is not valid UTF-8 cannot be sent"));
+      return task;
+    }
+    if (frame.size() > wire::Limits::kFrameBytes) {
+      task.Fail(Error(wire::Code::TooLarge, "Request over the frame limit of " +
+                                                std::to_string(wire::Limits::kFrameBytes) + " bytes"));
+      return task;
+    }
     pending.emplace(id, task);
     if (state == LinkState::Open) {
       if (!transport->Send(std::move(frame))) {

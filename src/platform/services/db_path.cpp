@@ -4,9 +4,13 @@ namespace khela {
 
 std::optional<std::vector<std::string>> ParsePath(std::string_view path) {
   std::vector<std::string> out;
+  const bool hadSlashes = path.size() > 1;
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  if (path.empty()) return out;
+  if (path.empty()) {
+    if (hadSlashes) return std::nullopt;  // "//": an empty key between two slashes
+    return out;
+  }
   size_t i = 0;
   while (true) {
     size_t j = path.find('/', i);

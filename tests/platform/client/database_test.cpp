@@ -133,6 +133,8 @@ TEST_F(DatabaseTest, ServerErrorsLeaveTheConnectionUsable) {
   EXPECT_EQ(FailCode(me.Child("Big").SetValue(std::string(wire::Limits::kValueBytes + 10, 'x'))), wire::Code::TooLarge);
   EXPECT_TRUE(Stored("Big").is_null());
   EXPECT_EQ(FailCode(client.Call("db.nonsense", json::object())), wire::Code::UnknownOp);
+  // Bytes that are not UTF-8 cannot become JSON text: refused before sending.
+  EXPECT_EQ(FailCode(me.Child("Name").SetValue(std::string("Ra\xffna"))), ServiceError::InvalidArgument);
   EXPECT_TRUE(Ok(me.Child("After").SetValue("fine")));
   EXPECT_EQ(Stored("After"), "fine");
 }

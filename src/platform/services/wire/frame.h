@@ -40,7 +40,8 @@ struct Limits {
 };
 
 // Builders. `args` / `body` must be objects (or null for none); their members are
-// merged into the frame beside "id"/"op" or "event".
+// merged into the frame beside "id"/"op" or "event". A string that is not valid UTF-8
+// makes them throw nlohmann::json::type_error (MakeFailure replaces such bytes).
 std::string MakeRequest(int64_t id, std::string_view op, const nlohmann::json& args);
 std::string MakeSuccess(const nlohmann::json& id, const nlohmann::json& result);
 std::string MakeFailure(const nlohmann::json& id, int code, std::string_view message);
