@@ -1,0 +1,232 @@
+// End to end on a loopback port: a WebSocket client signs up and writes, curl
+// reads the node over HTTP, an SSE stream sees a change, the server is killed
+// with SIGKILL and restarted, and every acknowledged write is still there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using nlohmann::json;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "khela-front-test-XXXXXX").string();
+    path_ = mkdtemp(t.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One khela-server process; its log (stderr) is read until the ready line.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::filesystem::path& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 2);
+      close(fds[0]);
+      close(fds[1]);
+      execl(KHELA_SERVER_BIN, KHELA_SERVER_BIN, "--listen", "127.0.0.1:0", "--data-dir", dir.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    log_ = fdopen(fds[0], "r");
+    char line[512];
+    while (fgets(line, sizeof line, log_)) {
+      std::string l(line);
+      auto at = l.find("ready on 127.0.0.1:");
+      if (at != std::string::npos) {
+        port_ = static_cast<unsigned short>(std::stoi(l.substr(at + 19)));
+        break;
+      }
+    }
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) Kill(SIGKILL);
+    if (log_) fclose(log_);
+  }
+  // Sends the signal and returns the wait status.
+  int Kill(int sig) {
+    kill(pid_, sig);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  std::string RestOfLog() {
+    std::string out;
+    char line[512];
+    while (fgets(line, sizeof line, log_)) out += line;
+    return out;
+  }
+  unsigned short port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* log_ = nullptr;
+  unsigned short port_ = 0;
+};
+
+class WsClient {
+ public:
+  explicit WsClient(unsigned short port) : ws_(ioc_) {
+    tcp::resolver r(ioc_);
+    net::connect(ws_.next_layer(), r.resolve("127.0.0.1", std::to_string(port)));
+    ws_.handshake("127.0.0.1", "/ws");
+  }
+  json Call(const std::string& op, json args = json::object()) {
+    args["op"] = op;
+    args["id"] = ++id_;
+    ws_.text(true);
+    ws_.write(net::buffer(args.dump()));
+    while (true) {
+      beast::flat_buffer b;
+      ws_.read(b);
+      json f = json::parse(beast::buffers_to_string(b.data()));
+      if (f.contains("id") && f["id"] == id_) return f;
+    }
+  }
+
+ private:
+  net::io_context ioc_;
+  websocket::stream<tcp::socket> ws_;
+  int id_ = 0;
+};
+
+std::string Curl(const std::string& args) {
+  std::string cmd = "curl -s " + args;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Reads Server-Sent Events from GET /db/<path>.
+class SseReader {
+ public:
+  SseReader(unsigned short port, const std::string& target, const std::string& token) : sock_(ioc_) {
+    tcp::resolver r(ioc_);
+    net::connect(sock_, r.resolve("127.0.0.1", std::to_string(port)));
+    std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+                      "Authorization: Bearer " + token + "\r\n\r\n";
+    net::write(sock_, net::buffer(req));
+    net::read_until(sock_, buf_, "\r\n\r\n");
+    std::string head = Take(buf_.size());
+    status_ = head.substr(0, head.find("\r\n"));
+    rest_ = head.substr(head.find("\r\n\r\n") + 4);
+  }
+  // The data of the next event.
+  json Next() {
+    while (rest_.find("\n\n") == std::string::npos) {
+      net::read_until(sock_, buf_, "\n\n");
+      rest_ += Take(buf_.size());
+    }
+    std::string event = rest_.substr(0, rest_.find("\n\n"));
+    rest_ = rest_.substr(rest_.find("\n\n") + 2);
+    auto at = event.find("data: ");
+    return json::parse(event.substr(at + 6));
+  }
+  const std::string& status() const { return status_; }
+
+ private:
+  std::string Take(std::size_t n) {
+    std::string s(net::buffers_begin(buf_.data()), net::buffers_begin(buf_.data()) + n);
+    buf_.consume(n);
+    return s;
+  }
+  net::io_context ioc_;
+  tcp::socket sock_;
+  net::streambuf buf_;
+  std::string status_, rest_;
+};
+
+TEST(ServerProcessTest, SignUpCurlSseKillAndRestart) {
+  ScratchDir dir;
+  std::string token, player;
+  int acked = 0;
+  {
+    ServerProcess server(dir.path());
+    ASSERT_NE(server.port(), 0) << "no ready line";
+    unsigned short port = server.port();
+    EXPECT_NE(Curl("http://127.0.0.1:" + std::to_string(port) + "/health").find("ok"), std::string::npos);
+
+    WsClient ws(port);
+    json up = ws.Call("auth.signUp", {{"email", "e2e@example.com"}, {"password", "secret1"}});
+    ASSERT_EQ(up["ok"], true) << up.dump();
+    token = up["result"]["token"];
+    player = up["result"]["playerId"];
+    json rec = ws.Call("db.setRaw", {{"path", "users/" + player},
+                                     {"json", R"({"Name":"E","Gmail":"e2e@example.com","PhoneNumber":"1","CoinData":"50"})"}});
+    ASSERT_EQ(rec["ok"], true) << rec.dump();
+
+    std::string body = Curl("-H 'Authorization: Bearer " + token + "' http://127.0.0.1:" + std::to_string(port) +
+                            "/db/users/" + player);
+    json node = json::parse(body, nullptr, false);
+    ASSERT_FALSE(node.is_discarded()) << body;
+    EXPECT_EQ(node["CoinData"], "50");
+    EXPECT_EQ(node["Name"], "E");
+    EXPECT_NE(Curl("http://127.0.0.1:" + std::to_string(port) + "/db/users/" + player).find("401"), std::string::npos);
+
+    SseReader sse(port, "/db/users/" + player + "/Name", token);
+    EXPECT_NE(sse.status().find("200"), std::string::npos) << sse.status();
+    EXPECT_EQ(sse.Next()["value"], "E");
+    ASSERT_EQ(ws.Call("db.set", {{"path", "users/" + player + "/Name"}, {"value", "Changed"}})["ok"], true);
+    EXPECT_EQ(sse.Next()["value"], "Changed");
+
+    for (int i = 1; i <= 100; ++i) {
+      json r = ws.Call("db.set", {{"path", "users/" + player + "/Writes/" + std::to_string(i)}, {"value", i}});
+      if (r["ok"] != true) break;
+      acked = i;
+    }
+    int status = server.Kill(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status));
+  }
+  ASSERT_EQ(acked, 100);
+  {
+    ServerProcess server(dir.path());
+    ASSERT_NE(server.port(), 0);
+    std::string body = Curl("-H 'Authorization: Bearer " + token + "' http://127.0.0.1:" +
+                            std::to_string(server.port()) + "/db/users/" + player);
+    json node = json::parse(body, nullptr, false);
+    ASSERT_FALSE(node.is_discarded()) << body;
+    EXPECT_EQ(node["Name"], "Changed");
+    for (int i = 1; i <= acked; ++i) EXPECT_EQ(node["Writes"][std::to_string(i)], i) << i;
+    // The kept session survived both the kill and the restart; SIGTERM stops cleanly.
+    int status = server.Kill(SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(server.RestOfLog().find("khela-server stopped"), std::string::npos);
+  }
+}
+
+}  // namespace
