@@ -1,0 +1,100 @@
+// Database writes and reads per second through the core's op path (frames in,
+// frames out, SQLite WAL with synchronous=FULL), and transactions per second on
+// one hot balance: server wallet operations and client compare-and-set.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/server_core.h"
+#include "server/wallet/wallet.h"
+
+namespace khela {
+namespace {
+
+using nlohmann::json;
+
+struct Fixture {
+  Fixture() {
+    std::string t = (std::filesystem::temp_directory_path() / "khela-bench-XXXXXX").string();
+    dir = mkdtemp(t.data());
+    ServerConfig c;
+    c.data_dir = dir;
+    c.minimum_password_cost = true;
+    core = std::make_unique<ServerCore>(c);
+    conn = core->Connect([this](std::string f) { last = std::move(f); });
+    Call("auth.signUp", {{"email", "bench@example.com"}, {"password", "secret1"}});
+    player = json::parse(last)["result"]["playerId"];
+    Call("db.setRaw", {{"path", "users/" + player}, {"json", R"({"Name":"B","CoinData":"50"})"}});
+    core->wallet().Register("bench.tick", [](WalletTxn& t, const Session&, const json& a) {
+      t.Change(a["player"].get<std::string>(), 1, CoinForm::Number, "bench");
+      return json::object();
+    });
+  }
+  ~Fixture() {
+    conn.reset();
+    core.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Call(const std::string& op, json args) {
+    args["op"] = op;
+    args["id"] = ++id;
+    conn->Receive(args.dump());
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<ServerCore> core;
+  std::shared_ptr<ServerConnection> conn;
+  std::string last, player;
+  int id = 0;
+};
+
+void BM_DbSet(benchmark::State& state) {
+  Fixture f;
+  int i = 0;
+  for (auto _ : state) f.Call("db.set", {{"path", "users/" + f.player + "/Bench/" + std::to_string(i++ % 1000)}, {"value", i}});
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DbSet)->Unit(benchmark::kMicrosecond);
+
+void BM_DbGet(benchmark::State& state) {
+  Fixture f;
+  for (int i = 0; i < 100; ++i) f.Call("db.set", {{"path", "users/" + f.player + "/Bench/" + std::to_string(i)}, {"value", i}});
+  int i = 0;
+  for (auto _ : state) {
+    f.Call("db.get", {{"path", "users/" + f.player + "/Bench/" + std::to_string(i++ % 100)}});
+    benchmark::DoNotOptimize(f.last);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DbGet)->Unit(benchmark::kMicrosecond);
+
+void BM_HotBalanceWalletOp(benchmark::State& state) {
+  Fixture f;
+  json args = {{"player", f.player}};
+  for (auto _ : state) f.core->wallet().Run("bench.tick", Session{}, args);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HotBalanceWalletOp)->Unit(benchmark::kMicrosecond);
+
+void BM_HotValueClientTransaction(benchmark::State& state) {
+  Fixture f;
+  std::string path = "users/" + f.player + "/Counter";
+  int value = 0;
+  f.Call("db.set", {{"path", path}, {"value", 0}});
+  for (auto _ : state) {
+    f.Call("db.transaction", {{"ops", {{{"path", path}, {"expect", value}, {"value", value + 1}}}}});
+    ++value;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HotValueClientTransaction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace khela
+
+BENCHMARK_MAIN();
