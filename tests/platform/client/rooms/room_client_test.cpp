@@ -240,6 +240,8 @@ TEST_F(RoomsTest, TheMastersSceneLoadsOnMembersWithAutomaticSync) {
   EXPECT_EQ(b.engine.activeScene().index, 2);
   EXPECT_EQ(a.engine.activeScene().index, 1);
   b.rooms->LoadSceneForRoom(1);
+  Frames(3);
+  ASSERT_EQ(b.engine.activeScene().index, 1);
 
   a.rooms->LoadSceneForRoom(2);
   ASSERT_TRUE(Until([&] { return b.engine.activeScene().index == 2; }));
