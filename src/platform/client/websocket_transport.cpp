@@ -116,7 +116,12 @@ class WebSocketTransport final : public Transport {
     ws_.async_handshake(addr_.host + ":" + addr_.port, addr_.path, [this](beast::error_code ec) {
       if (ec) return Fail("handshake", ec);
       beast::get_lowest_layer(ws_).expires_never();
-      ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+      // A peer that stays silent (no frame, no pong) for the idle time is taken for
+      // gone, so a link cut without a goodbye still fails what is in flight.
+      websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::client);
+      t.idle_timeout = std::chrono::seconds(10);
+      t.keep_alive_pings = true;
+      ws_.set_option(t);
       ws_.read_message_max(wire::Limits::kFrameBytes + 4096);
       ws_.text(true);
       open_ = true;

@@ -3,7 +3,8 @@
 // address names one). Its I/O runs on a worker thread of its own; it does not
 // reconnect. A link that cannot be made reports Closed with ServiceError::Unreachable
 // (refused, no route, name unknown, handshake refused, or no answer within the
-// connect timeout); a link that drops later reports Closed with ServiceError::LinkLost.
+// connect timeout); a link that drops later, or whose peer answers neither frames nor
+// pings for 10 s, reports Closed with ServiceError::LinkLost.
 #include <memory>
 #include <optional>
 #include <string>

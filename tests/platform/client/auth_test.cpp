@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <regex>
 
@@ -248,7 +250,9 @@ TEST_F(AuthTest, DroppedLinkFailsWorkInFlightAndTellsListeners) {
   EXPECT_EQ(FailCode(c.RootReference().Child("users").Child(id).GetValue()), ServiceError::LinkLost);
   ASSERT_EQ(Await(c.CheckDependencies()).Result(), DependencyStatus::Available);
   EXPECT_TRUE(engine.platform().InternetReachable());
-  EXPECT_TRUE(Ok(c.SignInWithEmail("used@example.com", "secret123")));
+  // The new link resumed the session: no second sign-in needed.
+  ASSERT_TRUE(c.CurrentUser().has_value());
+  EXPECT_TRUE(Ok(c.RootReference().Child("users").Child(id).Child("Back").SetValue(true)));
 }
 
 TEST(AuthUnreachable, NoServerGivesUnreachable) {
@@ -271,8 +275,13 @@ TEST(AuthUnreachable, NoServerGivesUnreachable) {
   c.BindReachability(engine);
   auto check = c.CheckDependencies();
   auto write = c.RootReference().Child("users/x/Name").SetValue("y");
-  // The refusal arrives from the worker thread; frames drain it. Bounded wait.
-  for (int i = 0; i < 100000 && !(check.IsCompleted() && write.IsCompleted()); ++i) engine.Tick(1.0 / 60.0);
+  // The refusal arrives from the worker thread; frames drain it. The deadline only
+  // stops a hung test.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(check.IsCompleted() && write.IsCompleted()) && std::chrono::steady_clock::now() < giveUp) {
+    engine.Tick(1.0 / 60.0);
+    std::this_thread::yield();
+  }
   ASSERT_TRUE(check.IsCompleted());
   EXPECT_EQ(check.Result(), DependencyStatus::Unreachable);
   ASSERT_TRUE(write.IsFaulted());
@@ -284,7 +293,11 @@ TEST(AuthUnreachable, MalformedAddressGivesUnreachable) {
   Engine engine;
   ServiceConnection c(engine.dispatcher(), [] { return MakeWebSocketTransport("http://nowhere"); });
   auto check = c.CheckDependencies();
-  for (int i = 0; i < 100000 && !check.IsCompleted(); ++i) engine.Tick(1.0 / 60.0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!check.IsCompleted() && std::chrono::steady_clock::now() < giveUp) {
+    engine.Tick(1.0 / 60.0);
+    std::this_thread::yield();
+  }
   ASSERT_TRUE(check.IsCompleted());
   EXPECT_EQ(check.Result(), DependencyStatus::Unreachable);
 }
