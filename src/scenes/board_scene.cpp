@@ -19,6 +19,7 @@
 #include "match/match_result.h"
 #include "match/match_starter.h"
 #include "match/question_dialog.h"
+#include "match/turn_banner.h"
 #include "match/turn_manager.h"
 #include "online/data_transfer.h"
 #include "online/recive_data.h"
@@ -352,6 +353,14 @@ void BuildBoardScene(Engine& e) {
   GameObject& canvasObj = e.CreateObject("Canvas");
   canvasObj.AddComponent<Canvas>();
   RectTransform::Of(canvasObj);
+
+  TurnBanner& banner = e.CreateObject("TurnBanner").AddComponent<TurnBanner>();
+  banner.turnManager = &turnManager;
+  banner.tokenManager = &tokenManager;
+  banner.diceManager = &diceManager;
+  banner.label = &AddLabel(e, canvasObj, "turnLabel", "", 64, {0.5f, 1}, {0, -110}, {1000, 110});
+  banner.label->color = Color::White();
+  banner.label->bold = true;
 
   GameObject& resultPanel = e.CreateObject("ResultPanel", canvasObj);
   RectTransform::Of(resultPanel).Place({0.5f, 0.5f}, {0, 0}, {860, 520});
