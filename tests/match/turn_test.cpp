@@ -70,10 +70,13 @@ TEST(TurnTest, ASixThenAFourKeepsTheCountUntilTheTurnPasses) {
   m.Throw(T::Blue, 6);
   m.TapToken(m.Blue(1));
   m.Throw(T::Blue, 4);  // one token out: it moves by itself
+  // It leaves a fading mark on each square it reaches; the marks remove themselves.
+  EXPECT_TRUE(m.RunUntil([&] { return m.engine.Find("TokenTrail") != nullptr; }, 1));
   EXPECT_EQ(m.turns->diceSixCount, 1);
   EXPECT_TRUE(m.RunUntil([&] { return m.turns->GetCurrentTokenType() == T::Green; }));
   EXPECT_EQ(m.turns->diceSixCount, 0);
   EXPECT_EQ(m.Blue(1).CurrentWaypointIndex(), 4);
+  EXPECT_TRUE(m.RunUntil([&] { return m.engine.Find("TokenTrail") == nullptr; }, 1));
 }
 
 TEST(TurnTest, ALoneLockedTokenGlidesOutWithoutATap) {

@@ -123,6 +123,26 @@ TEST(RelayHubTest, ARemoteThrowWaitsForItsDieThenReportsTheSameFaceAfterOneSecon
   EXPECT_NEAR(m.engine.time().time - shownAt, Dice::kRollSeconds, 3 * kStep);
 }
 
+TEST(RelayHubTest, TheSecondPlayerOfARoomSeesItsTokensTurnedRound) {
+  for (int actor : {0, 1, 2}) {
+    Engine e;
+    e.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
+    if (actor > 0) {
+      auto room = std::make_shared<FakeRoom>();
+      room->actor = actor;
+      e.Get<RoomLink>().room = room;
+    }
+    e.LoadSceneNow(kBoardSceneIndex);
+    e.Tick(kStep);
+    e.Tick(kStep);
+    GameObject* token = e.Find("GreenToken2");
+    ASSERT_NE(token, nullptr);
+    EXPECT_FLOAT_EQ(token->transform().rotation(), actor == 2 ? 180.0f : 0.0f) << "actor " << actor;
+    // Where it stands does not change: taps are sent as world points.
+    EXPECT_EQ(token->GetComponent<Token>()->Waypoints()->HomeBase()->position(), token->transform().position());
+  }
+}
+
 TEST(DiceTest, TapsThatMustNotThrowDoNothingAndSendNothing) {
   BoardMatch m(BoardMode::TwoHumans);
   auto room = std::make_shared<FakeRoom>();
