@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "platform/engine/engine.h"
 
 namespace khela {
@@ -43,6 +47,88 @@ TEST(RunHeadless, AZeroFrameLimitRunsNoFrame) {
   AppSession session(engine, 0);
   EXPECT_EQ(RunHeadless(engine, session), 0);
   EXPECT_EQ(engine.time().frameCount, 0);
+}
+
+// A script file that lives as long as the test.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const std::string& text) {
+    path_ = (std::filesystem::temp_directory_path() /
+             ("khela-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".jsonl"))
+                .string();
+    std::ofstream(path_) << text;
+  }
+  ~ScriptFile() { std::filesystem::remove(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  std::string path_;
+};
+
+TEST(AppSessionScript, EndsInTheFrameTheScriptFinishes) {
+  Engine engine;
+  ScriptFile script("{\"wait\": 1.0}\n");
+  AppSession session(engine, -1);
+  std::string error;
+  ASSERT_TRUE(session.LoadScript(script.path(), error)) << error;
+  EXPECT_EQ(RunHeadless(engine, session), 0);
+  // The wait is over at the first frame at or after 1 s, and the run stops right there.
+  EXPECT_GE(engine.time().time, 1.0 - kTimeEpsilon);
+  EXPECT_LT(engine.time().time, 1.0 + 2 * kHeadlessStep);
+  EXPECT_TRUE(session.failure().empty());
+}
+
+TEST(AppSessionScript, OutcomesOfARun) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int frameLimit;
+    int64_t quitFrame;  // 0: never
+    int exitCode;
+    const char* failure;  // "" for none
+    int64_t frames;       // -1: not checked
+  } cases[] = {
+      {"a failed check", "{\"wait\": 0.1}\n{\"expect_active\": {\"target\": \"Nowhere\", \"active\": true}}\n", -1, 0, 1,
+       "line 2", -1},
+      {"the frame limit comes first", "{\"wait\": 10}\n", 30, 0, 0, "", 30},
+      {"the app quits mid-script", "{\"wait\": 10}\n", -1, 12, 1, "quit before the script ended", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    if (c.quitFrame) engine.CreateObject("quitter").AddComponent<QuitAt>(c.quitFrame, 0);
+    ScriptFile script(c.script);
+    AppSession session(engine, c.frameLimit);
+    std::string error;
+    ASSERT_TRUE(session.LoadScript(script.path(), error)) << error;
+    EXPECT_EQ(RunHeadless(engine, session), c.exitCode);
+    if (*c.failure) {
+      EXPECT_NE(session.failure().find(c.failure), std::string::npos) << session.failure();
+    } else {
+      EXPECT_EQ(session.failure(), "");
+    }
+    if (c.frames >= 0) {
+      EXPECT_EQ(engine.time().frameCount, c.frames);
+    }
+  }
+}
+
+TEST(AppSessionScript, AScriptThatDoesNotParseEndsTheSessionBeforeAnyFrame) {
+  Engine engine;
+  ScriptFile script("{\"wait\": 1}\n{not json\n");
+  AppSession session(engine, -1);
+  std::string error;
+  ASSERT_TRUE(session.LoadScript(script.path(), error)) << error;
+  EXPECT_TRUE(session.over());
+  EXPECT_EQ(session.exitCode(), 1);
+  EXPECT_NE(session.failure().find("line 2"), std::string::npos) << session.failure();
+  EXPECT_EQ(RunHeadless(engine, session), 1);
+  EXPECT_EQ(engine.time().frameCount, 0);
+
+  AppSession missing(engine, -1);
+  EXPECT_FALSE(missing.LoadScript("/nonexistent/khela-script.jsonl", error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
