@@ -15,6 +15,14 @@ std::optional<std::string> CodeText(const std::optional<nlohmann::json>& v) {
   return std::nullopt;
 }
 
+// A string argument; missing or null reads as "".
+std::string StringOf(const nlohmann::json& req, const char* name) {
+  auto it = req.find(name);
+  if (it == req.end() || it->is_null()) return {};
+  if (!it->is_string()) throw OpError(op_code::kBadRequest, std::string("argument must be a string: ") + name);
+  return it->get<std::string>();
+}
+
 }  // namespace
 
 void ServerCoreImpl::RegisterAuthOps() {
@@ -29,11 +37,15 @@ void ServerCoreImpl::RegisterAuthOps() {
     return account.ToJson(true);
   };
 
-  ops["auth.signUp"] = [this, adopt](OpContext& ctx) {
-    return adopt(ctx, auth->SignUp(ctx.OptionalStringArg("email"), ctx.OptionalStringArg("password")));
+  // Password hashing takes tens of milliseconds: it runs outside the core's lock,
+  // then the new session is adopted under it.
+  slow_ops["auth.signUp"] = [this, adopt](const nlohmann::json& req) -> OpHandler {
+    Account account = auth->SignUp(StringOf(req, "email"), StringOf(req, "password"));
+    return [adopt, account](OpContext& ctx) { return adopt(ctx, account); };
   };
-  ops["auth.signIn"] = [this, adopt](OpContext& ctx) {
-    return adopt(ctx, auth->SignIn(ctx.OptionalStringArg("email"), ctx.OptionalStringArg("password")));
+  slow_ops["auth.signIn"] = [this, adopt](const nlohmann::json& req) -> OpHandler {
+    Account account = auth->SignIn(StringOf(req, "email"), StringOf(req, "password"));
+    return [adopt, account](OpContext& ctx) { return adopt(ctx, account); };
   };
   ops["auth.resume"] = [this, adopt](OpContext& ctx) { return adopt(ctx, auth->Resume(ctx.StringArg("token"))); };
   ops["auth.phoneStart"] = [this](OpContext& ctx) {
@@ -46,9 +58,9 @@ void ServerCoreImpl::RegisterAuthOps() {
     auth->SendPasswordReset(ctx.OptionalStringArg("email"));
     return nlohmann::json::object();
   };
-  ops["auth.resetPassword"] = [this](OpContext& ctx) {
-    auth->ResetPassword(ctx.OptionalStringArg("token"), ctx.OptionalStringArg("password"));
-    return nlohmann::json::object();
+  slow_ops["auth.resetPassword"] = [this](const nlohmann::json& req) -> OpHandler {
+    auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password"));
+    return [](OpContext&) { return nlohmann::json::object(); };
   };
   ops["auth.signOut"] = [this](OpContext& ctx) {
     Session& s = ctx.session();

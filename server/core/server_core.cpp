@@ -162,6 +162,64 @@ nlohmann::json ServerCoreImpl::RunOp(ConnectionId, Session& session, const nlohm
   return it->second(ctx);
 }
 
+namespace {
+
+using Lock = std::unique_lock<std::recursive_mutex>;
+using Batch = std::vector<std::pair<ConnectionId, std::string>>;
+
+// Runs one request with the core's lock held, except for the first phase of a
+// slow op (password hashing), which runs unlocked so it stalls nobody else.
+// `session_of` finds the live session again after that phase; `out` collects the
+// events to deliver after the response.
+nlohmann::json Execute(CoreHandle& h, Lock& lock, const std::function<Session*(ServerCoreImpl&)>& session_of,
+                       const nlohmann::json& request, Batch& out) {
+  ServerCoreImpl* impl = h.impl;
+  OpHandler second_phase;
+  if (auto op = request.find("op"); op != request.end() && op->is_string()) {
+    auto slow = impl->slow_ops.find(op->get_ref<const std::string&>());
+    if (slow != impl->slow_ops.end()) {
+      SlowOpHandler first_phase = slow->second;
+      lock.unlock();
+      try {
+        second_phase = first_phase(request);
+      } catch (...) {
+        lock.lock();
+        throw;
+      }
+      lock.lock();
+      impl = h.impl;
+      if (!impl) throw OpError(op_code::kInternal, "server stopping");
+    }
+  }
+  Session* session = session_of(*impl);
+  if (!session) throw OpError(op_code::kInternal, "connection closed");
+  auto* saved = impl->batch;
+  impl->batch = &out;
+  try {
+    nlohmann::json result;
+    if (second_phase) {
+      Ctx ctx(*impl, *session, request);
+      result = second_phase(ctx);
+    } else {
+      result = impl->RunOp(session->connection, *session, request);
+    }
+    impl->batch = saved;
+    return result;
+  } catch (...) {
+    impl->batch = saved;
+    throw;
+  }
+}
+
+std::string OpNameFor(ServerCoreImpl& impl, const nlohmann::json& request) {
+  auto op = request.find("op");
+  if (op == request.end() || !op->is_string()) return "unknown";
+  const auto& name = op->get_ref<const std::string&>();
+  return impl.ops.count(name) || impl.slow_ops.count(name) ? name : "unknown";
+}
+
+}  // namespace
+
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
   auto it = conns.find(id);
   if (it == conns.end() || it->second.closed) return;
@@ -223,7 +281,8 @@ std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push) {
 
 void ServerCore::RegisterOp(std::string op, OpHandler handler) {
   std::lock_guard lock(handle_->mu);
-  if (op.empty() || impl_->ops.count(op)) throw std::logic_error("op already registered: " + op);
+  if (op.empty() || impl_->ops.count(op) || impl_->slow_ops.count(op))
+    throw std::logic_error("op already registered: " + op);
   impl_->ops.emplace(std::move(op), std::move(handler));
 }
 
@@ -238,19 +297,15 @@ bool ServerCore::Push(ConnectionId to, nlohmann::json event) {
 }
 
 nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request) {
-  std::lock_guard lock(handle_->mu);
+  Lock lock(handle_->mu);
   auto start = std::chrono::steady_clock::now();
-  std::vector<std::pair<ConnectionId, std::string>> out;
-  auto* saved = impl_->batch;
-  impl_->batch = &out;
-  std::string op_name = "unknown";
-  if (auto op = request.find("op"); op != request.end() && op->is_string() && impl_->ops.count(op->get<std::string>()))
-    op_name = op->get<std::string>();
+  Batch out;
+  std::string op_name = OpNameFor(*impl_, request);
   int code = 0;
   nlohmann::json result;
   std::exception_ptr failure;
   try {
-    result = impl_->RunOp(0, session, request);
+    result = Execute(*handle_, lock, [&session](ServerCoreImpl&) { return &session; }, request, out);
   } catch (const OpError& e) {
     code = e.code;
     failure = std::current_exception();
@@ -259,7 +314,6 @@ nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request)
     code = op_code::kInternal;
     failure = std::make_exception_ptr(OpError(op_code::kInternal, "internal error"));
   }
-  impl_->batch = saved;
   impl_->Flush(out);
   impl_->metrics.Record(op_name, code,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -327,32 +381,41 @@ Session ServerConnection::session() const {
 }
 
 void ServerConnection::Receive(std::string_view frame) {
-  std::lock_guard lock(handle_->mu);
-  ServerCoreImpl* impl = handle_->impl;
-  if (!impl) return;
-  auto cit = impl->conns.find(id_);
-  if (cit == impl->conns.end() || cit->second.closed) return;
   auto start = std::chrono::steady_clock::now();
-
+  // Parsing needs no lock.
   nlohmann::json id;  // null until the frame names one
-  nlohmann::json response;
-  std::string op_name = "unknown";
-  int code = 0;
-  std::vector<std::pair<ConnectionId, std::string>> out;
-  auto* saved = impl->batch;
-  impl->batch = &out;
+  nlohmann::json request;
+  std::optional<OpError> frame_error;
   try {
-    nlohmann::json request = ParseJsonChecked(frame, kMaxFrameBytes);
+    request = ParseJsonChecked(frame, kMaxFrameBytes);
     if (!request.is_object()) throw OpError(op_code::kBadRequest, "a request is a JSON object");
     auto idit = request.find("id");
     if (idit == request.end() || !idit->is_number_integer())
       throw OpError(op_code::kBadRequest, "a request needs an integer id");
     id = *idit;
-    if (auto op = request.find("op"); op != request.end() && op->is_string() && impl->ops.count(op->get<std::string>()))
-      op_name = op->get<std::string>();
+  } catch (const OpError& e) {
+    frame_error = e;
+  }
+
+  Lock lock(handle_->mu);
+  ServerCoreImpl* impl = handle_->impl;
+  if (!impl) return;
+  auto cit = impl->conns.find(id_);
+  if (cit == impl->conns.end() || cit->second.closed) return;
+
+  nlohmann::json response;
+  std::string op_name = frame_error ? "unknown" : OpNameFor(*impl, request);
+  int code = 0;
+  Batch out;
+  try {
+    if (frame_error) throw *frame_error;
     // The handler works on the live session; a copy would lose sign-in changes.
-    Session& session = impl->conns.at(id_).session;
-    nlohmann::json result = impl->RunOp(id_, session, request);
+    ConnectionId me = id_;
+    auto session_of = [me](ServerCoreImpl& core) -> Session* {
+      auto it = core.conns.find(me);
+      return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
+    };
+    nlohmann::json result = Execute(*handle_, lock, session_of, request, out);
     response = {{"id", id}, {"ok", true}, {"result", std::move(result)}};
   } catch (const OpError& e) {
     code = e.code;
@@ -365,7 +428,8 @@ void ServerConnection::Receive(std::string_view frame) {
     code = op_code::kInternal;
     response = ErrorFrame(id, code, "internal error");
   }
-  impl->batch = saved;
+  impl = handle_->impl;
+  if (!impl) return;
   impl->Deliver(id_, response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   impl->Flush(out);
   impl->metrics.Record(op_name, code,

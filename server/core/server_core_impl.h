@@ -29,6 +29,10 @@ namespace khela {
 
 class ServerCoreImpl;
 
+// An op whose first phase runs without the core's lock (password hashing); it
+// returns the second phase, which runs under the lock like any op.
+using SlowOpHandler = std::function<OpHandler(const nlohmann::json& request)>;
+
 // Shared by the core and its connections; `impl` is cleared when the core goes.
 struct CoreHandle {
   std::recursive_mutex mu;
@@ -66,6 +70,7 @@ class ServerCoreImpl {
   RateLimiter admin_attempts{5, 15 * 60 * 1000};
 
   std::map<std::string, OpHandler, std::less<>> ops;
+  std::map<std::string, SlowOpHandler, std::less<>> slow_ops;
   std::vector<CloseHandler> close_handlers;
   ConnectionId next_conn = 1;
   std::map<ConnectionId, ConnState> conns;
