@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "server/accounts/referral_op.h"
 #include "server/admin/admin_commands.h"
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     config.data_dir = data_dir;
     config.public_url = public_url.empty() ? "http://" + address : public_url;
     ServerCore core(config);
+    InstallReferralOp(core);
 #if KHELA_HAVE_ROOMS
     auto rooms = rooms::RoomService::Install(core);
     core.metrics().AddSource([rooms] { return rooms->MetricsText(); });

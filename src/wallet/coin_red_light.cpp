@@ -14,7 +14,7 @@ void CoinRedLight::ChangeREDlIGHT() {
   if (!TEST) return;
   auto amount = ParseCoinText(TEST->text());
   if (!amount) return;
-  PrivateData* data = PrivateData::Instance();
+  PrivateData* data = PrivateData::Instance(engine());
   int32_t balance = data ? data->Coin() : 0;
   TEST->colors.normal = (*amount < 249 || *amount > balance) ? Red : Green;
 }

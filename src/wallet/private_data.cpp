@@ -9,11 +9,14 @@
 
 namespace khela {
 namespace {
-// The surviving instance. Cleared when it is destroyed, so a later engine starts afresh.
-Ref<PrivateData> g_instance;
+// The surviving instance, one per engine (each test device has its own).
+struct PrivateDataSlot {
+  explicit PrivateDataSlot(Engine&) {}
+  Ref<PrivateData> instance;
+};
 }  // namespace
 
-PrivateData* PrivateData::Instance() { return g_instance.get(); }
+PrivateData* PrivateData::Instance(Engine& engine) { return engine.Get<PrivateDataSlot>().instance.get(); }
 
 void PrivateData::SetCoin(int32_t value) {
   if (CoinText) CoinText->text = std::to_string(value);
@@ -24,12 +27,13 @@ Transform* PrivateData::CoinLocation() const { return CoinText ? &CoinText->tran
 
 void PrivateData::OnCreate() {
   gameObject().KeepAcrossScenes();
-  if (PrivateData* first = g_instance.get(); first && first != this) {
+  Ref<PrivateData>& slot = engine().Get<PrivateDataSlot>().instance;
+  if (PrivateData* first = slot.get(); first && first != this) {
     duplicate_ = true;
     engine().Destroy(gameObject());
     return;
   }
-  g_instance = this;
+  slot = this;
 }
 
 void PrivateData::OnEnable() {
@@ -45,7 +49,8 @@ void PrivateData::OnDisable() {
 
 void PrivateData::OnDestroy() {
   OnDisable();
-  if (g_instance.get() == this) g_instance = nullptr;
+  Ref<PrivateData>& slot = engine().Get<PrivateDataSlot>().instance;
+  if (slot.get() == this) slot = nullptr;
 }
 
 void PrivateData::OnSceneLoaded(int index) {

@@ -15,8 +15,8 @@ class Text;
 
 class PrivateData : public Component {
  public:
-  // The surviving instance, or null.
-  static PrivateData* Instance();
+  // The surviving instance of an engine, or null.
+  static PrivateData* Instance(Engine& engine);
 
   CanvasGroup* canvas = nullptr;
   Text* CoinText = nullptr;

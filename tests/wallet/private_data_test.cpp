@@ -34,7 +34,7 @@ struct PrivateDataTest : ::testing::Test {
 };
 
 TEST_F(PrivateDataTest, AssignmentShowsAndKeepsTheValue) {
-  PrivateData* data = PrivateData::Instance();
+  PrivateData* data = PrivateData::Instance(engine);
   ASSERT_NE(data, nullptr);
   data->SetCoin(-5);
   EXPECT_EQ(data->CoinText->text, "-5");
@@ -45,19 +45,19 @@ TEST_F(PrivateDataTest, AssignmentShowsAndKeepsTheValue) {
 }
 
 TEST_F(PrivateDataTest, DuplicateFromReloadedSceneRemovesItselfAndFirstKeepsBalance) {
-  PrivateData* first = PrivateData::Instance();
+  PrivateData* first = PrivateData::Instance(engine);
   first->SetCoin(77);
   engine.LoadScene(1);
   engine.Tick(0.02);
   engine.Tick(0.02);
-  EXPECT_EQ(PrivateData::Instance(), first);
+  EXPECT_EQ(PrivateData::Instance(engine), first);
   EXPECT_EQ(engine.FindComponents<PrivateData>().size(), 1u);
   EXPECT_EQ(first->Coin(), 77);
   EXPECT_EQ(first->CoinText->text, "77");
 }
 
 TEST_F(PrivateDataTest, DisplayShownOnEveryLaterSceneButNotHiddenByScene0) {
-  PrivateData* data = PrivateData::Instance();
+  PrivateData* data = PrivateData::Instance(engine);
   EXPECT_EQ(data->canvas->alpha, 0);  // scene 0 leaves it as it was
   engine.LoadScene(2);
   engine.Tick(0.02);
@@ -66,19 +66,24 @@ TEST_F(PrivateDataTest, DisplayShownOnEveryLaterSceneButNotHiddenByScene0) {
   engine.LoadScene(0);
   engine.Tick(0.02);
   engine.Tick(0.02);
-  EXPECT_EQ(PrivateData::Instance(), data);
+  EXPECT_EQ(PrivateData::Instance(engine), data);
   EXPECT_EQ(data->canvas->alpha, 0.5f);
 }
 
-TEST(PrivateDataLifetime, DestroyedInstanceIsForgotten) {
-  {
-    Engine engine;
-    engine.RegisterScene(0, "Zero", BuildCoinScene);
-    engine.LoadSceneNow(0);
-    engine.Tick(0.02);
-    EXPECT_NE(PrivateData::Instance(), nullptr);
-  }
-  EXPECT_EQ(PrivateData::Instance(), nullptr);
+TEST(PrivateDataLifetime, EachEngineHasItsOwnAndADestroyedOneIsForgotten) {
+  Engine a, b;
+  a.RegisterScene(0, "Zero", BuildCoinScene);
+  b.RegisterScene(0, "Zero", BuildCoinScene);
+  a.LoadSceneNow(0);
+  b.LoadSceneNow(0);
+  a.Tick(0.02);
+  b.Tick(0.02);
+  ASSERT_NE(PrivateData::Instance(a), nullptr);
+  ASSERT_NE(PrivateData::Instance(a), PrivateData::Instance(b));
+  a.Destroy(PrivateData::Instance(a)->gameObject());
+  a.Tick(0.02);
+  EXPECT_EQ(PrivateData::Instance(a), nullptr);
+  EXPECT_NE(PrivateData::Instance(b), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "accounts/main_menu_manager.h"
+
+#include "accounts/game_services.h"
+#include "accounts/player_records.h"
+#include "accounts/sign_out.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/media/png.h"
+#include "platform/services/cloud_file_store.h"
+#include "platform/storage/save_store.h"
+#include "platform/ui/raw_image.h"
+#include "wallet/coin_value.h"
+#include "wallet/private_data.h"
+
+namespace khela {
+
+void MainMenuManager::OnCreate() {
+  GameServices& services = engine().Get<GameServices>();
+  storage = services.files;
+  if (services.database) DBreference = services.database->RootReference();
+}
+
+void MainMenuManager::OnStart() {
+  SaveStore& save = engine().Get<SaveStore>();
+  std::string id = save.GetString(save_keys::kPlayerId);
+  if (save.FileExists(kLocalPicturePath)) {
+    Result<Image> picture = save.LoadImage(kLocalPicturePath);
+    if (picture.ok() && rawImage) rawImage->texture = std::make_shared<Image>(std::move(picture).value());
+  } else {
+    GetLink(id);
+  }
+  if (DBreference.valid() && !id.empty()) {
+    DatabaseReference coin = DBreference.Child("users").Child(id).Child("CoinData");
+    ValueListenerId listener = coin.AddValueListener([eng = &engine()](const DataSnapshot& s) { CoinDataChanged(*eng, s); });
+    engine().Get<BalanceListeners>().Add(engine().Get<GameServices>().database, listener);
+  }
+}
+
+void MainMenuManager::CoinDataChanged(Engine& engine, const DataSnapshot& snapshot) {
+  auto coin = ParseCoinValue(snapshot.Value());
+  if (!coin) return;
+  if (PrivateData* data = PrivateData::Instance(engine)) data->SetCoin(*coin);
+}
+
+Routine MainMenuManager::GiveCoin(int32_t Coin) {
+  PrivateData* data = PrivateData::Instance(engine());
+  if (!data) co_return;
+  int32_t total = data->Coin() + Coin;
+  data->SetCoin(total);
+  std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
+  Task<Unit> write = DBreference.Child("users").Child(id).Child("CoinData").SetValue(total);
+  co_await Done(write);
+  if (write.IsFaulted()) Log::Warning("Failed to register task with " + write.error().message);
+}
+
+void MainMenuManager::GetLink(std::string t) {
+  Log::Info("lOADING Link");
+  if (!storage || t.empty()) {
+    if (ADDprofilePic) ADDprofilePic->SetActive(true);
+    return;
+  }
+  Task<std::string> url = storage->GetDownloadUrl(t + "/ProfilePic.png");
+  Ref<MainMenuManager> self(this);
+  url.OnComplete([self](const Task<std::string>& done) {
+    if (!self) return;
+    if (done.IsFaulted()) {
+      if (self->ADDprofilePic) self->ADDprofilePic->SetActive(true);
+      return;
+    }
+    Log::Info(done.Result());
+    self->StartRoutine(self->DownloadProfilePic(done.Result()));
+  });
+}
+
+Routine MainMenuManager::DownloadProfilePic(std::string address) {
+  Log::Info("Downloading texture");
+  HttpFetch fetch = engine().Get<GameServices>().fetch;
+  if (!fetch) {
+    Log::Warning("No way to fetch " + address);
+    co_return;
+  }
+  Task<std::vector<uint8_t>> bytes = fetch(address);
+  co_await Done(bytes);
+  if (bytes.IsFaulted()) {
+    Log::Warning("Failed to fetch the picture: " + bytes.error().message);
+    co_return;
+  }
+  Result<Image> picture = DecodePng(bytes.Result());
+  if (!picture.ok()) {
+    Log::Warning("The fetched picture is not a PNG image");
+    co_return;
+  }
+  Log::Info("Texture Downlaoded");
+  engine().Get<SaveStore>().SaveImage(kLocalPicturePath, picture.value());
+}
+
+}  // namespace khela

@@ -1,0 +1,44 @@
+#pragma once
+// MainMenuManager: the account side of the main menu: the profile picture (the local
+// picture file, else the file store's copy, fetched for the next visit), the balance
+// listener that keeps PrivateData's Coin in step with users/{id}/CoinData for the rest
+// of the run (until sign-out), and coin gifts.
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/services/cloud_database.h"
+
+namespace khela {
+
+class CloudFileStore;
+class Engine;
+class GameObject;
+class RawImage;
+
+class MainMenuManager : public Component {
+ public:
+  Event<> OnUploadingPicStart;
+  Event<> OnUploadingPicEnd;
+  GameObject* lOADING = nullptr;
+  GameObject* ADDprofilePic = nullptr;
+  RawImage* rawImage = nullptr;
+  DatabaseReference DBreference;
+  CloudFileStore* storage = nullptr;
+
+  // Adds `Coin` to the local balance at once and writes the total to the stored
+  // balance. The server accepts a balance change only from its own wallet operations,
+  // so this write is refused and the listener later brings back the stored value.
+  Routine GiveCoin(int32_t Coin);
+  void GetLink(std::string t);
+  Routine DownloadProfilePic(std::string address);
+  // The balance listener: sets the engine's PrivateData Coin to the stored value.
+  static void CoinDataChanged(Engine& engine, const DataSnapshot& snapshot);
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+};
+
+}  // namespace khela

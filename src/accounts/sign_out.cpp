@@ -1,0 +1,31 @@
+#include "accounts/sign_out.h"
+
+#include "accounts/game_services.h"
+#include "accounts/player_records.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/services/auth.h"
+#include "platform/storage/save_store.h"
+#include "platform/storage/settings.h"
+
+namespace khela {
+
+void BalanceListeners::RemoveAll() {
+  for (const Entry& e : entries)
+    if (e.db) e.db->Unlisten(e.id);
+  entries.clear();
+}
+
+void SignOutPlayer(Engine& engine) {
+  engine.Get<Settings>().DeleteAll();
+  SaveStore& save = engine.Get<SaveStore>();
+  save.DeleteAll();
+  if (GameObject* shell = engine.Find("CanvasAll")) engine.Destroy(*shell);
+  engine.Get<BalanceListeners>().RemoveAll();
+  if (save.FileExists(kLocalPicturePath)) save.DeleteFile(kLocalPicturePath);
+  if (Auth* auth = engine.Get<GameServices>().auth) auth->SignOut();
+  Log::Info("Signed out");
+  engine.LoadScene(0);
+}
+
+}  // namespace khela
