@@ -1,6 +1,7 @@
 // Database writes and reads per second through the core's op path (frames in,
 // frames out, SQLite WAL with synchronous=FULL), and transactions per second on
-// one hot balance: server wallet operations and client compare-and-set.
+// one hot balance: server wallet operations and client compare-and-set. Rates are
+// per wall-clock second: a write waits for its fsync.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ void BM_DbSet(benchmark::State& state) {
   for (auto _ : state) f.Call("db.set", {{"path", "users/" + f.player + "/Bench/" + std::to_string(i++ % 1000)}, {"value", i}});
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DbSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbSet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DbGet(benchmark::State& state) {
   Fixture f;
@@ -71,7 +72,7 @@ void BM_DbGet(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DbGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HotBalanceWalletOp(benchmark::State& state) {
   Fixture f;
@@ -79,7 +80,7 @@ void BM_HotBalanceWalletOp(benchmark::State& state) {
   for (auto _ : state) f.core->wallet().Run("bench.tick", Session{}, args);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HotBalanceWalletOp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotBalanceWalletOp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HotValueClientTransaction(benchmark::State& state) {
   Fixture f;
@@ -92,7 +93,7 @@ void BM_HotValueClientTransaction(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HotValueClientTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotValueClientTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace khela

@@ -127,21 +127,28 @@ Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<I
     sqlite3_close(impl_->db);
     throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
   }
-  sqlite3_busy_timeout(impl_->db, 10000);
-  // WAL with synchronous=FULL: every commit is on disk (WAL fsynced) before it
-  // returns, so an acknowledged write survives a kill or a power cut.
-  ExecSql(impl_->db, "PRAGMA journal_mode=WAL");
-  ExecSql(impl_->db, "PRAGMA synchronous=FULL");
-  ExecSql(impl_->db, "PRAGMA foreign_keys=ON");
-  ExecSql(impl_->db,
-          "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
-          "CREATE TABLE IF NOT EXISTS ledger(seq INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL,"
-          " delta INTEGER NOT NULL, balance_after INTEGER NOT NULL, reason TEXT NOT NULL,"
-          " reference TEXT NOT NULL, time_ms INTEGER NOT NULL);"
-          "CREATE INDEX IF NOT EXISTS ledger_player ON ledger(player, seq);");
+  try {
+    sqlite3_busy_timeout(impl_->db, 10000);
+    // WAL with synchronous=FULL: every commit is on disk (WAL fsynced) before it
+    // returns, so an acknowledged write survives a kill or a power cut.
+    ExecSql(impl_->db, "PRAGMA journal_mode=WAL");
+    ExecSql(impl_->db, "PRAGMA synchronous=FULL");
+    ExecSql(impl_->db,
+            "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+            "CREATE TABLE IF NOT EXISTS ledger(seq INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL,"
+            " delta INTEGER NOT NULL, balance_after INTEGER NOT NULL, reason TEXT NOT NULL,"
+            " reference TEXT NOT NULL, time_ms INTEGER NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS ledger_player ON ledger(player, seq);");
+  } catch (...) {
+    sqlite3_close(impl_->db);
+    throw;
+  }
 }
 
-Database::~Database() { sqlite3_close(impl_->db); }
+Database::~Database() {
+  FinalizeStatements(impl_->db);
+  sqlite3_close(impl_->db);
+}
 
 std::optional<nlohmann::json> Database::Get(const DbPath& path) {
   std::lock_guard lock(impl_->mu);

@@ -2,21 +2,58 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace khela {
 
 namespace {
+
+// Prepared statements are kept per connection and SQL text and reused: a query
+// borrows one (or prepares a new one when all are in use) and gives it back reset.
+struct StatementCache {
+  std::mutex mu;
+  std::map<sqlite3*, std::multimap<std::string, sqlite3_stmt*>> idle;
+};
+StatementCache& Cache() {
+  static StatementCache cache;
+  return cache;
+}
+
 [[noreturn]] void Fail(sqlite3* db, const char* what) {
   throw std::runtime_error(std::string("sqlite: ") + what + ": " + sqlite3_errmsg(db));
 }
 }  // namespace
 
-Query::Query(sqlite3* db, const char* sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, "prepare");
+Query::Query(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+  {
+    std::lock_guard lock(Cache().mu);
+    auto& idle = Cache().idle[db];
+    auto it = idle.find(sql_);
+    if (it != idle.end()) {
+      stmt_ = it->second;
+      idle.erase(it);
+      return;
+    }
+  }
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) Fail(db, "prepare");
 }
 
-Query::~Query() { sqlite3_finalize(stmt_); }
+Query::~Query() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  std::lock_guard lock(Cache().mu);
+  Cache().idle[db_].emplace(std::move(sql_), stmt_);
+}
+
+void FinalizeStatements(sqlite3* db) {
+  std::lock_guard lock(Cache().mu);
+  auto it = Cache().idle.find(db);
+  if (it == Cache().idle.end()) return;
+  for (auto& [_, stmt] : it->second) sqlite3_finalize(stmt);
+  Cache().idle.erase(it);
+}
 
 Query& Query::Bind(int index, std::string_view text) {
   if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=

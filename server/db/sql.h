@@ -35,9 +35,12 @@ class Query {
 
  private:
   sqlite3* db_;
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Finalizes the statements kept for `db`; call before closing it.
+void FinalizeStatements(sqlite3* db);
 // Runs SQL text that has no parameters (schema, pragmas).
 void ExecSql(sqlite3* db, const char* sql);
 // Number of rows the last statement changed.
