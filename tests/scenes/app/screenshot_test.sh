@@ -16,6 +16,11 @@ rm -rf "$out"
 mkdir -p "$out"
 cd "$out" || exit 1
 export SDL_AUDIODRIVER=dummy
+# Under the sanitizers: the window system's libraries that SDL loads and unloads again
+# (D-Bus, X11) leave allocations behind at exit that can no longer be told apart from
+# ours, so leak checking is off for these window runs only. Memory errors are still
+# caught here, and leaks everywhere else (the headless runs and the unit tests).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --data-dir "$out/data" "$@"; }
 
 run --scene Demo --screenshot frames.png --frames 30 || { echo "khela --frames failed: $?"; exit 1; }
