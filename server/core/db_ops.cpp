@@ -207,8 +207,8 @@ void ServerCoreImpl::RegisterDbOps() {
     std::vector<Write> writes;
     std::vector<nlohmann::json> expects;
     for (const auto& e : list) {
-      if (!e.is_object() || !e.contains("path") || !e["path"].is_string())
-        throw OpError(op_code::kBadRequest, "each transaction entry needs a path");
+      if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("value"))
+        throw OpError(op_code::kBadRequest, "each transaction entry needs a path and a value (null removes)");
       DbPath p = DbPath::Parse(e["path"].get<std::string>());
       AccessRules::CheckRead(s, p);
       writes.push_back({p, e.value("value", nlohmann::json())});

@@ -1,5 +1,7 @@
 // Sign-in: the numeric error codes, kept sessions, reset mail and phone codes
 // landing in the outbox, and the admin code.
+#include <thread>
+
 #include "core_fixture.h"
 #include "platform/engine/log.h"
 #include "server/http/http_routes.h"
@@ -46,6 +48,25 @@ TEST_F(AuthTest, SignUpAndSignInErrorCodes) {
   EXPECT_EQ(acc["email"], "taken@example.com");
   EXPECT_EQ(acc["token"].get<std::string>().size(), 64u);
   EXPECT_EQ(acc["playerId"].get<std::string>().size(), 28u);
+}
+
+TEST_F(AuthTest, ConcurrentSignUpsOfOneEmailCreateOneAccount) {
+  constexpr int kThreads = 6;
+  std::vector<Client*> clients;
+  for (int i = 0; i < kThreads; ++i) clients.push_back(&NewClient());
+  std::vector<json> results(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      results[i] = clients[i]->Send("auth.signUp", {{"email", "race@example.com"}, {"password", "secret1"}});
+    });
+  for (auto& t : threads) t.join();
+  int created = 0;
+  for (const auto& r : results) {
+    if (r["ok"] == true) ++created;
+    else EXPECT_EQ(r["code"], 8) << r.dump();
+  }
+  EXPECT_EQ(created, 1);
 }
 
 TEST_F(AuthTest, FailedPasswordsAreRateLimitedWithCode13) {

@@ -110,6 +110,9 @@ TEST_F(TransactionTest, CommitsAllOrReturnsTheCurrentValues) {
   // Types count: the text "2" is not the number 2.
   r = a.Ok("db.transaction", {{"ops", {{{"path", x}, {"expect", "2"}, {"value", 9}}}}});
   EXPECT_EQ(r["committed"], false);
+  // An entry without a value is malformed rather than a silent removal.
+  EXPECT_EQ(a.Code("db.transaction", {{"ops", {{{"path", x}, {"expect", 2}}}}}), 400);
+  EXPECT_EQ(a.Get(x)["value"], 2);
   // A path outside the rules refuses the whole transaction.
   Client& b = EmailPlayer();
   EXPECT_EQ(a.Code("db.transaction", {{"ops", {{{"path", x}, {"expect", 2}, {"value", 5}},
