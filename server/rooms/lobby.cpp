@@ -71,6 +71,8 @@ bool Lobby::Joinable(const Room& r) const {
 void Lobby::Reindex(Room& r) {
   if (Joinable(r)) joinable_[r.seq] = &r;
   else joinable_.erase(r.seq);
+  if (r.options.visible) visible_[r.seq] = &r;
+  else visible_.erase(r.seq);
 }
 
 json Lobby::RoomJson(const Room& r) const {
@@ -91,13 +93,9 @@ json Lobby::RoomJson(const Room& r) const {
 
 json Lobby::ListJson() const {
   // Visible rooms, oldest first, at most maxListedRooms of them; "count" counts all rooms.
-  std::vector<const Room*> visible;
-  for (const auto& [name, r] : rooms_)
-    if (r->options.visible) visible.push_back(r.get());
-  std::sort(visible.begin(), visible.end(), [](const Room* a, const Room* b) { return a->seq < b->seq; });
   json list = json::array();
-  for (size_t i = 0; i < visible.size() && i < limits_.maxListedRooms; ++i) {
-    const Room& r = *visible[i];
+  for (auto it = visible_.begin(); it != visible_.end() && list.size() < limits_.maxListedRooms; ++it) {
+    const Room& r = *it->second;
     list.push_back({{"name", r.name},
                     {"playerCount", r.members.size()},
                     {"maxPlayers", r.options.maxPlayers},
@@ -106,11 +104,31 @@ json Lobby::ListJson() const {
   return {{"count", rooms_.size()}, {"rooms", std::move(list)}};
 }
 
-void Lobby::PushList() {
-  if (inLobby_.empty()) return;
+void Lobby::ListChanged() {
+  listDirty_ = true;
+  FlushList();
+}
+
+// Every operation starts with this, so a held-back list goes out with the next one.
+void Lobby::FlushList() {
+  if (!listDirty_) return;
+  if (inLobby_.empty()) {
+    listDirty_ = false;
+    return;
+  }
+  double now = clock_();
+  if (listPushed_ && now - lastListPush_ < limits_.listInterval) return;
   json ev = ListJson();
   ev["event"] = wire::room_event::kList;
   for (ConnectionId id : inLobby_) push_(id, ev);
+  listDirty_ = false;
+  listPushed_ = true;
+  lastListPush_ = now;
+}
+
+void Lobby::Tick() {
+  std::lock_guard lock(mu_);
+  FlushList();
 }
 
 void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
@@ -121,6 +139,7 @@ void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
 OpResult Lobby::Connect(const Caller& c) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
+  FlushList();
   Conn& conn = ConnFor(c.connection);
   if (!conn.room) inLobby_.insert(c.connection);
   OpResult r;
@@ -165,7 +184,7 @@ OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, 
     Context ctx(*this, room);
     room.logic->OnPlayerEntered(ctx, m);
   }
-  PushList();
+  ListChanged();
   OpResult r;
   r.result = {{"room", room.name}, {"actor", m.actor}};
   return r;
@@ -176,6 +195,7 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
   if (name.size() > limits_.maxNameBytes || options.maxPlayers < 0 || options.maxPlayers > 255)
     return OpResult::Fail(RoomError::BadArguments);
   std::lock_guard lock(mu_);
+  FlushList();
   Conn& conn = ConnFor(c.connection);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   if (name.empty()) {
@@ -208,6 +228,7 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
 OpResult Lobby::Join(const Caller& c, const std::string& name) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
+  FlushList();
   Conn& conn = ConnFor(c.connection);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   auto it = rooms_.find(name);
@@ -227,6 +248,7 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
 OpResult Lobby::JoinRandom(const Caller& c) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
+  FlushList();
   Conn& conn = ConnFor(c.connection);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   if (joinable_.empty()) {
@@ -247,6 +269,7 @@ void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
   --counters_.players;
   if (room.members.empty()) {
     joinable_.erase(room.seq);
+    visible_.erase(room.seq);
     --counters_.rooms;
     rooms_.erase(room.name);  // destroys the room and its logic
   } else {
@@ -264,17 +287,24 @@ void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
       room.logic->OnPlayerLeft(ctx, gone);
     }
   }
-  PushList();
+  ListChanged();
 }
 
 OpResult Lobby::Leave(const Caller& c, bool becomeInactive) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
   std::string name = it->second.room->name;
   RemoveMember(c.connection, it->second, becomeInactive);
   if (!c.playerId.empty()) inLobby_.insert(c.connection);
   push_(c.connection, json{{"event", wire::room_event::kLeft}, {"room", name}});
+  if (!c.playerId.empty()) {
+    // Back in the lobby: the leaver gets the rooms as they are now.
+    json list = ListJson();
+    list["event"] = wire::room_event::kList;
+    push_(c.connection, list);
+  }
   OpResult r;
   r.result = {{"room", name}};
   return r;
@@ -282,6 +312,7 @@ OpResult Lobby::Leave(const Caller& c, bool becomeInactive) {
 
 void Lobby::Disconnected(ConnectionId connection) {
   std::lock_guard lock(mu_);
+  FlushList();
   inLobby_.erase(connection);
   auto it = conns_.find(connection);
   if (it == conns_.end()) return;
@@ -291,6 +322,7 @@ void Lobby::Disconnected(ConnectionId connection) {
 
 OpResult Lobby::SetOpen(const Caller& c, bool open) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
   Room& room = *it->second.room;
@@ -299,13 +331,14 @@ OpResult Lobby::SetOpen(const Caller& c, bool open) {
     Reindex(room);
     PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
                           {"open", room.options.open}, {"visible", room.options.visible}}, 0);
-    PushList();
+    ListChanged();
   }
   return {};
 }
 
 OpResult Lobby::SetVisible(const Caller& c, bool visible) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
   Room& room = *it->second.room;
@@ -314,7 +347,7 @@ OpResult Lobby::SetVisible(const Caller& c, bool visible) {
     Reindex(room);
     PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
                           {"open", room.options.open}, {"visible", room.options.visible}}, 0);
-    PushList();
+    ListChanged();
   }
   return {};
 }
@@ -340,6 +373,7 @@ bool ValidView(const json& v) {
 
 OpResult Lobby::Call(const Caller& c, const json& view, const json& method, const json& args) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) {
     ++counters_.refusedNotMember;
@@ -374,6 +408,7 @@ OpResult Lobby::Call(const Caller& c, const json& view, const json& method, cons
 
 OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
   if (!((scene.is_number_integer() && scene.get<int64_t>() >= 0 && scene.get<int64_t>() < 1 << 16) ||
@@ -390,6 +425,7 @@ OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
 
 OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
   std::lock_guard lock(mu_);
+  FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) {
     ++counters_.refusedNotMember;

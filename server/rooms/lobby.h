@@ -53,6 +53,9 @@ struct LobbyLimits {
   double callsPerSecond = 60;  // sustained rate per connection
   double callBurst = 120;      // calls allowed at once
   size_t maxListedRooms = 50;  // rooms named in one list; the count is always exact
+  // Lobby members get at most one "room.list" per interval; changes within it are
+  // sent with the next operation (or Tick) after it has passed.
+  double listInterval = 1.0;
 };
 
 struct Caller {
@@ -117,6 +120,8 @@ class Lobby {
   OpResult Request(const Caller& c, const nlohmann::json& method, const nlohmann::json& args);
   // The connection is gone: leaves its room (the others get "room.playerLeft").
   void Disconnected(ConnectionId connection);
+  // Sends a held-back room list once its interval has passed.
+  void Tick();
 
   size_t RoomCount() const;
   std::vector<RoomSummary> Rooms() const;
@@ -135,7 +140,8 @@ class Lobby {
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created);
   void RemoveMember(ConnectionId id, Conn& conn, bool inactive);
   void PushToRoom(const Room& r, const nlohmann::json& event, ConnectionId except);
-  void PushList();
+  void ListChanged();
+  void FlushList();
   nlohmann::json ListJson() const;
   nlohmann::json RoomJson(const Room& r) const;
   bool TakeToken(Conn& conn);
@@ -148,11 +154,15 @@ class Lobby {
   mutable std::mutex mu_;
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<uint64_t, Room*> joinable_;  // by creation order
+  std::map<uint64_t, Room*> visible_;   // by creation order
   std::unordered_map<ConnectionId, Conn> conns_;
   std::unordered_set<ConnectionId> inLobby_;
   std::unordered_map<std::string, RoomLogicFactory> logics_;
   uint64_t nextSeq_ = 1;
   uint64_t unnamed_ = 0;
+  bool listDirty_ = false;
+  double lastListPush_ = 0;
+  bool listPushed_ = false;
   LobbyCounters counters_;
 };
 

@@ -313,20 +313,66 @@ TEST_F(LobbyTest, FlagsChangeForTheMembersAndForMatchmaking) {
   EXPECT_EQ(lobby->SetOpen(P(3), true).code, Code(RoomError::NotInRoom));
 }
 
-TEST_F(LobbyTest, LobbyMembersHearOfRoomChanges) {
+TEST_F(LobbyTest, LobbyMembersHearOfRoomChangesAtMostOncePerInterval) {
   ASSERT_TRUE(lobby->Connect(P(5)).ok());
+  ASSERT_TRUE(lobby->Connect(P(6)).ok());
   CreateOk(1, "r");
   auto lists = Events(5, "room.list");
-  ASSERT_FALSE(lists.empty());
-  EXPECT_EQ(lists.back()["count"], 1);
-  EXPECT_EQ(lists.back()["rooms"][0]["name"], "r");
-  JoinOk(5, "r");  // in a room: no more lists
-  size_t n = Events(5, "room.list").size();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]["count"], 1);
+  EXPECT_EQ(lists[0]["rooms"][0]["name"], "r");
+  // Changes within the interval are held back, then sent once, as they stand.
   CreateOk(2, "s");
-  EXPECT_EQ(Events(5, "room.list").size(), n);
-  ASSERT_TRUE(lobby->Leave(P(5), false).ok());
   CreateOk(3, "t");
-  EXPECT_EQ(Events(5, "room.list").back()["count"], 3);
+  lobby->Tick();
+  EXPECT_EQ(Events(5, "room.list").size(), 1u);
+  now += 1.0;
+  lobby->Tick();
+  lists = Events(5, "room.list");
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1]["count"], 3);
+  EXPECT_EQ(lists[1]["rooms"].size(), 3u);
+  EXPECT_EQ(Events(6, "room.list").size(), 2u);
+  lobby->Tick();
+  EXPECT_EQ(Events(5, "room.list").size(), 2u);  // nothing new, nothing sent
+
+  // In a room: no lists. Back in the lobby: the rooms as they are now, at once.
+  JoinOk(5, "r");
+  now += 1.0;
+  CreateOk(4, "u");
+  now += 1.0;
+  lobby->Tick();
+  EXPECT_EQ(Events(5, "room.list").size(), 2u);
+  EXPECT_EQ(Events(6, "room.list").back()["count"], 4);
+  ASSERT_TRUE(lobby->Leave(P(5), false).ok());
+  EXPECT_EQ(Events(5, "room.list").back()["count"], 4);
+  // A held-back list also goes out with the next operation of anyone.
+  lobby->Disconnected(4);
+  now += 1.0;
+  ASSERT_TRUE(lobby->Call(P(1), 1, "M", nullptr).ok());
+  EXPECT_EQ(Events(6, "room.list").back()["count"], 3);
+}
+
+TEST_F(LobbyTest, ListNamesTheOldestVisibleRoomsAndCountsAll) {
+  limits.maxListedRooms = 2;
+  Remake(limits);
+  RoomOptions hidden;
+  hidden.visible = false;
+  CreateOk(1, "a", hidden);
+  CreateOk(2, "b");
+  CreateOk(3, "c");
+  CreateOk(4, "d");
+  OpResult r = lobby->List(P(9));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.result["count"], 4);
+  ASSERT_EQ(r.result["rooms"].size(), 2u);
+  EXPECT_EQ(r.result["rooms"][0]["name"], "b");
+  EXPECT_EQ(r.result["rooms"][1]["name"], "c");
+  ASSERT_TRUE(lobby->SetVisible(P(2), false).ok());
+  ASSERT_TRUE(lobby->SetVisible(P(1), true).ok());
+  r = lobby->List(P(9));
+  EXPECT_EQ(r.result["rooms"][0]["name"], "a");
+  EXPECT_EQ(r.result["rooms"][1]["name"], "c");
 }
 
 TEST_F(LobbyTest, OperationsNeedASignedInPlayerAndOneRoomAtATime) {

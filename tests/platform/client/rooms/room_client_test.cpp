@@ -263,7 +263,13 @@ TEST_F(RoomsTest, ARoomThatEmptiesDisappears) {
   ASSERT_TRUE(a.rooms->CreateRoom("r"));
   ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
   ASSERT_TRUE(b.rooms->JoinRoom("r"));
-  ASSERT_TRUE(Until([&] { return b.rooms->InRoom() && watcher.rooms->CountOfRooms() == 1; }));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  server.AdvanceMs(1000);  // past the lobby's list interval
+  service->lobby().Tick();
+  ASSERT_TRUE(Until([&] {
+    return watcher.rooms->RoomList().size() == 1 && watcher.rooms->RoomList()[0].playerCount == 2;
+  }));
+  EXPECT_EQ(watcher.rooms->CountOfRooms(), 1);
   EXPECT_GT(watcher.listUpdates, 0);
   ASSERT_EQ(watcher.rooms->RoomList().size(), 1u);
   EXPECT_EQ(watcher.rooms->RoomList()[0].name, "r");
@@ -271,6 +277,9 @@ TEST_F(RoomsTest, ARoomThatEmptiesDisappears) {
 
   a.rooms->LeaveRoom();
   b.link->Drop();
+  Frames(3);
+  server.AdvanceMs(1000);  // past the lobby's list interval
+  service->lobby().Tick();
   ASSERT_TRUE(Until([&] { return watcher.rooms->CountOfRooms() == 0; }));
   EXPECT_TRUE(watcher.rooms->RoomList().empty());
   EXPECT_EQ(service->lobby().RoomCount(), 0u);

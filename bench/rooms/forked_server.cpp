@@ -1,0 +1,82 @@
+#include "forked_server.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/engine/log.h"
+#include "server/core/server_core.h"
+#include "server/http/http_server.h"
+#include "server/rooms/room_service.h"
+
+namespace khela::bench {
+
+ForkedServer::ForkedServer(rooms::LobbyLimits limits) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "khela-rooms-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    int code = 0;
+    try {
+      Log::SetStderr(false);
+      ServerConfig config;
+      config.data_dir = dir_ + "/data";
+      config.minimum_password_cost = true;  // sign-ups are set-up here, not what is measured
+      ServerCore core(config);
+      auto service = rooms::RoomService::Install(core, limits);
+      HttpServer::Options options;
+      options.port = 0;
+      HttpServer front(options);
+      uint16_t port = front.Bind();
+      if (::write(fds[1], &port, sizeof port) != sizeof port) ::_exit(1);
+      ::close(fds[1]);
+      front.Serve(core);  // until SIGTERM
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  uint16_t port = 0;
+  ssize_t n = ::read(fds[0], &port, sizeof port);
+  ::close(fds[0]);
+  if (n != sizeof port || port == 0) throw std::runtime_error("the room server did not start");
+  port_ = port;
+}
+
+ForkedServer::~ForkedServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+int64_t ForkedServer::ResidentBytes() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      int64_t kb = 0;
+      in >> kb;
+      return kb * 1024;
+    }
+    std::string rest;
+    std::getline(in, rest);
+  }
+  return 0;
+}
+
+}  // namespace khela::bench
