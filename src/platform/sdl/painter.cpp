@@ -175,11 +175,19 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
   impl_->files = std::move(fonts);
-  if (!TTF_WasInit() && TTF_Init() != 0) impl_->fontError = std::string("TTF_Init: ") + TTF_GetError();
+  // The font renderer counts its users; each painter holds one reference.
+  ttf_ = TTF_Init() == 0;
+  if (!ttf_) impl_->fontError = std::string("Cannot start the font renderer: ") + TTF_GetError();
   else if (!impl_->Font(16, false)) impl_->fontError = "cannot open the font " + impl_->files.regular;
 }
 
-Painter::~Painter() = default;
+Painter::~Painter() {
+  impl_.reset();  // fonts close before the font renderer stops
+  if (ttf_) TTF_Quit();
+}
+
+size_t Painter::cachedImages() const { return impl_->images.size(); }
+size_t Painter::cachedTextLines() const { return impl_->texts.size(); }
 
 bool Painter::Ready(std::string& error) const {
   error = impl_->fontError;

@@ -24,9 +24,14 @@ class Painter {
   // Clears to the list's clear colour and paints its commands in order.
   void Paint(const DrawList& list);
 
+  // Textures held for images and for text lines (for tests and diagnostics).
+  size_t cachedImages() const;
+  size_t cachedTextLines() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool ttf_ = false;  // this painter holds a reference on the font renderer
 };
 
 }  // namespace khela

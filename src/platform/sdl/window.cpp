@@ -1,7 +1,6 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,11 +53,9 @@ class RendererFrame : public WindowFrame {
 struct SdlSession {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  bool ttf = false;
   ~SdlSession() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    if (ttf) TTF_Quit();
     SDL_Quit();
   }
 };
@@ -171,10 +168,9 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   SDL_GetRendererInfo(sdl.renderer, &info);
   bool synced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
-  sdl.ttf = TTF_Init() == 0;
   Painter painter(sdl.renderer, fonts);
-  if (!sdl.ttf || !painter.Ready(error)) {
-    Log::Error(sdl.ttf ? error : std::string("Cannot start the font renderer: ") + TTF_GetError());
+  if (!painter.Ready(error)) {
+    Log::Error(error);
     return 2;
   }
 

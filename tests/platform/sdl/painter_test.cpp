@@ -1,0 +1,126 @@
+// The window's painter, painting into memory: what lands on which pixel.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/media/image.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/painter.h"
+
+namespace khela {
+namespace {
+
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kRed{1, 0, 0, 1};
+
+class PainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    canvas_ = OffscreenPainter::Create(200, 100, error);
+    ASSERT_TRUE(canvas_) << error;
+    list_.clearColor = kBlue;
+  }
+  Image Paint() { return canvas_->Paint(list_); }
+  static void ExpectColor(const Image& img, int x, int y, Color want) {
+    Color got = img.GetPixel(x, y);
+    EXPECT_NEAR(got.r, want.r, 0.02) << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, 0.02) << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, 0.02) << x << "," << y;
+  }
+  // Whether any pixel of the area differs from the clear colour.
+  static bool Painted(const Image& img, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (img.GetPixel(x, y) != kBlue) return true;
+    return false;
+  }
+
+  std::unique_ptr<OffscreenPainter> canvas_;
+  DrawList list_;
+};
+
+TEST_F(PainterTest, FillsShapesWhereTheyAreAndBlendsAlpha) {
+  list_.FillRect({{10, 10}, {20, 20}}, kRed);                 // top-left 10,10, 20 x 20
+  list_.FillCircle({100, 50}, 20, Color{0, 1, 0, 1});
+  list_.FillRect({{150, 10}, {40, 40}}, Color{1, 1, 1, 0.5f});  // half white over blue
+  Image img = Paint();
+  ExpectColor(img, 20, 20, kRed);
+  ExpectColor(img, 5, 5, kBlue);
+  ExpectColor(img, 35, 35, kBlue);
+  ExpectColor(img, 100, 50, {0, 1, 0, 1});
+  ExpectColor(img, 100, 75, kBlue);  // below the circle
+  ExpectColor(img, 170, 30, {0.5f, 0.5f, 1, 1});
+}
+
+TEST_F(PainterTest, ReuploadsAnImageWhenItChangesAndDropsItWhenItIsGone) {
+  auto image = std::make_shared<Image>(2, 2, kRed);
+  Vec2 corners[4] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+  list_.FillImage(corners, image, Color::White());
+  ExpectColor(Paint(), 25, 25, kRed);
+  EXPECT_EQ(canvas_->painter().cachedImages(), 1u);
+
+  // Same picture, new pixels: the cached texture must not be shown stale.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) image->SetPixel(x, y, Color{0, 1, 0, 1});
+  ExpectColor(Paint(), 25, 25, {0, 1, 0, 1});
+
+  // A tint multiplies the picture.
+  list_.Clear();
+  list_.FillImage(corners, image, Color{0.5f, 0.5f, 0.5f, 1});
+  ExpectColor(Paint(), 25, 25, {0, 0.5f, 0, 1});
+
+  list_.Clear();
+  image.reset();
+  Paint();
+  EXPECT_EQ(canvas_->painter().cachedImages(), 0u);
+}
+
+TEST_F(PainterTest, ClipsACommandToItsRectangle) {
+  list_.FillRect({{0, 0}, {200, 100}}, kRed);
+  list_.commands.back().clip = Rect{{0, 0}, {100, 100}};  // the left half only
+  list_.FillRect({{0, 0}, {10, 10}}, Color{0, 1, 0, 1});   // after the clip: unclipped
+  Image img = Paint();
+  ExpectColor(img, 50, 50, kRed);
+  ExpectColor(img, 150, 50, kBlue);
+  ExpectColor(img, 5, 5, {0, 1, 0, 1});
+}
+
+TEST_F(PainterTest, TextLandsInItsRectangleByAlignmentAndWraps) {
+  struct Case {
+    TextAlign align;
+    int x0, x1;  // where the ink must be
+    int emptyX0, emptyX1;  // where it must not be
+  } cases[] = {
+      {TextAlign::Left, 0, 60, 120, 200},
+      {TextAlign::Right, 140, 200, 0, 80},
+  };
+  for (const auto& c : cases) {
+    list_.Clear();
+    list_.Text("Hi", {{0, 0}, {200, 40}}, 24, kRed, c.align, TextVAlign::Top, false);
+    Image img = Paint();
+    EXPECT_TRUE(Painted(img, c.x0, 0, c.x1, 40));
+    EXPECT_FALSE(Painted(img, c.emptyX0, 0, c.emptyX1, 100));
+    EXPECT_FALSE(Painted(img, 0, 45, 200, 100)) << "ink below a one-line top-aligned run";
+  }
+  // Red ink: the run's colour reaches the glyphs.
+  list_.Clear();
+  list_.Text("H", {{0, 0}, {200, 100}}, 60, kRed, TextAlign::Center, TextVAlign::Middle, false);
+  Image big = Paint();
+  bool red = false;
+  for (int y = 0; y < 100 && !red; ++y)
+    for (int x = 0; x < 200 && !red; ++x) red = big.GetPixel(x, y).r > 0.9f && big.GetPixel(x, y).b < 0.1f;
+  EXPECT_TRUE(red);
+
+  // Wrapped into a narrow column, the words go below each other.
+  list_.Clear();
+  list_.Text("Hello Hello Hello", {{0, 0}, {80, 100}}, 16, kRed, TextAlign::Left, TextVAlign::Top, true);
+  Image wrapped = Paint();
+  EXPECT_TRUE(Painted(wrapped, 0, 0, 80, 18));
+  EXPECT_TRUE(Painted(wrapped, 0, 36, 80, 60)) << "a third line";
+  EXPECT_FALSE(Painted(wrapped, 90, 0, 200, 100)) << "ink outside the column";
+  EXPECT_GT(canvas_->painter().cachedTextLines(), 0u);
+}
+
+}  // namespace
+}  // namespace khela
