@@ -1,6 +1,7 @@
 // The token: its state table, exact moves, hops, captures and the walk home.
 #include <gtest/gtest.h>
 
+#include "board/utils.h"
 #include "mini_board.h"
 
 namespace khela::test {
@@ -197,6 +198,37 @@ TEST(TokenTapTest, ATapCountsOnlyInSelectionModeWhileThisDeviceMayAct) {
     b.engine.Tick(kFrame);
     EXPECT_EQ(selected, c.expect) << c.selection << c.canTurn;
   }
+  b.hub->SetEnabled(true);
+}
+
+TEST(TokenTapTest, TheProbeIsDrawnAsDebugLinesRedOnAHitGreenOnAMiss) {
+  MiniBoard b;
+  b.CreateTokens();
+  Token& t = b.Blue(0);
+  t.SetSelectionMode(true);
+  std::vector<Color> colours;
+  Utils::debugSink = [&](Vec2, Vec2, Color c) { colours.push_back(c); };
+  b.hub->SetEnabled(false);
+  ReciveData::CanTurn = true;
+  Camera* cam = b.engine.mainCamera();
+  for (Vec2 world : {t.transform().position(), t.transform().position() + Vec2{0, 3}}) {
+    colours.clear();
+    b.engine.input().FeedPointerPress(cam->WorldToScreen(world));
+    b.engine.Tick(kFrame);
+    b.engine.input().FeedPointerRelease(cam->WorldToScreen(world));
+    b.engine.Tick(kFrame);
+    // Two boxes of four edges and four joining lines, the boxes in the verdict's colour.
+    ASSERT_EQ(colours.size(), 12u);
+    const Color verdict = colours.front();
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), verdict), 8);
+    if (world == t.transform().position()) {
+      EXPECT_EQ(verdict, Color(1, 0, 0, 1));
+      t.SetSelectionMode(true);  // chosen: switched off by the token manager; offer it again
+    } else {
+      EXPECT_EQ(verdict, Color(0, 1, 0, 1));
+    }
+  }
+  Utils::debugSink = nullptr;
   b.hub->SetEnabled(true);
 }
 
