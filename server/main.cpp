@@ -3,6 +3,7 @@
 // ...` runs an operator command on the data folder.
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,21 +50,23 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    HttpServer front(options);
-    std::uint16_t port = front.Bind();
+    // The front goes before the core: its sessions hold connections to the core.
+    auto front = std::make_unique<HttpServer>(options);
+    std::uint16_t port = front->Bind();
     std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::string address = shown_host + ":" + std::to_string(port);
     ServerConfig config;
     config.data_dir = data_dir;
     config.public_url = public_url.empty() ? "http://" + address : public_url;
-    ServerCore core(config);
-    InstallReferralOp(core);
+    auto core = std::make_unique<ServerCore>(config);
 #if KHELA_HAVE_ROOMS
-    auto rooms = rooms::RoomService::Install(core);
-    core.metrics().AddSource([rooms] { return rooms->MetricsText(); });
+    auto rooms = rooms::RoomService::Install(*core);
+    core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
 #endif
     Log::Info("khela-server ready on " + address);
-    front.Serve(core);
+    front->Serve(*core);
+    front.reset();
+    core.reset();
     Log::Info("khela-server stopped");
   } catch (const std::exception& e) {
     Log::Error(std::string("khela-server: ") + e.what());

@@ -221,7 +221,12 @@ TEST(ServerProcessTest, SignUpCurlSseKillAndRestart) {
     ASSERT_FALSE(node.is_discarded()) << body;
     EXPECT_EQ(node["Name"], "Changed");
     for (int i = 1; i <= acked; ++i) EXPECT_EQ(node["Writes"][std::to_string(i)], i) << i;
-    // The kept session survived both the kill and the restart; SIGTERM stops cleanly.
+    // The kept session survived both the kill and the restart; SIGTERM stops cleanly
+    // with a WebSocket and an SSE stream still open.
+    WsClient ws(server.port());
+    ASSERT_EQ(ws.Call("auth.resume", {{"token", token}})["ok"], true);
+    SseReader sse(server.port(), "/db/users/" + player + "/Name", token);
+    EXPECT_EQ(sse.Next()["value"], "Changed");
     int status = server.Kill(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
