@@ -118,6 +118,8 @@ nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<
 }
 
 void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
+  // Many listeners often watch one node: read each touched node once.
+  std::map<DbPath, std::optional<nlohmann::json>> read;
   for (auto& [id, l] : listeners) {
     bool touched = false;
     for (const auto& p : paths)
@@ -126,7 +128,9 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
         break;
       }
     if (!touched) continue;
-    auto value = ReadFor(l.path);
+    auto cached = read.find(l.path);
+    if (cached == read.end()) cached = read.emplace(l.path, ReadFor(l.path)).first;
+    const auto& value = cached->second;
     if (value == l.last) continue;
     l.last = value;
     nlohmann::json snap = Snapshot(l.path, value);

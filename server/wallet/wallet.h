@@ -54,6 +54,8 @@ class WalletTxn {
 };
 
 // args: the op's own arguments; the session is the caller's (admin flag, player id).
+// An operation runs under the database's lock: it must not call back into the
+// ServerCore (Push, Call); push events from the op handler after Run returns.
 using WalletOperation =
     std::function<nlohmann::json(WalletTxn& txn, const Session& caller, const nlohmann::json& args)>;
 
