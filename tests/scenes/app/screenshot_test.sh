@@ -3,7 +3,8 @@
 # 1. a screenshot after 30 frames, checked for the window's size, not one flat colour,
 #    and the colours of the background, two sprites, the panel and the button where the
 #    scene puts them;
-# 2. a script run in the window whose screenshot step saves the greeting frame, and a
+# 2. the same at another window size;
+# 3. a script run in the window whose screenshot step saves the greeting frame, and a
 #    --screenshot after the script ended; both must be proper pictures of the window.
 # Exits 77 (skipped) where no virtual display is available.
 set -uo pipefail
@@ -31,6 +32,11 @@ run --scene Demo --screenshot frames.png --frames 30 || { echo "khela --frames f
 #   60,860    the panel          f4f1e8
 #   180,690   the Greet button   e06c3c
 "$check" frames.png 540 960 10,10=1d2b3a 135,172=3c8de0 269,172=4cc06a 60,860=f4f1e8 180,690=e06c3c || exit 1
+
+# Another window size: the picture (and the engine's screen) follow the window; the
+# panel still sits at the same place relative to the screen (canvas scale 2/3 here).
+run --scene Demo --screenshot sized.png --frames 5 --width 720 --height 1280 || { echo "khela --width failed: $?"; exit 1; }
+"$check" sized.png 720 1280 10,10=1d2b3a 80,1147=f4f1e8 || exit 1
 
 run --scene Demo --script "$script" --screenshot after-script.png || { echo "khela --script failed: $?"; exit 1; }
 "$check" script-step.png 540 960 10,10=1d2b3a 60,860=f4f1e8 || exit 1
