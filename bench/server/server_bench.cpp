@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -94,6 +96,32 @@ void BM_HotValueClientTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HotValueClientTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One write fanned out to 1,000 listening connections (in-process, no socket):
+// the server's share of the listener notification latency.
+void BM_WriteWithThousandListeners(benchmark::State& state) {
+  Fixture f;
+  std::string path = "users/" + f.player + "/Watched";
+  f.Call("db.set", {{"path", path}, {"value", 0}});
+  std::string token;
+  std::atomic<long> delivered{0};
+  std::vector<std::shared_ptr<ServerConnection>> conns;
+  // Every listener belongs to the same player on its own connection.
+  f.Call("auth.signIn", {{"email", "bench@example.com"}, {"password", "secret1"}});
+  token = json::parse(f.last)["result"]["token"];
+  for (int i = 0; i < 1000; ++i) {
+    auto c = f.core->Connect([&delivered](std::string) { ++delivered; });
+    c->Receive(json{{"id", 1}, {"op", "auth.resume"}, {"token", token}}.dump());
+    c->Receive(json{{"id", 2}, {"op", "db.listen"}, {"path", path}}.dump());
+    conns.push_back(c);
+  }
+  int v = 0;
+  delivered = 0;
+  for (auto _ : state) f.Call("db.set", {{"path", path}, {"value", ++v}});
+  state.counters["notified_per_write"] = static_cast<double>(delivered.load()) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteWithThousandListeners)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace khela
