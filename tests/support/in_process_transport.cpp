@@ -5,7 +5,7 @@
 
 namespace khela {
 
-InProcessTransport::InProcessTransport(ServerCore& core) : core_(core) {}
+InProcessTransport::InProcessTransport(ServerCore& core, bool refuse) : core_(core), refuse_(refuse) {}
 
 InProcessTransport::~InProcessTransport() {
   {
@@ -18,6 +18,11 @@ InProcessTransport::~InProcessTransport() {
 void InProcessTransport::Start(FrameHandler onFrame, StateHandler onState) {
   shared_->onFrame = std::move(onFrame);
   onState_ = std::move(onState);
+  if (refuse_) {
+    ended_ = true;
+    onState_(LinkState::Closed, Error(ServiceError::Unreachable, "connection refused"));
+    return;
+  }
   std::weak_ptr<Shared> weak = shared_;
   conn_ = core_.Connect([weak](std::string frame) {
     auto s = weak.lock();

@@ -17,7 +17,8 @@ class ServerConnection;
 
 class InProcessTransport final : public Transport {
  public:
-  explicit InProcessTransport(ServerCore& core);
+  // A refusing transport never connects: Start reports Closed (Unreachable).
+  explicit InProcessTransport(ServerCore& core, bool refuse = false);
   ~InProcessTransport() override;
 
   void Start(FrameHandler onFrame, StateHandler onState) override;
@@ -37,6 +38,7 @@ class InProcessTransport final : public Transport {
   void End(const Error& why);
 
   ServerCore& core_;
+  bool refuse_;
   struct Shared {
     std::mutex mu;
     FrameHandler onFrame;  // cleared when the transport goes

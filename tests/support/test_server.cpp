@@ -37,8 +37,9 @@ TestServer::~TestServer() = default;
 
 TransportFactory TestServer::Links() {
   return [this]() -> std::unique_ptr<Transport> {
-    auto t = std::make_unique<InProcessTransport>(*core_);
+    auto t = std::make_unique<InProcessTransport>(*core_, refusing_);
     last_ = t.get();
+    ++made_;
     return t;
   };
 }

@@ -43,6 +43,10 @@ class TestServer {
   TransportFactory Links();
   // The most recent link the factory opened (null before the first).
   InProcessTransport* lastLink() const { return last_; }
+  // How many links the factory has made.
+  size_t linksMade() const { return made_; }
+  // While refusing, new links fail to connect (as with the server down).
+  void SetRefusing(bool refusing) { refusing_ = refusing; }
 
   // Operator writes straight into the tree, past the access rules (Admin/Code, fixtures).
   void OperatorSet(const std::string& path, const nlohmann::json& value);
@@ -56,6 +60,8 @@ class TestServer {
   std::atomic<int64_t> now_{1767225600000};  // 2026-01-01 00:00 UTC
   std::unique_ptr<ServerCore> core_;
   InProcessTransport* last_ = nullptr;
+  size_t made_ = 0;
+  bool refusing_ = false;
 };
 
 }  // namespace khela

@@ -85,11 +85,20 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     ValueListener onChange;
     ListenerErrorHandler onError;
     int64_t serverId = 0;
-    bool removed = false;
+    bool subscribing = false;  // a db.listen for it is unanswered
+    bool removed = false;      // removed while subscribing: dropped when the answer comes
   };
   ValueListenerId nextListener = 1;
   std::map<ValueListenerId, Listener> listeners;
   std::unordered_map<int64_t, ValueListenerId> byServerId;
+
+  // Reconnection (needs the engine's clock): after a link closes, a new one is made
+  // after a delay that doubles from the first to the longest.
+  bool wanted = false;        // the app wants a link (cleared by Disconnect)
+  double retryAt = -1;        // engine unscaled time of the next attempt; -1 none
+  double retryDelay = 0;
+  bool polling = false;
+  bool reachable = true;      // what the engine is told; kept while connecting
 
   // Sign-in.
   std::optional<UserInfo> user;
@@ -98,6 +107,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
 
   // --- link ---
   void StartLink() {
+    wanted = true;
     transport.reset();  // an old transport stops (and joins its thread) first
     ++generation;
     opened = false;
@@ -122,7 +132,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
 
   void SetState(LinkState st, const Error& why) {
     state = st;
-    if (engine) engine->platform().reachable = st != LinkState::Closed;
+    if (st == LinkState::Open) reachable = true;
+    if (st == LinkState::Closed) reachable = false;
+    if (engine) engine->platform().reachable = reachable;
     auto handlers = linkHandlers;
     for (auto& [id, h] : handlers)
       if (linkHandlers.count(id)) h(st, why);
@@ -140,6 +152,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (st == LinkState::Open) {
       if (state != LinkState::Connecting) return;
       opened = true;
+      retryDelay = options.reconnectFirstDelay;
       SetState(LinkState::Open, Error());
       auto frames = std::move(queued);
       queued.clear();
@@ -154,13 +167,116 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     Log::Warning("Server link closed: " + err.message);
     auto inFlight = std::move(pending);
     pending.clear();
-    auto lost = std::move(listeners);
-    listeners.clear();
     byServerId.clear();
+    std::map<ValueListenerId, Listener> lost;
+    if (WillReconnect()) {
+      // Listeners are kept and listen again on the next link, which sends each its
+      // current value first, so they catch up on what they missed.
+      for (auto it = listeners.begin(); it != listeners.end();) {
+        if (it->second.removed) {
+          it = listeners.erase(it);
+          continue;
+        }
+        it->second.serverId = 0;
+        it->second.subscribing = false;
+        ++it;
+      }
+    } else {
+      lost = std::move(listeners);
+      listeners.clear();
+    }
     SetState(LinkState::Closed, err);
     for (auto& [id, task] : inFlight) task.Fail(err);
     for (auto& [id, l] : lost)
       if (!l.removed && l.onError) l.onError(err);
+    if (WillReconnect()) ScheduleReconnect();
+  }
+
+  bool WillReconnect() const { return options.reconnect && engine != nullptr && wanted; }
+
+  void ScheduleReconnect() {
+    if (retryDelay <= 0) retryDelay = options.reconnectFirstDelay;
+    retryAt = engine->unscaledTime() + retryDelay;
+    retryDelay = std::min(retryDelay * 2, options.reconnectMaxDelay);
+    if (!polling) PostPoll();
+  }
+
+  // Checks once per frame (each drain of the main-thread queue) whether it is time.
+  void PostPoll() {
+    polling = true;
+    std::weak_ptr<Impl> weak = shared_from_this();
+    main.Post([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->polling = false;
+      if (self->state != LinkState::Closed || self->retryAt < 0 || !self->WillReconnect()) return;
+      if (self->engine->unscaledTime() + 1e-9 < self->retryAt) {
+        self->PostPoll();
+        return;
+      }
+      self->retryAt = -1;
+      self->OpenLink();
+    });
+  }
+
+  // A new link, with the session resumed and every listener listening again on it.
+  // Returns the first request on it: the resume (or, signed out, "auth.current").
+  Task<json> OpenLink() {
+    retryAt = -1;
+    StartLink();
+    const bool resuming = !token.empty();
+    Task<json> probe = resuming ? Request("auth.resume", {{"token", token}}) : Request("auth.current", json::object());
+    std::weak_ptr<Impl> weak = shared_from_this();
+    probe.OnComplete([weak, resuming](const Task<json>& t) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (t.IsFaulted()) {
+        // A kept token the server no longer knows is dropped.
+        if (resuming && t.error().code == wire::Code::NotSignedIn) self->ForgetSignIn();
+        return;
+      }
+      if (t.Result().is_object()) self->Account(t.Result());
+    });
+    std::vector<ValueListenerId> ids;
+    for (auto& [id, l] : listeners)
+      if (!l.removed && l.serverId == 0 && !l.subscribing) ids.push_back(id);
+    for (ValueListenerId id : ids) Subscribe(id);
+    return probe;
+  }
+
+  // Sends db.listen for a listener and files the server's listener id.
+  void Subscribe(ValueListenerId id) {
+    auto it = listeners.find(id);
+    if (it == listeners.end()) return;
+    it->second.subscribing = true;
+    std::weak_ptr<Impl> weak = shared_from_this();
+    Request("db.listen", {{"path", it->second.path}}).OnComplete([weak, id](const Task<json>& t) {
+      auto self = weak.lock();
+      if (!self) return;
+      auto it = self->listeners.find(id);
+      if (it == self->listeners.end()) return;
+      it->second.subscribing = false;
+      const json& r = t.IsFaulted() ? json() : t.Result();
+      auto sid = r.is_object() ? r.find("listener") : r.end();
+      if (t.IsFaulted() || sid == r.end() || !sid->is_number_integer()) {
+        // A lost link with a reconnection coming keeps the listener for the next link.
+        if (t.IsFaulted() && self->state == LinkState::Closed && self->WillReconnect() && !it->second.removed) return;
+        ListenerErrorHandler onError = it->second.onError;
+        const bool removed = it->second.removed;
+        self->listeners.erase(it);
+        if (!removed && onError)
+          onError(t.IsFaulted() ? t.error() : Error(ServiceError::BadResponse, "Unexpected answer from the server"));
+        return;
+      }
+      const int64_t serverId = sid->get<int64_t>();
+      if (it->second.removed) {
+        self->listeners.erase(it);
+        self->Request("db.unlisten", {{"listener", serverId}});
+        return;
+      }
+      it->second.serverId = serverId;
+      self->byServerId[serverId] = id;
+    });
   }
 
   void HandleFrame(const std::string& text) {
@@ -284,14 +400,16 @@ ServiceConnection::~ServiceConnection() {
 
 void ServiceConnection::BindReachability(Engine& engine) {
   impl_->engine = &engine;
-  engine.platform().reachable = impl_->state != LinkState::Closed;
+  engine.platform().reachable = impl_->reachable;
 }
 
 void ServiceConnection::Connect() {
-  if (impl_->state == LinkState::Idle || impl_->state == LinkState::Closed) impl_->StartLink();
+  if (impl_->state == LinkState::Idle || impl_->state == LinkState::Closed) impl_->OpenLink();
 }
 
 void ServiceConnection::Disconnect() {
+  impl_->wanted = false;
+  impl_->retryAt = -1;
   if (impl_->transport && impl_->state != LinkState::Closed && impl_->state != LinkState::Idle)
     impl_->transport->Close();
 }
@@ -346,31 +464,9 @@ ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener
   Impl& s = *impl_;
   const ValueListenerId id = s.nextListener++;
   s.listeners.emplace(id, Impl::Listener{path, std::move(onChange), std::move(onError)});
-  std::weak_ptr<Impl> weak = impl_;
-  s.Request("db.listen", {{"path", path}}).OnComplete([weak, id](const Task<json>& t) {
-    auto self = weak.lock();
-    if (!self) return;
-    auto it = self->listeners.find(id);
-    if (it == self->listeners.end()) return;
-    const json& r = t.IsFaulted() ? json() : t.Result();
-    auto sid = r.is_object() ? r.find("listener") : r.end();
-    if (t.IsFaulted() || sid == r.end() || !sid->is_number_integer()) {
-      ListenerErrorHandler onError = it->second.onError;
-      const bool removed = it->second.removed;
-      self->listeners.erase(it);
-      if (!removed && onError)
-        onError(t.IsFaulted() ? t.error() : Error(ServiceError::BadResponse, "Unexpected answer from the server"));
-      return;
-    }
-    const int64_t serverId = sid->get<int64_t>();
-    if (it->second.removed) {
-      self->listeners.erase(it);
-      self->Request("db.unlisten", {{"listener", serverId}});
-      return;
-    }
-    it->second.serverId = serverId;
-    self->byServerId[serverId] = id;
-  });
+  // While a new link is coming, the listener waits for it.
+  if (s.state == LinkState::Closed && s.WillReconnect()) return id;
+  s.Subscribe(id);
   return id;
 }
 
@@ -378,13 +474,14 @@ void ServiceConnection::Unlisten(ValueListenerId id) {
   Impl& s = *impl_;
   auto it = s.listeners.find(id);
   if (it == s.listeners.end()) return;
-  if (it->second.serverId == 0) {
+  if (it->second.subscribing) {
     it->second.removed = true;  // the answer to db.listen removes it
     return;
   }
   const int64_t serverId = it->second.serverId;
-  s.byServerId.erase(serverId);
   s.listeners.erase(it);
+  if (serverId == 0) return;
+  s.byServerId.erase(serverId);
   if (s.state == LinkState::Open) s.Request("db.unlisten", {{"listener", serverId}});
 }
 
@@ -466,35 +563,35 @@ Task<TransactionResult> ServiceConnection::Transact(const std::string& path, Tra
 Task<DependencyStatus> ServiceConnection::CheckDependencies() {
   Impl& s = *impl_;
   if (s.check && !s.check->IsCompleted()) return *s.check;
-  if (s.state == LinkState::Idle || s.state == LinkState::Closed) s.StartLink();
   if (s.token.empty() && !s.credentials.path().empty()) {
     if (auto kept = s.credentials.Load()) s.token = *kept;
   }
   Task<DependencyStatus> check;
   s.check = check;
-  const bool resuming = !s.token.empty();
-  Task<json> probe = resuming ? s.Request("auth.resume", {{"token", s.token}}) : s.Request("auth.current", json::object());
-  std::weak_ptr<Impl> weak = impl_;
-  probe.OnComplete([weak, check, resuming](const Task<json>& t) mutable {
-    auto self = weak.lock();
-    if (!self) return;
-    if (t.IsFaulted()) {
-      const int code = t.error().code;
-      if (code == ServiceError::Unreachable) {
-        check.Complete(DependencyStatus::Unreachable);
-        return;
-      }
-      if (code == ServiceError::LinkLost) {
-        check.Complete(DependencyStatus::Failed);
-        return;
-      }
-      // The server answered: the link works. A kept token it no longer knows is dropped.
-      if (resuming && code == wire::Code::NotSignedIn) self->ForgetSignIn();
+  Task<json> probe;
+  if (s.state == LinkState::Idle || s.state == LinkState::Closed) {
+    probe = s.OpenLink();  // resumes the kept sign-in, if any, on the new link
+  } else if (!s.token.empty()) {
+    probe = s.Request("auth.resume", {{"token", s.token}});
+    std::weak_ptr<Impl> weak = impl_;
+    probe.OnComplete([weak](const Task<json>& t) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (t.IsFaulted() && t.error().code == wire::Code::NotSignedIn) self->ForgetSignIn();
+      else if (!t.IsFaulted()) self->Account(t.Result());
+    });
+  } else {
+    probe = s.Request("auth.current", json::object());
+  }
+  probe.OnComplete([check](const Task<json>& t) mutable {
+    if (!t.IsFaulted()) {
       check.Complete(DependencyStatus::Available);
       return;
     }
-    if (t.Result().is_object()) self->Account(t.Result());
-    check.Complete(DependencyStatus::Available);
+    const int code = t.error().code;
+    if (code == ServiceError::Unreachable) check.Complete(DependencyStatus::Unreachable);
+    else if (code == ServiceError::LinkLost || code == ServiceError::NotReady) check.Complete(DependencyStatus::Failed);
+    else check.Complete(DependencyStatus::Available);  // the server answered: the link works
   });
   return check;
 }

@@ -8,10 +8,14 @@
 // own thread) is queued on the Dispatcher, so every completion, listener and handler
 // runs on the main thread when the engine drains the queue, once per frame.
 //
-// Links: a transport does not reconnect. When the link closes, operations in flight
-// fail (ServiceError::LinkLost), listeners get their error handler and the
-// connection reports the engine's internet reachability as lost; the next
-// CheckDependencies makes a new link from the factory and resumes the kept sign-in.
+// Links: a transport does not reconnect; this object makes new ones from the factory.
+// When a link closes, operations in flight fail (ServiceError::LinkLost) and the
+// engine's internet reachability reads false. With an engine bound
+// (BindReachability) and `reconnect` on, a new link is tried after a delay on the
+// engine's clock that doubles from `reconnectFirstDelay` to `reconnectMaxDelay`; it
+// resumes the session and every value listener listens again (getting the current
+// value first). Without reconnection, listeners get their error handler instead. A
+// CheckDependencies on a closed link makes a new link at once, the same way.
 //
 // Kept sign-in: the session token of the last sign-in is kept in
 // DATA_DIR/credentials (mode 0600, never logged), apart from the save store, and
@@ -40,6 +44,10 @@ struct ServiceConnectionOptions {
   std::string dataDir;
   // Compare-and-set attempts of one transaction before it fails with TransactionRetries.
   int transactionAttempts = 64;
+  // New links after a lost one (engine seconds, unscaled).
+  bool reconnect = true;
+  double reconnectFirstDelay = 0.5;
+  double reconnectMaxDelay = 30.0;
 };
 
 class ServiceConnection final : public CloudDatabase, public Auth, public CloudFileStore, public ServiceChannel {
@@ -49,12 +57,13 @@ class ServiceConnection final : public CloudDatabase, public Auth, public CloudF
   ServiceConnection(const ServiceConnection&) = delete;
   ServiceConnection& operator=(const ServiceConnection&) = delete;
 
-  // Keeps the engine's internet-reachability answer in step with the link: reachable
-  // unless the link has closed. Call once, with an engine that outlives this object.
+  // Keeps the engine's internet-reachability answer in step with the link (false once
+  // a link closed, true again when one opens) and gives reconnection its clock. Call
+  // once, with an engine that outlives this object.
   void BindReachability(Engine& engine);
   // Starts a link unless one is connecting or open (CheckDependencies does this too).
   void Connect();
-  // Closes the link (operations in flight fail with LinkLost).
+  // Closes the link for good (operations in flight fail with LinkLost; no reconnection).
   void Disconnect();
   // The path of the kept sign-in file ("" when none is kept).
   std::string credentialsPath() const;

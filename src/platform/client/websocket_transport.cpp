@@ -106,6 +106,9 @@ class WebSocketTransport final : public Transport {
       layer.expires_after(Timeout());
       layer.async_connect(results, [this](beast::error_code ec2, const tcp::endpoint&) {
         if (ec2) return Fail("connect " + addr_.host + ":" + addr_.port, ec2);
+        // Requests are small frames sent back to back: do not hold them for coalescing.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         Handshake();
       });
     });

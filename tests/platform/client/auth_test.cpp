@@ -227,32 +227,109 @@ TEST_F(AuthTest, StaleKeptTokenIsDropped) {
 }
 
 TEST_F(AuthTest, DroppedLinkFailsWorkInFlightAndTellsListeners) {
-  engine.platform().reachable = true;
-  c.BindReachability(engine);
-  const std::string id = c.CurrentUser()->userId;
+  ServiceConnectionOptions once;
+  once.reconnect = false;
+  ServiceConnection& d = NewClient(once);
+  ASSERT_TRUE(Ok(d.SignInWithEmail("used@example.com", "secret123")));
+  d.BindReachability(engine);
+  const std::string id = d.CurrentUser()->userId;
   std::vector<Error> listenerErrors;
   int calls = 0;
-  c.RootReference().Child("users").Child(id).AddValueListener([&](const DataSnapshot&) { ++calls; },
+  d.RootReference().Child("users").Child(id).AddValueListener([&](const DataSnapshot&) { ++calls; },
                                                               [&](const Error& e) { listenerErrors.push_back(e); });
   Frames(2);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(engine.platform().InternetReachable());
 
   server.lastLink()->Hold();  // answers stay on the wire...
-  auto inFlight = c.RootReference().Child("users").Child(id).GetValue();
+  auto inFlight = d.RootReference().Child("users").Child(id).GetValue();
   server.lastLink()->Drop();  // ...and are lost with the link
   EXPECT_EQ(FailCode(inFlight), ServiceError::LinkLost);
   ASSERT_EQ(listenerErrors.size(), 1u);
   EXPECT_EQ(listenerErrors[0].code, ServiceError::LinkLost);
-  EXPECT_EQ(c.linkState(), LinkState::Closed);
+  EXPECT_EQ(d.linkState(), LinkState::Closed);
   EXPECT_FALSE(engine.platform().InternetReachable());
-  // Later calls fail at once; the next dependency check makes a new link.
-  EXPECT_EQ(FailCode(c.RootReference().Child("users").Child(id).GetValue()), ServiceError::LinkLost);
-  ASSERT_EQ(Await(c.CheckDependencies()).Result(), DependencyStatus::Available);
+  // Later calls fail at once, and no new link comes by itself...
+  EXPECT_EQ(FailCode(d.RootReference().Child("users").Child(id).GetValue()), ServiceError::LinkLost);
+  Frames(60 * 60);
+  EXPECT_EQ(d.linkState(), LinkState::Closed);
+  // ...until the next dependency check, which makes one and resumes the session.
+  ASSERT_EQ(Await(d.CheckDependencies()).Result(), DependencyStatus::Available);
   EXPECT_TRUE(engine.platform().InternetReachable());
-  // The new link resumed the session: no second sign-in needed.
-  ASSERT_TRUE(c.CurrentUser().has_value());
-  EXPECT_TRUE(Ok(c.RootReference().Child("users").Child(id).Child("Back").SetValue(true)));
+  ASSERT_TRUE(d.CurrentUser().has_value());
+  EXPECT_TRUE(Ok(d.RootReference().Child("users").Child(id).Child("Back").SetValue(true)));
+}
+
+TEST_F(AuthTest, LostLinkComesBackWithBackOffAndListenersCatchUp) {
+  ServiceConnection& d = NewClient();
+  ASSERT_TRUE(Ok(d.SignInWithEmail("used@example.com", "secret123")));
+  d.BindReachability(engine);
+  const std::string id = d.CurrentUser()->userId;
+  DatabaseReference status = d.RootReference().Child("users").Child(id).Child("Status");
+  std::vector<json> seen;
+  std::vector<Error> errors;
+  status.AddValueListener([&](const DataSnapshot& s) { seen.push_back(s.Value()); },
+                          [&](const Error& e) { errors.push_back(e); });
+  Frames(2);
+  ASSERT_EQ(seen.size(), 1u);
+
+  // The link drops; another device changes the value meanwhile.
+  server.lastLink()->Hold();
+  auto inFlight = status.SetValue("lost?");
+  server.lastLink()->Drop();
+  EXPECT_EQ(FailCode(inFlight), ServiceError::LinkLost);
+  EXPECT_FALSE(engine.platform().InternetReachable());
+  ServiceConnection& other = NewClient();
+  ASSERT_TRUE(Ok(other.SignInWithEmail("used@example.com", "secret123")));
+  ASSERT_TRUE(Ok(other.RootReference().Child("users").Child(id).Child("Status").SetValue("changed while away")));
+
+  // First attempt after 0.5 s of the engine's clock (30 frames of 1/60 s).
+  const size_t links = server.linksMade();
+  Frames(25);
+  EXPECT_EQ(d.linkState(), LinkState::Closed);
+  Frames(10);
+  EXPECT_EQ(d.linkState(), LinkState::Open);
+  EXPECT_EQ(server.linksMade(), links + 1);
+  Frames(2);
+  EXPECT_TRUE(engine.platform().InternetReachable());
+  EXPECT_TRUE(errors.empty());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "changed while away");  // the current value, first on the new link
+  EXPECT_TRUE(Ok(status.SetValue("back")));       // the session was resumed
+  Frames(2);
+  EXPECT_EQ(seen.back(), "back");
+
+  // With the server away, each failed attempt doubles the wait: 0.5 s, 1 s, 2 s, 4 s.
+  server.SetRefusing(true);
+  server.lastLink()->Drop();
+  Frames(1);
+  std::vector<double> attempts;
+  size_t made = server.linksMade();
+  const double droppedAt = engine.unscaledTime();
+  for (int frame = 0; frame < 60 * 10 && attempts.size() < 4; ++frame) {
+    Frames(1);
+    if (server.linksMade() != made) {
+      made = server.linksMade();
+      attempts.push_back(engine.unscaledTime() - droppedAt);
+    }
+  }
+  ASSERT_EQ(attempts.size(), 4u);
+  const double expected[] = {0.5, 1.5, 3.5, 7.5};
+  // Each failure is noticed on the next frame, so attempts trail by up to a frame each.
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(attempts[i], expected[i], 0.1) << "attempt " << i;
+  EXPECT_FALSE(engine.platform().InternetReachable());
+  // When the server is back, the next attempt opens the link and reachability returns.
+  server.SetRefusing(false);
+  for (int frame = 0; frame < 60 * 10 && d.linkState() != LinkState::Open; ++frame) Frames(1);
+  EXPECT_EQ(d.linkState(), LinkState::Open);
+  Frames(2);
+  EXPECT_TRUE(engine.platform().InternetReachable());
+  EXPECT_TRUE(errors.empty());
+
+  // Disconnect ends it for good.
+  d.Disconnect();
+  Frames(60 * 60);
+  EXPECT_EQ(d.linkState(), LinkState::Closed);
 }
 
 TEST(AuthUnreachable, NoServerGivesUnreachable) {

@@ -21,6 +21,9 @@ class ClientTest : public ::testing::Test {
   ServiceConnection& NewClient(const std::string& dataDir = "") {
     ServiceConnectionOptions o;
     o.dataDir = dataDir;
+    return NewClient(o);
+  }
+  ServiceConnection& NewClient(const ServiceConnectionOptions& o) {
     clients_.push_back(std::make_unique<ServiceConnection>(engine.dispatcher(), server.Links(), o));
     return *clients_.back();
   }

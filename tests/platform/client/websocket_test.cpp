@@ -34,9 +34,13 @@ class WebSocketTest : public ::testing::Test {
     front.reset();  // its sockets close with it
   }
 
+  // Without reconnection, so a lost link shows as such (reconnection is tested in-process).
   ServiceConnection& NewClient() {
     const std::string url = "ws://127.0.0.1:" + std::to_string(port);
-    clients.push_back(std::make_unique<ServiceConnection>(engine.dispatcher(), [url] { return MakeWebSocketTransport(url); }));
+    ServiceConnectionOptions o;
+    o.reconnect = false;
+    clients.push_back(
+        std::make_unique<ServiceConnection>(engine.dispatcher(), [url] { return MakeWebSocketTransport(url); }, o));
     return *clients.back();
   }
 
