@@ -40,7 +40,9 @@ void BreakParagraph(std::string_view para, float maxWidth, const MeasureText& me
     }
     if (!TrimRight(line).empty() && measure(line + std::string(piece)) > maxWidth) flush();
     if (TrimRight(line).empty() && measure(line + std::string(piece)) > maxWidth) {
-      // A word too wide for a line of its own: break it between characters.
+      // A word too wide for a line of its own: break it between characters (an
+      // indentation before it would only make an empty first line).
+      line.clear();
       for (size_t k = 0; k < piece.size();) {
         size_t n = Utf8Length(static_cast<unsigned char>(piece[k]));
         std::string_view ch = piece.substr(k, n);

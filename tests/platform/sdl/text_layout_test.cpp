@@ -27,6 +27,8 @@ TEST(BreakLines, WrapsAtWordsAndBreaksOverlongWords) {
       {"a  b", 10, true, {"a", "b"}},  // spaces at a break vanish
       {"abcdefgh", 30, true, {"abc", "def", "gh"}},          // no space: break by characters
       {"ab abcdefgh", 30, true, {"ab", "abc", "def", "gh"}},
+      {"  abcdef", 30, true, {"abc", "def"}},                // no empty line before a long word
+      {"  ab", 50, true, {"  ab"}},                          // indentation that fits is kept
       {"line1\nline2", 500, true, {"line1", "line2"}},
       {"a\n\nb", 500, true, {"a", "", "b"}},                 // an empty line keeps its place
       {"no wrap here at all", 30, false, {"no wrap here at all"}},
