@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     config.data_dir = data_dir;
     config.public_url = public_url.empty() ? "http://" + address : public_url;
     auto core = std::make_unique<ServerCore>(config);
+    InstallReferralOp(*core);
 #if KHELA_HAVE_ROOMS
     auto rooms = rooms::RoomService::Install(*core);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
