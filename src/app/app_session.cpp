@@ -66,6 +66,17 @@ bool AppSession::AfterTick() {
   return !over_;
 }
 
+void AppSession::Close(const std::string& why) {
+  if (over_) return;
+  if (script_ && !script_->finished()) {
+    script_->Abort(why);
+    failure_ = script_->error();
+    End(1);
+  } else {
+    End(0);
+  }
+}
+
 int RunHeadless(Engine& engine, AppSession& session) {
   if (session.over()) return session.exitCode();
   do {

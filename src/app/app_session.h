@@ -29,6 +29,10 @@ class AppSession {
   // After a frame has run. False once the run is over.
   bool AfterTick();
 
+  // The host loop ended on its own (the window was closed): a script still running
+  // fails; otherwise the run ends with 0.
+  void Close(const std::string& why);
+
   bool over() const { return over_; }
   int exitCode() const { return exitCode_; }
   // Set when the run ended through a failed step.

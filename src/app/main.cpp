@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "accounts/connect_services.h"
 #include "app/app_session.h"
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -10,6 +11,7 @@
 #include "app/window_mode.h"
 #include "platform/engine/engine.h"
 #include "match/game_master.h"
+#include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
 #include "scenes/scenes.h"
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
   engineOptions.screenSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
   Engine engine(engineOptions);
   RegisterScenes(engine);
+  // --server: the game's services talk to that khela-server.
+  auto services = options.server.empty() ? nullptr : ConnectGameServices(engine, options.server);
 
   int scene = ChooseScene(engine, options.scene, error);
   if (scene < 0) {

@@ -99,6 +99,7 @@ int RunInWindow(Engine& engine, AppSession& session, const AppOptions& options) 
   SessionHook hook(session, options.screenshot);
   int status = RunWindow(engine, window, hook);
   if (status != 0) return status;
+  session.Close("the window was closed before the script ended");
   if (hook.screenshotFailed()) return 1;
   return session.exitCode();
 }

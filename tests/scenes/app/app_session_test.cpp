@@ -114,6 +114,26 @@ TEST(AppSessionScript, OutcomesOfARun) {
   }
 }
 
+TEST(AppSessionScript, ClosingTheHostLoopFailsOnlyAnUnfinishedScript) {
+  Engine engine;
+  ScriptFile script("{\"wait\": 10}\n");
+  AppSession running(engine, -1);
+  std::string error;
+  ASSERT_TRUE(running.LoadScript(script.path(), error)) << error;
+  running.BeforeTick();
+  engine.Tick(kHeadlessStep);
+  ASSERT_TRUE(running.AfterTick());
+  running.Close("the window was closed before the script ended");
+  EXPECT_EQ(running.exitCode(), 1);
+  EXPECT_NE(running.failure().find("window was closed"), std::string::npos) << running.failure();
+
+  AppSession plain(engine, -1);
+  plain.Close("closed");
+  EXPECT_TRUE(plain.over());
+  EXPECT_EQ(plain.exitCode(), 0);
+  EXPECT_EQ(plain.failure(), "");
+}
+
 TEST(AppSessionScript, AScriptThatDoesNotParseEndsTheSessionBeforeAnyFrame) {
   Engine engine;
   ScriptFile script("{\"wait\": 1}\n{not json\n");
