@@ -7,6 +7,7 @@
 //   e2e_client set URL DATADIR RELPATH JSON               -> "ACK" (RELPATH below users/<id>)
 //   e2e_client writes URL DATADIR COUNT                   -> "ACK <k>" per acknowledged write
 //   e2e_client check-acks URL DATADIR ACKFILE             -> "OK <n>" or "MISSING <k>"
+//   e2e_client upload URL DATADIR FILE CONTENT-TYPE       -> "URL <download address>"
 //
 // Every wait is bounded (exit code 3 when a step takes longer than its limit).
 #include <arpa/inet.h>
@@ -21,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
@@ -159,6 +161,17 @@ int main(int argc, char** argv) {
     }
     std::cout << "OK " << n << std::endl;
     return n > 0 ? 0 : 1;
+  }
+  if (cmd == "upload" && argc == 6) {
+    auto c = Open(url, dataDir);
+    std::ifstream in(argv[4], std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = Me(*c) + "/ProfilePic.png";
+    Must(c->Upload(path, bytes, argv[5]), "upload");
+    auto address = c->GetDownloadUrl(path);
+    Must(address, "download address");
+    std::cout << "URL " << address.Result() << std::endl;
+    return 0;
   }
   std::cerr << "unknown command or wrong arguments: " << cmd << "\n";
   return 2;

@@ -58,6 +58,15 @@ grep -q '"Name":"E2E Player"' <<<"$node" || fail "node lacks the name: $node"
 code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$base/db/users/$player") || true
 [ "$code" = 401 ] || fail "an unsigned GET answered $code, not 401"
 
+# An upload is fetched back by its address with a plain GET (no session).
+head -c 3000 /dev/urandom >"$work/pic.png"
+out=$(timeout 30 "$CLIENT" upload "$url" "$app" "$work/pic.png" image/png) || fail "upload: $out"
+address=$(sed -n 's/^URL //p' <<<"$out")
+case "$address" in "$base"/files/*) ;; *) fail "unexpected download address: $address" ;; esac
+ctype=$(curl -sS -f --max-time 10 -o "$work/pic.back" -w '%{content_type}' "$address") || fail "GET $address"
+cmp -s "$work/pic.png" "$work/pic.back" || fail "downloaded bytes differ from the upload"
+[ "$ctype" = image/png ] || fail "content type $ctype, not image/png"
+
 # 3. An SSE stream sees a change.
 curl -sS -N --max-time 20 -H @"$work/auth.hdr" -H 'Accept: text/event-stream' \
   "$base/db/users/$player/Status" >"$work/sse.txt" 2>"$work/sse.err" &
