@@ -282,10 +282,15 @@ std::string AuthService::PhoneStart(std::string_view phone) {
   }
   if (!ok || digits < 6 || digits > 15) throw OpError(auth_code::kInvalidPhone, "phone number missing or malformed");
   std::string key(phone);
+  // The number is the player id as typed, but the limit counts messages to one
+  // number however it was typed.
+  std::string number;
+  for (unsigned char c : phone)
+    if (std::isdigit(c)) number += static_cast<char>(c);
   std::int64_t now = now_();
-  if (!phone_codes_.Allowed(key, now))
+  if (!phone_codes_.Allowed(number, now))
     throw OpError(auth_code::kTooManyAttempts, "too many codes for this number: try again later");
-  phone_codes_.Record(key, now);
+  phone_codes_.Record(number, now);
   std::string vid = random_.Hex(16);
   std::string code = random_.Digits(6);
   db_.Transact([&](DbTxn& txn) {

@@ -38,6 +38,12 @@ std::filesystem::path Outbox::Write(const std::filesystem::path& folder, const s
   ::fsync(fd);
   ::close(fd);
   std::filesystem::rename(tmp, final_path);
+  // The rename itself is durable only once the folder is synced.
+  int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
   return final_path;
 }
 

@@ -163,6 +163,10 @@ TEST_F(AuthTest, PhoneCodeAllowsFiveAttemptsAndLivesTenMinutes) {
   // Five codes an hour per number.
   for (int i = 0; i < 3; ++i) c.Ok("auth.phoneStart", {{"phone", "01911000111"}});
   EXPECT_EQ(c.Code("auth.phoneStart", {{"phone", "01911000111"}}), 13);
+  EXPECT_EQ(c.Code("auth.phoneStart", {{"phone", "01911 000-111"}}), 13);  // the same number typed otherwise
+  c.Ok("auth.phoneStart", {{"phone", "01911000112"}});
+  AdvanceMs(60 * 60 * 1000);
+  c.Ok("auth.phoneStart", {{"phone", "01911000111"}});
 }
 
 class AdminCodeTest : public CoreTest {};
