@@ -1,0 +1,16 @@
+#pragma once
+// Connects the game's services to khela-server at `url` ("ws://host:port"): one
+// ServiceConnection over the WebSocket transport, keeping its sign-in in the engine's
+// data folder, bound to the engine's reachability and put into GameServices. The
+// returned connection must outlive every frame the engine runs.
+#include <memory>
+#include <string>
+
+namespace khela {
+
+class Engine;
+class ServiceConnection;
+
+std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& url);
+
+}  // namespace khela

@@ -1,0 +1,111 @@
+#include "scenes/main_menu_scene.h"
+
+#include "accounts/log_out.h"
+#include "accounts/main_menu_manager.h"
+#include "accounts/profile.h"
+#include "accounts/referral.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image_widget.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "scenes/menu_entries.h"
+#include "scenes/ui_kit.h"
+#include "wallet/private_data.h"
+
+namespace khela {
+
+using namespace ui_kit;
+
+namespace {
+
+// The balance display that lives through every later scene. A copy built with a
+// reloaded menu removes itself (PrivateData).
+void BuildBalanceDisplay(Engine& engine) {
+  GameObject& root = engine.CreateObject("PrivateData");
+  Canvas& canvas = root.AddComponent<Canvas>();
+  canvas.sortingOrder = 10;
+  RectTransform::Of(root);
+  CanvasGroup& group = root.AddComponent<CanvasGroup>();
+  group.blocksRaycasts = false;
+  GameObject& pill = Panel(engine, root, "CoinPanel", kAccent, {1, 1}, {-210, -80}, {380, 100});
+  Label(engine, pill, "CoinLabel", "Coins", 32, {-110, -50}, {140, 60}, Color::White());
+  Text& coin = Label(engine, pill, "CoinText", "0", 52, {60, -50}, {220, 90}, Color::White());
+  coin.bold = true;
+  PrivateData& data = root.AddComponent<PrivateData>();
+  data.canvas = &group;
+  data.CoinText = &coin;
+}
+
+}  // namespace
+
+void BuildMainMenuScene(Engine& engine) {
+  GameObject& cameraObject = engine.CreateObject("Main Camera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.AddComponent<Camera>().backgroundColor = kBackground;
+
+  BuildBalanceDisplay(engine);
+
+  GameObject& canvasObject = engine.CreateObject("Canvas");
+  canvasObject.AddComponent<Canvas>();
+  RectTransform::Of(canvasObject);
+  Panel(engine, canvasObject, "Background", kBackground);
+
+  // Profile card.
+  GameObject& card = Panel(engine, canvasObject, "ProfileCard", kPanel, {0.5f, 1}, {0, -330}, {980, 340});
+  GameObject& pictureObject = engine.CreateObject("rawImage", card);
+  RectTransform::Of(pictureObject).Place({0, 0.5f}, {150, 0}, {240, 240});
+  RawImage& picture = pictureObject.AddComponent<RawImage>();
+  GameObject& addPicture = engine.CreateObject("ADDprofilePic", card);
+  RectTransform::Of(addPicture).Place({0, 0.5f}, {150, 0}, {240, 240});
+  addPicture.AddComponent<ImageWidget>(Color::RGB8(0xd8, 0xd2, 0xc0)).shape = ImageWidget::Shape::Circle;
+  Label(engine, addPicture, "ADDprofilePicText", "+ Picture", 34, {0, -120}, {240, 60});
+  addPicture.SetActive(false);
+  Profile& profile = engine.CreateObject("Profile").AddComponent<Profile>();
+  profile.PlayerName = &Label(engine, card, "PlayerName", "", 42, {140, -110}, {640, 70});
+  profile.PlayerName->alignment = TextAnchor::MiddleLeft;
+  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", 38, {140, -200}, {640, 70});
+  profile.PhoneNumber->alignment = TextAnchor::MiddleLeft;
+
+  MainMenuManager& menu = engine.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
+  menu.rawImage = &picture;
+  menu.ADDprofilePic = &addPicture;
+  GameObject& uploading = Panel(engine, canvasObject, "lOADING", Color(0, 0, 0, 0.7f));
+  Label(engine, uploading, "lOADINGText", "Uploading picture...", 52, {0, -900}, {1000, 100}, Color::White());
+  uploading.SetActive(false);
+  menu.lOADING = &uploading;
+
+  // Play entries. Hidden ones wait for their features.
+  GameObject& play = Group(engine, canvasObject, "PlayEntries");
+  MenuEntries& entries = engine.CreateObject("MenuEntries").AddComponent<MenuEntries>();
+  struct Entry { const char* name; const char* caption; float y; };
+  const Entry waiting[] = {{"PublicMatch", "Play for coins", -560}, {"PrivateRoom", "Private room", -690}};
+  for (const Entry& e : waiting) ButtonWith(engine, play, e.name, e.caption, {0, e.y}, [] {}).gameObject().SetActive(false);
+  ButtonWith(engine, play, "PlayComputer", "Board vs computer", {0, -820}, [&entries] { entries.PlayComputer(); });
+  ButtonWith(engine, play, "PlayOnDevice", "Board on one device", {0, -950}, [&entries] { entries.PlayOnDevice(); });
+
+  // Referral.
+  GameObject& referralBox = Panel(engine, canvasObject, "ReferralBox", kPanel, {0.5f, 1}, {0, -1230}, {980, 360});
+  Label(engine, referralBox, "ReferralTitle", "Have a friend's code?", 44, {0, -50}, {900, 70}).bold = true;
+  Referral& referral = engine.CreateObject("Referral").AddComponent<Referral>();
+  referral.ReferralCode = &Field(engine, referralBox, "ReferralCode", "Friend's player id", {-120, -150});
+  RectTransform::Of(referral.ReferralCode->gameObject()).sizeDelta = {620, 100};
+  ButtonWith(engine, referralBox, "GetCoin", "Claim", {340, -150}, [&referral] { referral.GetCoin(); }, {240, 100});
+  referral.ReferralMessage = &Label(engine, referralBox, "ReferralMessage", "", 38, {0, -260}, {900, 70}, kInk);
+
+  // Bottom bar: wallet, rewards and admin entries wait for their features.
+  GameObject& bar = Panel(engine, canvasObject, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
+  const Entry barWaiting[] = {{"Deposit", "Deposit", 0}, {"WithDraw", "Withdraw", 0}, {"RewardWheel", "Wheel", 0},
+                              {"RewardedAd", "Free coins", 0}, {"AdminConsole", "Admin", 0}};
+  for (const Entry& e : barWaiting)
+    ButtonWith(engine, bar, e.name, e.caption, {0, -110}, [] {}, {200, 120}).gameObject().SetActive(false);
+  LogOut& logOut = engine.CreateObject("LogOut").AddComponent<LogOut>();
+  ButtonWith(engine, bar, "LogOUT", "Sign out", {0, -110}, [&logOut] { logOut.LogOUT(); }, {360, 120});
+}
+
+}  // namespace khela
