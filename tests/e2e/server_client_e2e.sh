@@ -19,10 +19,18 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- server log ---" >&2; cat "$work"/server*.log >&2 2>/dev/null || true; exit 1; }
 
-# Blocks until FILE holds a line matching PATTERN (at most SECONDS).
+# Blocks until FILE holds a line matching the extended regex PATTERN (at most
+# SECONDS), then stops its reader: `timeout` passes the TERM on to its tail.
 await_line() {
-  local file=$1 pattern=$2 seconds=${3:-10}
-  grep -q -m1 -e "$pattern" < <(timeout "$seconds" tail -n +1 -F "$file" 2>/dev/null)
+  local file=$1 pattern=$2 seconds=${3:-10} found=1 line fd reader
+  exec {fd}< <(exec timeout "$seconds" tail -n +1 -F "$file" 2>/dev/null)
+  reader=$!
+  while IFS= read -r -u "$fd" line; do
+    if [[ $line =~ $pattern ]]; then found=0; break; fi
+  done
+  kill "$reader" 2>/dev/null || true
+  exec {fd}<&-
+  return $found
 }
 
 port=$("$CLIENT" free-port)
