@@ -53,6 +53,22 @@ TEST_F(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
   EXPECT_EQ(snap["key"], "WithDraw Result");
 }
 
+TEST_F(DatabaseOpsTest, SiblingsSharingAPrefixStayApart) {
+  Client& c = EmailPlayer();
+  std::string base = "users/" + c.player + "/S/";
+  const std::vector<std::string> keys = {"a", "a b", "a.b", "a-b", "a0", "ab", "a\u00e9", "b"};
+  for (const auto& k : keys) c.Ok("db.set", {{"path", base + json::parse("\"" + k + "\"").get<std::string>() + "/v"}, {"value", k}});
+  for (const auto& k : keys) {
+    std::string key = json::parse("\"" + k + "\"").get<std::string>();
+    EXPECT_EQ(c.Get(base + key)["value"], json({{"v", k}})) << k;
+  }
+  c.Ok("db.remove", {{"path", base + "a"}});
+  EXPECT_EQ(c.Get(base + "a")["exists"], false);
+  EXPECT_EQ(c.Get(base + "a b")["value"]["v"], "a b");
+  EXPECT_EQ(c.Get(base + "a0")["value"]["v"], "a0");
+  EXPECT_EQ(c.Get("users/" + c.player + "/S")["value"].size(), keys.size() - 1);
+}
+
 TEST_F(DatabaseOpsTest, SetRawReplacesTheNodeAndUpdateKeepsOtherChildren) {
   Client& c = EmailPlayer();
   std::string node = "users/" + c.player + "/Profile";
