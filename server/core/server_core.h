@@ -30,7 +30,9 @@ class ServerCore {
  public:
   // Opens (or creates) the data folder; throws std::runtime_error when it cannot.
   explicit ServerCore(ServerConfig config);
-  ~ServerCore();  // closes every connection
+  // Closes every connection. Connections may outlive the core (their calls then do
+  // nothing), but no thread may still be inside a call into the core.
+  ~ServerCore();
   ServerCore(const ServerCore&) = delete;
   ServerCore& operator=(const ServerCore&) = delete;
 
