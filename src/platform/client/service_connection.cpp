@@ -189,7 +189,8 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     for (auto& [id, task] : inFlight) task.Fail(err);
     for (auto& [id, l] : lost)
       if (!l.removed && l.onError) l.onError(err);
-    if (WillReconnect()) ScheduleReconnect();
+    // (A callback above may already have opened a new link.)
+    if (state == LinkState::Closed && WillReconnect()) ScheduleReconnect();
   }
 
   bool WillReconnect() const { return options.reconnect && engine != nullptr && wanted; }
