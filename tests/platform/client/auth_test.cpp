@@ -220,10 +220,21 @@ TEST_F(AuthTest, StaleKeptTokenIsDropped) {
     std::ofstream f(dataDir + "/credentials");
     f << std::string(64, 'a') << "\n";
   }
+  ::chmod((dataDir + "/credentials").c_str(), 0644);
   ServiceConnection& client = NewClient(dataDir);
   ASSERT_EQ(Await(client.CheckDependencies()).Result(), DependencyStatus::Available);
   EXPECT_FALSE(client.CurrentUser().has_value());
   EXPECT_FALSE(std::filesystem::exists(dataDir + "/credentials"));
+  // A new sign-in keeps its token readable by the owner only, whatever was there before.
+  {
+    std::ofstream f(dataDir + "/credentials");
+    f << "old\n";
+  }
+  ::chmod((dataDir + "/credentials").c_str(), 0666);
+  ASSERT_TRUE(Ok(client.SignInWithEmail("used@example.com", "secret123")));
+  struct stat st {};
+  ASSERT_EQ(::stat((dataDir + "/credentials").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(AuthTest, DroppedLinkFailsWorkInFlightAndTellsListeners) {

@@ -230,6 +230,22 @@ TEST_F(DatabaseTest, TransactionsUnderContentionLoseNoUpdate) {
   EXPECT_GT(attempts, kClients * kRounds) << "the contention never made a compare-and-set fail";
 }
 
+TEST_F(DatabaseTest, TransactionGivesUpAfterItsAttempts) {
+  ServiceConnectionOptions once;
+  once.transactionAttempts = 1;
+  ServiceConnection& x = NewClient(once);
+  ServiceConnection& y = NewClient();
+  ASSERT_TRUE(Ok(x.SignInWithEmail("rana@example.com", "secret123")));
+  ASSERT_TRUE(Ok(y.SignInWithEmail("rana@example.com", "secret123")));
+  auto add = [](const json& cur) -> std::optional<json> { return json(cur.is_number_integer() ? cur.get<int>() + 1 : 1); };
+  // Both read in the same frame; y's compare-and-set lands first, x's one attempt loses.
+  auto ty = y.RootReference().Child("users").Child(id).Child("Counter").RunTransaction(add);
+  auto tx = x.RootReference().Child("users").Child(id).Child("Counter").RunTransaction(add);
+  EXPECT_EQ(FailCode(tx), ServiceError::TransactionRetries);
+  ASSERT_TRUE(Ok(ty));
+  EXPECT_EQ(Stored("Counter"), 1);
+}
+
 TEST_F(DatabaseTest, TransactionResultAndAbort) {
   ASSERT_TRUE(Ok(me.Child("Counter").SetValue(41)));
   auto t = me.Child("Counter").RunTransaction([](const json& cur) -> std::optional<json> { return cur.get<int>() + 1; });
