@@ -15,6 +15,7 @@ namespace khela {
 namespace {
 
 constexpr int kMainMenu = 1;
+constexpr const char* kNoServer = "No connection to the server. Try again.";
 
 const std::string& TextOf(const InputField* field) {
   static const std::string empty;
@@ -89,10 +90,11 @@ void AuthManager::OnUpdate() {
 
 bool AuthManager::Begin(Text* warning) {
   if (Waitng) return false;
-  if (!auth) {
-    // The start-up check has not handed over the services: say so and check again.
-    if (warning) warning->text = "No connection to the server. Try again.";
-    if (!checking_) OnCreate();
+  if (!auth && !checking_) {
+    // The start-up check failed: say so and check again. A check still running is
+    // waited for by the step itself.
+    if (warning) warning->text = kNoServer;
+    OnCreate();
     return false;
   }
   StartRoutine(Timer());
@@ -132,6 +134,11 @@ void AuthManager::StoreIdentity(const std::string& playerId, const UploadProfile
 }
 
 Routine AuthManager::Login(std::string email, std::string password) {
+  while (!auth && checking_) co_await NextFrame();
+  if (!auth) {
+    EndBusy(warningLoginText, kNoServer);
+    co_return;
+  }
   if (email.empty() || password.empty()) {
     EndBusy(warningLoginText, "Missing Username or password");
     co_return;
@@ -174,6 +181,11 @@ Routine AuthManager::DownloadProfile(std::string PlayerID) {
 }
 
 Routine AuthManager::Register(std::string email, std::string password, std::string username, std::string PhoneNumber) {
+  while (!auth && checking_) co_await NextFrame();
+  if (!auth) {
+    EndBusy(warningRegisterText, kNoServer);
+    co_return;
+  }
   if (username.empty() || TextOf(RegisterPhone).empty()) {
     EndBusy(warningRegisterText, "Missing Username");
     co_return;
@@ -214,6 +226,11 @@ Routine AuthManager::Uploadprofile(std::string data, std::string PlayerID) {
 }
 
 Routine AuthManager::Forget(std::string email) {
+  while (!auth && checking_) co_await NextFrame();
+  if (!auth) {
+    EndBusy(warningLoginText, kNoServer);
+    co_return;
+  }
   if (email.empty()) {
     EndBusy(warningLoginText, "Enter Your Email to send code.");
     co_return;

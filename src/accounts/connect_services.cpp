@@ -7,7 +7,16 @@
 
 namespace khela {
 
-std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& url) {
+namespace {
+// The server's one port serves HTTP and WebSocket, so its http:// address is accepted too.
+std::string WebSocketUrl(const std::string& url) {
+  if (url.rfind("http://", 0) == 0) return "ws://" + url.substr(7);
+  return url;
+}
+}  // namespace
+
+std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& given) {
+  const std::string url = WebSocketUrl(given);
   ServiceConnectionOptions options;
   options.dataDir = engine.dataDir();
   auto connection = std::make_unique<ServiceConnection>(

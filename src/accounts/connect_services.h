@@ -1,5 +1,6 @@
 #pragma once
-// Connects the game's services to khela-server at `url` ("ws://host:port"): one
+// Connects the game's services to khela-server at `url` ("ws://host:port", or the
+// same server's "http://host:port"): one
 // ServiceConnection over the WebSocket transport, keeping its sign-in in the engine's
 // data folder, bound to the engine's reachability and put into GameServices. The
 // returned connection must outlive every frame the engine runs.

@@ -44,7 +44,7 @@ void PhoneAuth::OnCreate() {
   Ref<PhoneAuth> self(this);
   check.OnComplete([self](const Task<DependencyStatus>& t) {
     if (!self || !t.IsCompletedSuccessfully() || t.Result() != DependencyStatus::Available) return;
-    Log::Info("Firebase Ready");
+    Log::Info("Phone sign-in services ready");
     self->DBreference = self->engine().Get<GameServices>().database->RootReference();
   });
 }

@@ -29,7 +29,7 @@ void Referral::OnCreate() {
       Log::Error(std::string("Could not resolve all dependencies: ") + ToString(status));
       return;
     }
-    Log::Info("Setting up Firebase Auth");
+    Log::Info("Setting up the referral database");
     self->DBreference = self->engine().Get<GameServices>().database->RootReference();
   });
 }

@@ -7,6 +7,8 @@
 #include "platform/services/auth.h"
 #include "platform/storage/save_store.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/canvas_group.h"
+#include "wallet/private_data.h"
 
 namespace khela {
 
@@ -22,6 +24,12 @@ void SignOutPlayer(Engine& engine) {
   save.DeleteAll();
   if (GameObject* shell = engine.Find("CanvasAll")) engine.Destroy(*shell);
   engine.Get<BalanceListeners>().RemoveAll();
+  // The kept balance display forgets the player and stays out of the sign-in screen
+  // until the next menu shows it again.
+  if (PrivateData* display = PrivateData::Instance(engine)) {
+    display->SetCoin(0);
+    if (display->canvas) display->canvas->alpha = 0;
+  }
   if (save.FileExists(kLocalPicturePath)) save.DeleteFile(kLocalPicturePath);
   if (Auth* auth = engine.Get<GameServices>().auth) auth->SignOut();
   Log::Info("Signed out");

@@ -24,7 +24,8 @@ struct BalanceListeners {
 };
 
 // In this order: deletes the stored settings and every save-store key, destroys the
-// shell ("CanvasAll"), ends the balance listeners, deletes the local picture file,
+// shell ("CanvasAll"), ends the balance listeners, clears and hides the balance
+// display, deletes the local picture file,
 // signs out of the sign-in service and loads scene 0. Each step runs regardless of the
 // others.
 void SignOutPlayer(Engine& engine);

@@ -1,5 +1,8 @@
 #include "app/app_session.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/automation/script_runner.h"
 #include "platform/engine/engine.h"
 
@@ -82,6 +85,20 @@ int RunHeadless(Engine& engine, AppSession& session) {
   do {
     session.BeforeTick();
     engine.Tick(kHeadlessStep);
+  } while (session.AfterTick());
+  return session.exitCode();
+}
+
+int RunHeadlessPaced(Engine& engine, AppSession& session) {
+  if (session.over()) return session.exitCode();
+  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(kHeadlessStep));
+  auto next = std::chrono::steady_clock::now();
+  do {
+    session.BeforeTick();
+    engine.Tick(kHeadlessStep);
+    next += step;
+    std::this_thread::sleep_until(next);
   } while (session.AfterTick());
   return session.exitCode();
 }

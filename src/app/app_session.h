@@ -56,5 +56,8 @@ class AppSession {
 // Runs frames of exactly 1/60 s back to back, never waiting, until the session is over.
 int RunHeadless(Engine& engine, AppSession& session);
 constexpr double kHeadlessStep = 1.0 / 60.0;
+// The same frames, each taking at least kHeadlessStep of wall time: for a run that
+// talks to a server, whose answers come in real time.
+int RunHeadlessPaced(Engine& engine, AppSession& session);
 
 }  // namespace khela

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
   }
   engine.LoadSceneNow(scene);
 
-  int code = options.headless ? RunHeadless(engine, session) : RunInWindow(engine, session, options);
+  int code = !options.headless ? RunInWindow(engine, session, options)
+             : services        ? RunHeadlessPaced(engine, session)
+                               : RunHeadless(engine, session);
   if (!session.failure().empty()) std::cerr << session.failure() << "\n";
   return code;
 }

@@ -10,8 +10,16 @@ void SignInFlow::OnStart() {
   if (loadingText) loadingText->LoadingMenuScene();
   if (authManager) {
     Ref<SignInFlow> self(this);
+    // A completed registration leaves the busy state to its listeners: the busy panel
+    // goes and the picture step comes.
     authManager->GotPlayerData.Add([self] {
-      if (self) self->Only(self->PicturePanel);
+      if (!self) return;
+      if (self->authManager) {
+        self->authManager->Waitng = false;
+        self->authManager->TarGetTime = 0;
+        if (self->authManager->Loading) self->authManager->Loading->SetActive(false);
+      }
+      self->Only(self->PicturePanel);
     });
   }
 }
@@ -25,9 +33,6 @@ void SignInFlow::ShowLogin() { Only(LoginPanel); }
 void SignInFlow::ShowRegister() { Only(RegisterPanel); }
 void SignInFlow::ShowPhone() { Only(PhonePanel); }
 
-void SignInFlow::SkipPicture() {
-  if (authManager) authManager->Waitng = false;
-  engine().LoadScene(1);
-}
+void SignInFlow::SkipPicture() { engine().LoadScene(1); }
 
 }  // namespace khela

@@ -140,6 +140,7 @@ TEST_F(MainMenuTest, SignOutLeavesNothingOfThePlayer) {
   EXPECT_FALSE(d.connection->CurrentUser().has_value());
   EXPECT_FALSE(std::filesystem::exists(d.connection->credentialsPath()));
   EXPECT_EQ(d.Find("CanvasAll"), nullptr);
+  EXPECT_EQ(d.Coin(), 0);  // the display shows nothing of the signed-out player
   // The old player's balance no longer reaches the display.
   std::string b = MakeEmailPlayer("b@b.com");
   MenuDevice other(server, DeviceDir("B"));
@@ -149,7 +150,7 @@ TEST_F(MainMenuTest, SignOutLeavesNothingOfThePlayer) {
   ASSERT_TRUE(other.RunUntil([&] { return other.Label("ReferralMessage") == "You and your friend got 15 coins"; }));
   EXPECT_EQ(server.OperatorGet("users/" + a + "/CoinData"), "65");
   d.Frames(5);
-  EXPECT_EQ(d.Coin(), 50);
+  EXPECT_EQ(d.Coin(), 0);
 }
 
 }  // namespace

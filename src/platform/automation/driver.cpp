@@ -236,6 +236,10 @@ class ClickAction : public PointerAction {
     EventSystem& es = d.engine().Get<EventSystem>();
     if (target && es.lastClicked() == target.get() && es.lastClickFrame() == d.engine().time().frameCount)
       return DriveResult::Ok();
+    // A click whose handler loaded another scene has destroyed its button by now: the
+    // press went to the target (checked above), and only the pressed selectable can
+    // take this frame's click.
+    if (!target && es.lastClickFrame() == d.engine().time().frameCount) return DriveResult::Ok();
     return DriveResult::Fail("released at " + Point(point_) + " but " + Quote(target_) + " took no click");
   }
 
