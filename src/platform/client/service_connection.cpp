@@ -103,6 +103,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   // Sign-in.
   std::optional<UserInfo> user;
   std::string token;
+  std::string revoke;  // a session signed out while the link was down: ended on the next link
   std::optional<Task<DependencyStatus>> check;  // the check in flight
 
   // --- link ---
@@ -225,6 +226,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   Task<json> OpenLink() {
     retryAt = -1;
     StartLink();
+    if (!revoke.empty()) {
+      // Requests run in order: this ends the old session before anything else.
+      Request("auth.resume", {{"token", revoke}});
+      Request("auth.signOut", json::object());
+      revoke.clear();
+    }
     const bool resuming = !token.empty();
     Task<json> probe = resuming ? Request("auth.resume", {{"token", token}}) : Request("auth.current", json::object());
     std::weak_ptr<Impl> weak = shared_from_this();
@@ -640,6 +647,7 @@ Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
 void ServiceConnection::SignOut() {
   Impl& s = *impl_;
   if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request("auth.signOut", json::object());
+  else if (!s.token.empty()) s.revoke = s.token;  // the server hears of it on the next link
   s.ForgetSignIn();
   // The server ends this session's listeners; tell their owners.
   auto dropped = std::move(s.listeners);

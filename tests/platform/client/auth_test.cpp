@@ -271,6 +271,29 @@ TEST_F(AuthTest, DroppedLinkFailsWorkInFlightAndTellsListeners) {
   EXPECT_TRUE(Ok(d.RootReference().Child("users").Child(id).Child("Back").SetValue(true)));
 }
 
+TEST_F(AuthTest, SignOutWhileTheLinkIsDownEndsTheSessionOnTheNextLink) {
+  ServiceConnectionOptions once;
+  once.reconnect = false;
+  TempDir app;
+  once.dataDir = (app.path() / "data").string();
+  ServiceConnection& d = NewClient(once);
+  ASSERT_TRUE(Ok(d.SignInWithEmail("used@example.com", "secret123")));
+  std::string token;
+  {
+    std::ifstream f(d.credentialsPath());
+    std::getline(f, token);
+  }
+  ASSERT_EQ(token.size(), 64u);
+  server.lastLink()->Drop();
+  Frames(2);
+  d.SignOut();
+  EXPECT_FALSE(d.CurrentUser().has_value());
+  EXPECT_FALSE(std::filesystem::exists(d.credentialsPath()));
+  ASSERT_EQ(Await(d.CheckDependencies()).Result(), DependencyStatus::Available);
+  EXPECT_FALSE(d.CurrentUser().has_value());
+  EXPECT_EQ(FailCode(NewClient().Call("auth.resume", json{{"token", token}})), wire::Code::NotSignedIn);
+}
+
 TEST_F(AuthTest, LostLinkComesBackWithBackOffAndListenersCatchUp) {
   ServiceConnection& d = NewClient();
   ASSERT_TRUE(Ok(d.SignInWithEmail("used@example.com", "secret123")));
