@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,9 @@
 #include <nlohmann/json.hpp>
 
 #include "forked_server.h"
+#include "server/core/server_core.h"
 #include "server/rooms/lobby.h"
+#include "server/rooms/room_service.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -152,6 +155,7 @@ class Field {
     for (auto& p : players) p->Close();
     guard_.reset();
     for (auto& t : threads_) t.join();
+    players.clear();  // before the io_context their sockets belong to
   }
 
   Player& Add(Player::FrameFn onFrame) {
@@ -201,24 +205,35 @@ struct Countdown {
 
 bool IsResponse(std::string_view f) { return f.find("\"ok\":") != std::string_view::npos; }
 
+// Closed loop: every room keeps `window` calls in flight from its first player to its
+// second; each arrival lets the sender send the next, until each room has sent
+// `perRoom` calls in this iteration.
 void BM_LoopbackRelay(benchmark::State& state) {
   const int rooms = static_cast<int>(state.range(0));
-  const int perSender = 10;
+  const int perRoom = 20;
+  const int window = 4;
   Countdown arrived;
   std::mutex latMu;
   std::vector<int64_t> latencies;
-  latencies.reserve(1 << 20);
+  latencies.reserve(1 << 22);
+  std::vector<std::atomic<int>> sent(rooms);
   Field field;
-  auto onFrame = [&](Player&, std::string_view f) {
+  auto sendOne = [&field](int room) {
+    Player& sender = *field.players[2 * room];
+    sender.Send(sender.Call("room.call", {{"view", 1}, {"method", "Move"},
+                                          {"args", json::array({{{"s", std::to_string(NowNs())}}})}}));
+  };
+  auto onFrame = [&](Player& p, std::string_view f) {
     if (f.find("\"event\":\"room.call\"") == std::string_view::npos) return;
     size_t at = f.find("{\"s\":\"");
     if (at == std::string_view::npos) return;
-    int64_t sent = std::stoll(std::string(f.substr(at + 6, 20)));
-    int64_t lat = NowNs() - sent;
+    int64_t lat = NowNs() - std::stoll(std::string(f.substr(at + 6, 20)));
     {
       std::lock_guard lock(latMu);
       latencies.push_back(lat);
     }
+    int room = p.index / 2;
+    if (sent[room].fetch_add(1) < perRoom) sendOne(room);
     arrived.Hit();
   };
   for (int r = 0; r < rooms; ++r) {
@@ -230,19 +245,16 @@ void BM_LoopbackRelay(benchmark::State& state) {
     field.Start(b);
   }
   for (auto _ : state) {
-    arrived.Arm(int64_t(rooms) * perSender);
-    for (int k = 0; k < perSender; ++k)
-      for (int r = 0; r < rooms; ++r) {
-        Player& sender = *field.players[2 * r];
-        sender.Send(sender.Call("room.call", {{"view", 1}, {"method", "Move"},
-                                              {"args", json::array({{{"s", std::to_string(NowNs())}}})}}));
-      }
+    arrived.Arm(int64_t(rooms) * perRoom);
+    for (int r = 0; r < rooms; ++r) sent[r] = window;
+    for (int k = 0; k < window; ++k)
+      for (int r = 0; r < rooms; ++r) sendOne(r);
     if (!arrived.Wait()) {
       state.SkipWithError("calls did not all arrive");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * rooms * perSender);
+  state.SetItemsProcessed(state.iterations() * rooms * perRoom);
   std::lock_guard lock(latMu);
   if (!latencies.empty()) {
     std::sort(latencies.begin(), latencies.end());
@@ -250,7 +262,7 @@ void BM_LoopbackRelay(benchmark::State& state) {
     state.counters["p99_us"] = latencies[latencies.size() * 99 / 100] / 1e3;
   }
 }
-BENCHMARK(BM_LoopbackRelay)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoopbackRelay)->Arg(1000)->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoopbackJoinRandom(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
@@ -317,6 +329,53 @@ void BM_LoopbackMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoopbackMemory)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the server core in-process (no socket): what one relayed call costs the core ---
+
+void BM_CoreRelay(benchmark::State& state) {
+  const int rooms = static_cast<int>(state.range(0));
+  std::string dir = (std::filesystem::temp_directory_path() / "khela-rooms-core-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  {
+    ServerConfig config;
+    config.data_dir = dir + "/data";
+    config.minimum_password_cost = true;
+    ServerCore core(config);
+    auto service = rooms::RoomService::Install(core, UnlimitedCalls());
+    std::atomic<int64_t> delivered{0};
+    std::vector<std::shared_ptr<ServerConnection>> conns;
+    for (int i = 0; i < 2 * rooms; ++i) {
+      conns.push_back(core.Connect([&](std::string f) {
+        if (f.find("\"event\":\"room.call\"") != std::string::npos) ++delivered;
+      }));
+      auto& c = *conns.back();
+      c.Receive(json{{"id", 1}, {"op", "auth.signUp"}, {"email", "c" + std::to_string(i) + "@bench.example"},
+                     {"password", "secret123"}}.dump());
+      std::string room = "r" + std::to_string(i / 2);
+      if (i % 2 == 0)
+        c.Receive(json{{"id", 2}, {"op", "room.create"}, {"name", room}, {"options", {{"maxPlayers", 2}}}}.dump());
+      else
+        c.Receive(json{{"id", 2}, {"op", "room.join"}, {"name", room}}.dump());
+    }
+    const std::string frame =
+        json{{"id", 3}, {"op", "room.call"}, {"view", 1}, {"method", "Move"}, {"args", json::array({{{"i", 6}}})}}
+            .dump();
+    int r = 0;
+    for (auto _ : state) {
+      conns[2 * r]->Receive(frame);
+      if (++r == rooms) r = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (delivered.load() != state.iterations()) state.SkipWithError("calls were not all delivered");
+    for (auto& c : conns) c->Close();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_CoreRelay)->Arg(1000);
 
 // --- the lobby alone ---
 
