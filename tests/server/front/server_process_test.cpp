@@ -102,6 +102,14 @@ class WsClient {
     net::connect(ws_.next_layer(), r.resolve("127.0.0.1", std::to_string(port)));
     ws_.handshake("127.0.0.1", "/ws");
   }
+  // Sends raw text and returns the next frame.
+  json Raw(const std::string& text) {
+    ws_.text(true);
+    ws_.write(net::buffer(text));
+    beast::flat_buffer b;
+    ws_.read(b);
+    return json::parse(beast::buffers_to_string(b.data()));
+  }
   json Call(const std::string& op, json args = json::object()) {
     args["op"] = op;
     args["id"] = ++id_;
@@ -232,6 +240,39 @@ TEST(ServerProcessTest, SignUpCurlSseKillAndRestart) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(server.RestOfLog().find("khela-server stopped"), std::string::npos);
   }
+}
+
+TEST(ServerProcessTest, BadInputOverTheSocketsLeavesThemUsable) {
+  ScratchDir dir;
+  ServerProcess server(dir.path());
+  ASSERT_NE(server.port(), 0);
+  std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  WsClient ws(server.port());
+  json bad = ws.Raw("{not json");
+  EXPECT_EQ(bad["ok"], false);
+  EXPECT_EQ(bad["code"], 400);
+  EXPECT_TRUE(bad["id"].is_null());
+  EXPECT_EQ(ws.Call("no.such.op")["code"], 404);
+  EXPECT_EQ(ws.Call("db.get", {{"path", "users/x"}})["code"], 401);
+  EXPECT_EQ(ws.Call("auth.signUp", {{"email", "s@example.com"}, {"password", "secret1"}})["ok"], true);
+  // Over plain HTTP: unknown routes, oversized bodies and bad JSON are refused.
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' " + base + "/nowhere"), "404");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' --data-binary @- " + base +
+                 "/auth/signin < /dev/null"),
+            "400");
+  std::string big = (dir.path() / "big.json").string();
+  {
+    FILE* f = fopen(big.c_str(), "w");
+    std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 5; ++i) fwrite(chunk.data(), 1, chunk.size(), f);
+    fclose(f);
+  }
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' -X PUT --data-binary @" + big + " " + base + "/db/users/x"), "413");
+  std::string metrics = Curl(base + "/metrics");
+  EXPECT_NE(metrics.find("khela_connections 1"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("khela_errors_total{code=\"404\"} 1"), std::string::npos) << metrics;
+  // The WebSocket still answers after all of that.
+  EXPECT_EQ(ws.Call("auth.current")["result"]["email"], "s@example.com");
 }
 
 }  // namespace
