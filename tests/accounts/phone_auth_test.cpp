@@ -190,13 +190,15 @@ TEST_F(TextAnimationTest, CyclesEveryHalfSecondFromATenthOfASecond) {
 }
 
 TEST_F(TextAnimationTest, EveryCycleAndItsBase) {
-  struct Case { void (TextAnimation::*start)(); const char* base; };
-  for (Case c : {Case{&TextAnimation::verify_otp, "verifying otp"},
-                 Case{&TextAnimation::UpdateUserName, "Updating Player Name"},
-                 Case{&TextAnimation::LoadingMenuScene, "Loading Menu"},
-                 Case{&TextAnimation::GettingCoinData, "Getting Coin Data"}}) {
+  using Start = void (*)(TextAnimation&);
+  struct Case { Start start; const char* base; };
+  const Case cases[] = {{[](TextAnimation& a) { a.verify_otp(); }, "verifying otp"},
+                        {[](TextAnimation& a) { a.UpdateUserName(); }, "Updating Player Name"},
+                        {[](TextAnimation& a) { a.LoadingMenuScene(); }, "Loading Menu"},
+                        {[](TextAnimation& a) { a.GettingCoinData(); }, "Getting Coin Data"}};
+  for (const Case& c : cases) {
     label->text = "";
-    (anim->*c.start)();
+    c.start(*anim);
     std::string b = c.base;
     std::vector<std::string> seen;
     for (int i = 0; i < 5; ++i) {
