@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.data_dir = data_dir;
     config.public_url = public_url.empty() ? "http://" + address : public_url;
+    config.delivery = DeliveryConfig::FromEnvironment();
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);
 #if KHELA_HAVE_ROOMS

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "server/outbox/delivery.h"
+
 namespace khela {
 
 struct ServerConfig {
@@ -18,6 +20,8 @@ struct ServerConfig {
   std::uint64_t random_seed = 0;
   // Argon2id cost: the interactive cost in the server; tests may use the minimum.
   bool minimum_password_cost = false;
+  // Mail server and SMS gateway; empty: messages go to DIR/outbox/.
+  DeliveryConfig delivery;
 };
 
 }  // namespace khela

@@ -71,7 +71,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   if (config.data_dir.empty()) throw std::runtime_error("server: no data folder given");
   std::filesystem::create_directories(config.data_dir);
   db = std::make_unique<Database>(config.data_dir / "khela.db");
-  outbox = std::make_unique<Outbox>(config.data_dir / "outbox");
+  outbox = std::make_unique<Outbox>(config.data_dir / "outbox", config.delivery);
   auto now = [this] { return config.now_ms(); };
   auth = std::make_unique<AuthService>(*db, *outbox, random, now, config.public_url, config.minimum_password_cost);
   files = std::make_unique<FileStore>(*db, random, config.public_url);

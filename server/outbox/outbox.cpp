@@ -9,7 +9,8 @@
 
 namespace khela {
 
-Outbox::Outbox(std::filesystem::path dir) : dir_(std::move(dir)) {
+Outbox::Outbox(std::filesystem::path dir, DeliveryConfig delivery)
+    : dir_(std::move(dir)), delivery_(std::move(delivery)) {
   std::filesystem::create_directories(mail_dir());
   std::filesystem::create_directories(sms_dir());
 }
@@ -48,12 +49,20 @@ std::filesystem::path Outbox::Write(const std::filesystem::path& folder, const s
 }
 
 std::filesystem::path Outbox::Mail(std::string_view to, std::string_view subject, std::string_view text) {
+  if (!delivery_.smtp_url.empty()) {
+    SendMailSmtp(delivery_, to, subject, text);
+    return {};
+  }
   std::string content = "To: " + std::string(to) + "\nSubject: " + std::string(subject) + "\n\n" + std::string(text);
   if (content.empty() || content.back() != '\n') content += '\n';
   return Write(mail_dir(), content);
 }
 
 std::filesystem::path Outbox::Sms(std::string_view to, std::string_view text) {
+  if (!delivery_.sms_url.empty()) {
+    SendSmsGateway(delivery_, to, text);
+    return {};
+  }
   std::string content = "To: " + std::string(to) + "\n\n" + std::string(text);
   if (content.empty() || content.back() != '\n') content += '\n';
   return Write(sms_dir(), content);

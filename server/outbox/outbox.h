@@ -6,12 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "server/outbox/delivery.h"
+
 namespace khela {
 
 class Outbox {
  public:
-  explicit Outbox(std::filesystem::path dir);  // DIR/outbox; creates mail/ and sms/
-  // Each returns the written file. Throws std::runtime_error when it cannot write.
+  // DIR/outbox; creates mail/ and sms/. A configured mail server or SMS gateway
+  // takes over its kind of message.
+  explicit Outbox(std::filesystem::path dir, DeliveryConfig delivery = {});
+  // Each returns the written file (empty when sent instead). Throws
+  // std::runtime_error when the message could be neither written nor sent.
   std::filesystem::path Mail(std::string_view to, std::string_view subject, std::string_view text);
   std::filesystem::path Sms(std::string_view to, std::string_view text);
 
@@ -21,6 +26,7 @@ class Outbox {
  private:
   std::filesystem::path Write(const std::filesystem::path& folder, const std::string& content);
   std::filesystem::path dir_;
+  DeliveryConfig delivery_;
   std::atomic<unsigned> counter_{0};
 };
 
