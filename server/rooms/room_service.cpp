@@ -4,7 +4,6 @@
 #include <random>
 
 #include "server/core/server_core.h"
-#include "server/rooms/draw_room.h"
 #include "server/wallet/wallet.h"
 
 namespace khela::rooms {
@@ -136,7 +135,6 @@ RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), ho
         else core_.Push(to, event);
       },
       [this] { return static_cast<double>(core_.NowMs()) / 1000.0; }, host_.get(), limits);
-  lobby_->RegisterLogic(DrawRoom::kKind, [] { return std::make_unique<DrawRoom>(); });
 }
 
 RoomService::~RoomService() = default;

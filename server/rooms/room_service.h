@@ -15,8 +15,10 @@ namespace khela::rooms {
 
 class RoomService {
  public:
-  // Registers the ops and the close hook on `core`, and the logic kinds it ships
-  // with (the draw room). The core keeps the service alive through its handlers.
+  // Registers the ops and the close hook on `core`. Room logic kinds are added by the
+  // modules that own them (lobby().RegisterLogic); none is built in, so no room
+  // behaviour that books coins exists unless a module registers it. The core keeps
+  // the service alive through its handlers.
   static std::shared_ptr<RoomService> Install(ServerCore& core, LobbyLimits limits = {});
 
   Lobby& lobby() { return *lobby_; }

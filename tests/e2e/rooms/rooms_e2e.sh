@@ -38,4 +38,5 @@ grep -q "^OK guest 100 calls" "$work/guest.log" || fail "guest did not report OK
 metrics=$(curl -sS -f --max-time 10 "http://127.0.0.1:$port/metrics") || fail "GET /metrics"
 grep -q '^khela_room_calls_relayed_total 200$' <<<"$metrics" || fail "relayed count: $(grep khela_room_calls_relayed <<<"$metrics")"
 grep -q '^khela_rooms 0$' <<<"$metrics" || fail "rooms left behind: $(grep '^khela_rooms ' <<<"$metrics")"
+cat "$work/host.log" "$work/guest.log"
 echo "rooms e2e: OK"

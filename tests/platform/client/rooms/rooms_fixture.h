@@ -14,6 +14,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "server/rooms/draw_room.h"
 #include "server/rooms/room_service.h"
 #include "server/wallet/wallet.h"
 #include "support/test_server.h"
@@ -66,7 +67,9 @@ struct Device {
 
 class RoomsTest : public ::testing::Test {
  protected:
-  RoomsTest() : service(rooms::RoomService::Install(server.core())) {}
+  RoomsTest() : service(rooms::RoomService::Install(server.core())) {
+    service->lobby().RegisterLogic(rooms::DrawRoom::kKind, [] { return std::make_unique<rooms::DrawRoom>(); });
+  }
 
   void Frames(int n = 3) {
     for (int i = 0; i < n; ++i)
