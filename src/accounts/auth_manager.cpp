@@ -3,6 +3,7 @@
 #include "accounts/auth_messages.h"
 #include "accounts/game_services.h"
 #include "accounts/sign_out.h"
+#include "accounts/update_download.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/storage/save_store.h"
@@ -116,6 +117,10 @@ void AuthManager::RegisterButton() {
 void AuthManager::ForgetButton() {
   if (!Begin(warningLoginText)) return;
   StartRoutine(Forget(TextOf(emailLoginField)));
+}
+
+void AuthManager::DownloadUpdate() {
+  if (update) update->DownloadUpdate();
 }
 
 void AuthManager::EndBusy(Text* warning, const std::string& message) {

@@ -24,6 +24,7 @@ class GameObject;
 class InputField;
 class Slider;
 class Text;
+class UpdateDownload;
 
 class AuthManager : public Component {
  public:
@@ -57,10 +58,14 @@ class AuthManager : public Component {
   UploadProfile uploadProfile;
   UploadProfile DownloadedProfile;
 
+  // The update window's download (scene data).
+  UpdateDownload* update = nullptr;
+
   // Button handlers.
   void LoginButton();
   void RegisterButton();
   void ForgetButton();
+  void DownloadUpdate();
   void RetryLoad();
   void LoadSignOut();
 

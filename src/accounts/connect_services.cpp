@@ -1,6 +1,7 @@
 #include "accounts/connect_services.h"
 
 #include "accounts/game_services.h"
+#include "accounts/http_download.h"
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
@@ -27,6 +28,7 @@ std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std
   services.database = connection.get();
   services.files = connection.get();
   services.channel = connection.get();
+  services.download = StartHttpDownload;
   return connection;
 }
 

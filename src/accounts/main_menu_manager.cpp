@@ -74,18 +74,18 @@ void MainMenuManager::GetLink(std::string t) {
 
 Routine MainMenuManager::DownloadProfilePic(std::string address) {
   Log::Info("Downloading texture");
-  HttpFetch fetch = engine().Get<GameServices>().fetch;
-  if (!fetch) {
+  StartDownload start = engine().Get<GameServices>().download;
+  if (!start) {
     Log::Warning("No way to fetch " + address);
     co_return;
   }
-  Task<std::vector<uint8_t>> bytes = fetch(address);
-  co_await Done(bytes);
-  if (bytes.IsFaulted()) {
-    Log::Warning("Failed to fetch the picture: " + bytes.error().message);
+  std::shared_ptr<Download> fetch = start(address, "");
+  while (!fetch->done()) co_await NextFrame();
+  if (auto failure = fetch->failure()) {
+    Log::Warning("Failed to fetch the picture: " + failure->message);
     co_return;
   }
-  Result<Image> picture = DecodePng(bytes.Result());
+  Result<Image> picture = DecodePng(fetch->body());
   if (!picture.ok()) {
     Log::Warning("The fetched picture is not a PNG image");
     co_return;

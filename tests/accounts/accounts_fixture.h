@@ -95,6 +95,16 @@ struct Device {
   size_t Sent() const { return link ? link->framesSent() : 0; }
 };
 
+// A download that is already over, with a body or a failure.
+struct FinishedDownload final : Download {
+  std::vector<uint8_t> bytes;
+  std::optional<Error> error;
+  float progress() const override { return 1; }
+  bool done() const override { return true; }
+  std::optional<Error> failure() const override { return error; }
+  std::vector<uint8_t> body() const override { return bytes; }
+};
+
 // A persistent balance display, as the shell carries it.
 inline PrivateData& AddBalanceDisplay(Engine& engine) {
   GameObject& root = engine.CreateObject("PrivateData");

@@ -107,9 +107,12 @@ TEST_F(MainMenuTest, PictureFromTheLocalFileElseFetchedForTheNextVisitElsePrompt
   ASSERT_TRUE(d.Await(d.connection->SignInWithEmail("a@b.com", "secret123")));
   ASSERT_TRUE(d.Await(d.connection->Upload(a + "/ProfilePic.png", png, "image/png")));
   std::string fetched;
-  d.engine->Get<GameServices>().fetch = [&](const std::string& url) {
+  d.engine->Get<GameServices>().download = [&](const std::string& url, const std::string& file) {
     fetched = url;
-    return Task<std::vector<uint8_t>>::FromResult(png);
+    EXPECT_EQ(file, "");  // kept in memory, decoded, then saved through the save store
+    auto done = std::make_shared<FinishedDownload>();
+    done->bytes = png;
+    return done;
   };
   d.Open("a@b.com", a);
   ASSERT_TRUE(d.RunUntil([&] { return d.save().FileExists("Resources/ProfilePic.png"); }));

@@ -1,0 +1,90 @@
+#include "accounts/update_download.h"
+
+#include <filesystem>
+
+#include "accounts/game_services.h"
+#include "accounts/update_check.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/storage/settings.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace khela {
+
+std::string UpdateDownload::ProgressLabel(float progress) {
+  return std::to_string(static_cast<int>(progress * 100.0f)) + " %";
+}
+
+std::string UpdateDownload::targetPath() const {
+  return (std::filesystem::path(engine().dataDir()) / kTargetFile).string();
+}
+
+void UpdateDownload::DownloadUpdate() {
+  if (downloading_) return;
+  downloading_ = true;
+  StartRoutine(DownloadFile());
+}
+
+void UpdateDownload::Finish(const std::string& message) {
+  downloading_ = false;
+  if (UpdateMessage) UpdateMessage->text = message;
+}
+
+Routine UpdateDownload::DownloadFile() {
+  Log::Info("Downloading");
+  Settings& settings = engine().Get<Settings>();
+  std::string link = UPDATE_LINK.empty() ? settings.GetString(kAddressSetting) : UPDATE_LINK;
+  std::string key = publisherKey.empty() ? settings.GetString(kKeySetting) : publisherKey;
+  StartDownload start = engine().Get<GameServices>().download;
+  if (link.empty() || !start) {
+    Finish("No update address is configured.");
+    co_return;
+  }
+  if (UpdateMessage) UpdateMessage->text = "Checking for the update...";
+  std::shared_ptr<Download> manifestFetch = start(link, "");
+  while (!manifestFetch->done()) co_await NextFrame();
+  if (auto failure = manifestFetch->failure()) {
+    Log::Warning("Failed to register task with " + failure->message);
+    Finish("The update could not be fetched: " + failure->message);
+    co_return;
+  }
+  std::vector<uint8_t> body = manifestFetch->body();
+  auto manifest = ParseUpdateManifest(std::string(body.begin(), body.end()));
+  if (!manifest) {
+    Finish("The update description is not valid.");
+    co_return;
+  }
+
+  const std::string target = targetPath();
+  Log::Info("Downloading " + target);
+  if (UpdateMessage) UpdateMessage->text = "Downloading version " + manifest->version;
+  std::shared_ptr<Download> package = start(manifest->package, target);
+  while (true) {
+    float p = package->progress() * 100.0f;
+    if (DownloadPrograssView) DownloadPrograssView->SetValue(p);
+    if (PrograssBar) PrograssBar->text = ProgressLabel(package->progress());
+    if (package->done()) break;
+    co_await NextFrame();
+  }
+  std::error_code ec;
+  if (auto failure = package->failure()) {
+    std::filesystem::remove(target, ec);
+    Log::Warning("Failed to register task with " + failure->message);
+    Finish("The download failed: " + failure->message);
+    co_return;
+  }
+  if (auto bad = VerifyUpdatePackage(target, *manifest, key)) {
+    std::filesystem::remove(target, ec);
+    Log::Warning("Update refused: " + *bad);
+    Finish("The update was refused and deleted: " + *bad);
+    co_return;
+  }
+  if (!engine().platform().OpenWithSystem(target)) {
+    Finish("The installer could not be opened.");
+    co_return;
+  }
+  Finish("Opening the installer...");
+}
+
+}  // namespace khela

@@ -1,0 +1,45 @@
+#pragma once
+// UpdateDownload: the update window. DownloadUpdate reads the manifest at UPDATE_LINK,
+// streams the package into "{data folder}/temp.apk" with the slider and the " %"
+// label, checks its digest and the publisher's signature, and only then hands it to
+// the system opener. A failed download or check deletes the file and says so on the
+// window. A second press while a download runs does nothing.
+//
+// UPDATE_LINK and the publisher's key come from the stored settings ("UpdateAddress",
+// "UpdatePublicKey") unless the scene sets them.
+#include <string>
+
+#include "platform/engine/component.h"
+
+namespace khela {
+
+class Slider;
+class Text;
+
+class UpdateDownload : public Component {
+ public:
+  static constexpr const char* kAddressSetting = "UpdateAddress";
+  static constexpr const char* kKeySetting = "UpdatePublicKey";
+  static constexpr const char* kTargetFile = "temp.apk";
+
+  Slider* DownloadPrograssView = nullptr;
+  Text* PrograssBar = nullptr;
+  Text* UpdateMessage = nullptr;
+  std::string UPDATE_LINK;
+  std::string publisherKey;
+
+  void DownloadUpdate();
+  bool downloading() const { return downloading_; }
+  std::string targetPath() const;
+
+  // The label text for a progress of 0 to 1: the percentage truncated, then " %".
+  static std::string ProgressLabel(float progress);
+
+ private:
+  Routine DownloadFile();
+  void Finish(const std::string& message);
+
+  bool downloading_ = false;
+};
+
+}  // namespace khela
