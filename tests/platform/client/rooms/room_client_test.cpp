@@ -382,3 +382,64 @@ TEST_F(RoomsTest, OperationsOutsideTheLobbyDoNothing) {
 
 }  // namespace
 }  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+TEST_F(RoomsTest, MalformedRoomRequestsAreRefusedWithBadRequest) {
+  Device& a = NewDevice();
+  struct Case {
+    const char* what;
+    const char* op;
+    nlohmann::json args;
+  };
+  const Case cases[] = {
+      {"name not a string", "room.create", {{"name", 5}}},
+      {"options not an object", "room.create", {{"name", "x"}, {"options", "big"}}},
+      {"limit as text", "room.create", {{"name", "x"}, {"options", {{"maxPlayers", "2"}}}}},
+      {"limit over 255", "room.create", {{"name", "x"}, {"options", {{"maxPlayers", 300}}}}},
+      {"flag as number", "room.create", {{"name", "x"}, {"options", {{"open", 1}}}}},
+      {"join without a name", "room.join", nlohmann::json::object()},
+      {"open without a flag", "room.setOpen", nlohmann::json::object()},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    auto t = a.conn->Call(tc.op, tc.args);
+    ASSERT_TRUE(Until([&] { return t.IsCompleted(); }));
+    ASSERT_TRUE(t.IsFaulted());
+    EXPECT_EQ(t.error().code, 400);
+  }
+  EXPECT_EQ(service->lobby().RoomCount(), 0u);
+}
+
+TEST_F(RoomsTest, ASecondViewWithATakenIdGetsNoCalls) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ViewProbe first, second, sender;
+  AddView(b.engine, first, 5);
+  LogCapture log;
+  AddView(b.engine, second, 5);
+  EXPECT_TRUE(log.Contains("NetworkView 5 on Relay5 is already taken by Relay5; this view gets no calls"));
+  AddView(a.engine, sender, 5);
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  ASSERT_TRUE(sender.view->Send("Step", {int32_t(1)}));
+  Frames(3);
+  EXPECT_THAT(first.got, ::testing::ElementsAre("Step 1"));
+  EXPECT_TRUE(second.got.empty());
+  // Moving the first view to another id frees 5; the refused view does not take it
+  // over by itself, so calls to 5 are dropped.
+  first.view->SetViewId(6);
+  ASSERT_TRUE(sender.view->Send("Step", {int32_t(2)}));
+  Frames(3);
+  EXPECT_THAT(first.got, ::testing::ElementsAre("Step 1"));
+  EXPECT_TRUE(log.Contains("Dropped call Step for unknown view 5"));
+  ASSERT_TRUE(a.rooms->SendCall(6, "Step", {int32_t(3)}));
+  Frames(3);
+  EXPECT_THAT(first.got, ::testing::ElementsAre("Step 1", "Step 3"));
+}
+
+}  // namespace
+}  // namespace khela::roomtest
