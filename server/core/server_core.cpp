@@ -89,9 +89,12 @@ void ServerCoreImpl::Deliver(ConnectionId to, std::string frame) {
 }
 
 bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
+  return QueueFrame(to, event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+bool ServerCoreImpl::QueueFrame(ConnectionId to, std::string frame) {
   auto it = conns.find(to);
   if (it == conns.end() || it->second.closed) return false;
-  std::string frame = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (batch) batch->emplace_back(to, std::move(frame));
   else Deliver(to, std::move(frame));
   return true;
@@ -118,8 +121,12 @@ nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<
 }
 
 void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
-  // Many listeners often watch one node: read each touched node once.
-  std::map<DbPath, std::optional<nlohmann::json>> read;
+  // Many listeners often watch one node: read and print each touched node once.
+  struct Read {
+    std::optional<nlohmann::json> value;
+    std::string printed;  // the snapshot's members without the braces
+  };
+  std::map<DbPath, Read> read;
   for (auto& [id, l] : listeners) {
     bool touched = false;
     for (const auto& p : paths)
@@ -129,17 +136,22 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
       }
     if (!touched) continue;
     auto cached = read.find(l.path);
-    if (cached == read.end()) cached = read.emplace(l.path, ReadFor(l.path)).first;
-    const auto& value = cached->second;
+    if (cached == read.end()) {
+      Read r;
+      r.value = ReadFor(l.path);
+      std::string dumped =
+          Snapshot(l.path, r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      r.printed = dumped.substr(1, dumped.size() - 2);
+      cached = read.emplace(l.path, std::move(r)).first;
+    }
+    const auto& value = cached->second.value;
     if (value == l.last) continue;
     l.last = value;
-    nlohmann::json snap = Snapshot(l.path, value);
     if (l.callback) {
-      l.callback(snap);
+      l.callback(Snapshot(l.path, value));
     } else {
-      snap["event"] = "db.value";
-      snap["listener"] = l.client_id;
-      Queue(l.conn, std::move(snap));
+      QueueFrame(l.conn, "{\"event\":\"db.value\",\"listener\":" + std::to_string(l.client_id) + "," +
+                             cached->second.printed + "}");
     }
   }
 }

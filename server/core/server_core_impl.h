@@ -83,6 +83,7 @@ class ServerCoreImpl {
   std::int64_t Now() const { return config.now_ms(); }
   void Deliver(ConnectionId to, std::string frame);
   bool Queue(ConnectionId to, nlohmann::json event);
+  bool QueueFrame(ConnectionId to, std::string frame);
   void Flush(std::vector<std::pair<ConnectionId, std::string>>& out);
 
   // The value a session sees at `path` (the root without Admin).
