@@ -33,6 +33,14 @@ void SignInFlow::ShowLogin() { Only(LoginPanel); }
 void SignInFlow::ShowRegister() { Only(RegisterPanel); }
 void SignInFlow::ShowPhone() { Only(PhonePanel); }
 
+void SignInFlow::ShowUpdate() {
+  if (UpdateWindow) UpdateWindow->SetActive(true);
+}
+
+void SignInFlow::CloseUpdate() {
+  if (UpdateWindow) UpdateWindow->SetActive(false);
+}
+
 void SignInFlow::SkipPicture() { engine().LoadScene(1); }
 
 }  // namespace khela

@@ -16,6 +16,7 @@ class SignInFlow : public Component {
   GameObject* RegisterPanel = nullptr;
   GameObject* PhonePanel = nullptr;
   GameObject* PicturePanel = nullptr;
+  GameObject* UpdateWindow = nullptr;
   AuthManager* authManager = nullptr;
   TextAnimation* loadingText = nullptr;
 
@@ -23,6 +24,8 @@ class SignInFlow : public Component {
   void ShowRegister();
   void ShowPhone();
   void SkipPicture();
+  void ShowUpdate();
+  void CloseUpdate();
 
  protected:
   void OnStart() override;

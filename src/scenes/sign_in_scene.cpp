@@ -3,6 +3,7 @@
 #include "accounts/auth_manager.h"
 #include "accounts/phone_auth.h"
 #include "accounts/text_animation.h"
+#include "accounts/update_download.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/ui_kit.h"
@@ -90,6 +92,26 @@ void BuildSignInScene(Engine& engine) {
   ButtonWith(engine, picture, "SkipPicture", "Go to the menu", {0, -400}, [&flow] { flow.SkipPicture(); });
   picture.SetActive(false);
 
+  // The update window: opened from the sign-in screen, it downloads, checks and opens
+  // the new version.
+  GameObject& updateWindow = Panel(engine, email, "UpdateWindow", kPanel, {0.5f, 0.5f}, {0, 0}, {920, 700});
+  Label(engine, updateWindow, "UpdateTitle", "Update Khela", 60, {0, -80}, {860, 90}).bold = true;
+  UpdateDownload& update = updateWindow.AddComponent<UpdateDownload>();
+  auth.update = &update;
+  GameObject& sliderObject = engine.CreateObject("DownloadPrograssView", updateWindow);
+  RectTransform::Of(sliderObject).Place({0.5f, 1}, {0, -220}, {760, 60});
+  Slider& slider = sliderObject.AddComponent<Slider>();
+  slider.SetRange(0, 100);
+  slider.interactable = false;
+  update.DownloadPrograssView = &slider;
+  update.PrograssBar = &Label(engine, updateWindow, "PrograssBar", "0 %", 44, {0, -310}, {760, 70});
+  update.UpdateMessage = &Label(engine, updateWindow, "UpdateMessage", "", 36, {0, -390}, {860, 70}, kWarning);
+  ButtonWith(engine, updateWindow, "DownloadUpdate", "Download", {0, -500}, [&auth] { auth.DownloadUpdate(); });
+  ButtonWith(engine, updateWindow, "CloseUpdate", "Close", {0, -620}, [&flow] { flow.CloseUpdate(); }, {300, 90});
+  flow.UpdateWindow = &updateWindow;
+  updateWindow.SetActive(false);
+  ButtonWith(engine, canvasObject, "ShowUpdate", "Update", {400, -60}, [&flow] { flow.ShowUpdate(); }, {220, 80});
+
   // Email busy and no-network panels.
   Text* countdown = nullptr;
   TextAnimation* progress = nullptr;
@@ -124,7 +146,7 @@ void BuildSignInScene(Engine& engine) {
   ButtonWith(engine, phonePanel, "ShowLogin", "Sign in with email", {0, -780}, [&flow] { flow.ShowLogin(); });
   phonePanel.SetActive(false);
 
-  GameObject& otp = Panel(engine, phone, "OtpPanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 900});
+  GameObject& otp = Panel(engine, phone, "OtpPanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1100});
   Label(engine, otp, "OtpTitle", "Enter the code", 60, {0, -70}, {860, 90}).bold = true;
   phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", 38, {0, -170}, {860, 90}, kWarning);
   phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -290}, ContentType::IntegerNumber);
