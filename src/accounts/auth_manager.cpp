@@ -69,7 +69,8 @@ Routine AuthManager::WaitForServices() {
     StartRoutine(LoadCoinData());
     Waitng = true;
     StartRoutine(Timer());
-  } else {
+  } else if (!formStep_) {
+    // A form step started while the check ran keeps its busy state.
     Waitng = false;
   }
 }
@@ -100,6 +101,7 @@ bool AuthManager::Begin(Text* warning) {
   }
   StartRoutine(Timer());
   Waitng = true;
+  formStep_ = true;
   return true;
 }
 
@@ -124,6 +126,7 @@ void AuthManager::DownloadUpdate() {
 }
 
 void AuthManager::EndBusy(Text* warning, const std::string& message) {
+  formStep_ = false;
   TarGetTime = 0;
   Waitng = false;
   if (warning) warning->text = message;

@@ -95,6 +95,7 @@ class AuthManager : public Component {
   void StoreIdentity(const std::string& playerId, const UploadProfile& profile);
 
   bool checking_ = false;
+  bool formStep_ = false;  // a form button's step runs
 };
 
 }  // namespace khela

@@ -169,6 +169,24 @@ TEST_F(AuthManagerTest, SecondTapWhileBusyDoesNothing) {
   EXPECT_EQ(d.Label("warningLoginText"), "Wrong Password");
 }
 
+TEST_F(AuthManagerTest, StepStartedWhileTheStartUpCheckRunsWaitsForItAndStaysBusy) {
+  MakeEmailPlayer("p@b.com");
+  Device d(server, DeviceDir("a"));
+  AuthManager* m = nullptr;
+  d.engine->RegisterScene(0, "SignIn", [&](Engine& e) { m = &BuildSignIn(e); });
+  d.engine->RegisterScene(1, "MainMenu", [](Engine&) {});
+  d.engine->LoadSceneNow(0);
+  ASSERT_FALSE(m->ready());  // the check's answer comes on a later frame
+  m->emailLoginField->SetText("p@b.com");
+  m->passwordLoginField->SetText("wrongpass");
+  m->passwordLoginVerifyField->SetText("wrongpass");
+  m->LoginButton();
+  EXPECT_TRUE(m->Waitng);
+  // The answer to the check must not end the busy state the step began.
+  ASSERT_TRUE(d.RunUntil([&] { return !m->Waitng; }));
+  EXPECT_EQ(m->warningLoginText->text, "Wrong Password");
+}
+
 TEST_F(AuthManagerTest, RegistrationCreatesTheFourMembersAndStaysForTheListeners) {
   SignInDevice d(server, DeviceDir("a"));
   int raised = 0;
