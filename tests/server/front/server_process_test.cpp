@@ -205,6 +205,10 @@ TEST(ServerProcessTest, SignUpCurlSseKillAndRestart) {
     EXPECT_EQ(node["Name"], "E");
     EXPECT_NE(Curl("http://127.0.0.1:" + std::to_string(port) + "/db/users/" + player).find("401"), std::string::npos);
 
+    SseReader refused(port, "/db/users/" + player + "/Name", "not-a-token");
+    EXPECT_NE(refused.status().find("401"), std::string::npos) << refused.status();
+    SseReader other(port, "/db/Admin/Code", token);
+    EXPECT_NE(other.status().find("403"), std::string::npos) << other.status();
     SseReader sse(port, "/db/users/" + player + "/Name", token);
     EXPECT_NE(sse.status().find("200"), std::string::npos) << sse.status();
     EXPECT_EQ(sse.Next()["value"], "E");
