@@ -130,8 +130,8 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
     DbPathOfTarget(req.target, path);
     try {
       Session s = SessionOfRequest(core_, req);
-      Send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
-           "Connection: close\r\n\r\n");
+      // Subscribing checks the rules first; its events are posted to this strand,
+      // so they follow the header written below.
       std::weak_ptr<SseSession> weak = shared_from_this();
       auto ex = stream_.get_executor();
       handle_ = core_.Subscribe(s, path, [weak, ex](const nlohmann::json& snap) {
@@ -142,10 +142,11 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
         });
       });
       subscribed_ = true;
+      Send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+           "Connection: close\r\n\r\n");
     } catch (const OpError& e) {
       nlohmann::json body = {{"code", e.code}, {"message", e.what()}};
       std::string text = body.dump();
-      queue_.clear();
       Send("HTTP/1.1 " + std::to_string(HttpStatusForCode(e.code)) +
            " Error\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
            std::to_string(text.size()) + "\r\n\r\n" + text);
