@@ -201,6 +201,14 @@ TEST_F(RoomsTest, OthersHearAPlayerLeaveAndADroppedLinkAndTheLeaverHearsLeftRoom
   EXPECT_THAT(c.Take(), ElementsAre("leftRoom", "disconnected"));
   EXPECT_EQ(c.rooms->state(), ClientState::Disconnected);
   EXPECT_FALSE(b.rooms->LeaveRoom());  // in no room: nothing to leave
+
+  // Connecting again makes a new link, resumes the sign-in and comes back to the lobby.
+  ASSERT_TRUE(c.rooms->ConnectUsingSettings());
+  ASSERT_TRUE(Until([&] { return c.rooms->state() == ClientState::ConnectedToMaster; })) << ToString(c.rooms->state());
+  EXPECT_THAT(c.Take(), ElementsAre("connected"));
+  ASSERT_TRUE(c.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return c.rooms->InRoom(); }));
+  EXPECT_EQ(c.rooms->LocalActorNumber(), 4);
 }
 
 TEST_F(RoomsTest, ALeaveAskedForWhileJoiningStillEndsInLeftRoom) {
