@@ -137,9 +137,9 @@ class AccountsTest : public ::testing::Test {
     auto sms = server.Outbox("sms");
     if (sms.empty()) return {};
     std::smatch m;
-    // Six digits standing alone (the recipient's number is longer).
-    std::regex six("(^|[^0-9])([0-9]{6})([^0-9]|$)");
-    return std::regex_search(sms.back(), m, six) ? m[2].str() : std::string();
+    // The message body says "code is NNNNNN" (the recipient line may hold digits too).
+    std::regex six("code is ([0-9]{6})");
+    return std::regex_search(sms.back(), m, six) ? m[1].str() : std::string();
   }
 
   // Creates an email account with its record (balance "50") on a connection of its
