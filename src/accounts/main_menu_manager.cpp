@@ -3,6 +3,7 @@
 #include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "accounts/sign_out.h"
+#include "accounts/upload_profile_pic.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/media/png.h"
@@ -34,6 +35,27 @@ void MainMenuManager::OnStart() {
     ValueListenerId listener = coin.AddValueListener([eng = &engine()](const DataSnapshot& s) { CoinDataChanged(*eng, s); });
     engine().Get<BalanceListeners>().Add(engine().Get<GameServices>().database, listener);
   }
+}
+
+void MainMenuManager::PickProfilePic() {
+  if (!picturePicker) return;
+  OnUploadingPicStart.Raise();
+  if (!pickerHooked_) {
+    pickerHooked_ = true;
+    picturePicker->openMenuWhenDone = false;
+    Ref<MainMenuManager> self(this);
+    picturePicker->onUploadStart.Add([self](std::shared_ptr<const Image>) {
+      if (self && self->lOADING) self->lOADING->SetActive(true);
+    });
+    picturePicker->onUploadEnd.Add([self](std::shared_ptr<const Image> picture) {
+      if (!self) return;
+      if (self->rawImage) self->rawImage->texture = picture;
+      if (self->ADDprofilePic) self->ADDprofilePic->SetActive(false);
+      if (self->lOADING) self->lOADING->SetActive(false);
+      self->OnUploadingPicEnd.Raise();
+    });
+  }
+  picturePicker->PickProfilePic();
 }
 
 void MainMenuManager::CoinDataChanged(Engine& engine, const DataSnapshot& snapshot) {

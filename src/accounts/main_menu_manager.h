@@ -16,6 +16,7 @@ class CloudFileStore;
 class Engine;
 class GameObject;
 class RawImage;
+class UploadProfilePic;
 
 class MainMenuManager : public Component {
  public:
@@ -26,6 +27,11 @@ class MainMenuManager : public Component {
   RawImage* rawImage = nullptr;
   DatabaseReference DBreference;
   CloudFileStore* storage = nullptr;
+  // The picture pipeline (picker, crop, upload) the menu's picture button starts.
+  UploadProfilePic* picturePicker = nullptr;
+
+  // Changes the picture: lOADING shows while it uploads, then the new picture shows.
+  void PickProfilePic();
 
   // Adds `Coin` to the local balance at once and writes the total to the stored
   // balance. The server accepts a balance change only from its own wallet operations,
@@ -39,6 +45,9 @@ class MainMenuManager : public Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
+
+ private:
+  bool pickerHooked_ = false;
 };
 
 }  // namespace khela

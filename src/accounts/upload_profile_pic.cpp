@@ -120,6 +120,7 @@ void UploadProfilePic::UsePicture(const std::string& path) {
   }
   uploading_ = true;
   pending_ = cropped;
+  onUploadStart.Raise(cropped);
   StartRoutine(Upload());
 }
 
@@ -129,7 +130,8 @@ Routine UploadProfilePic::Upload() {
   co_await Done(upload);
   if (upload.IsFaulted()) Log::Warning("Failed to register task with " + upload.error().message);
   uploading_ = false;
-  engine().LoadScene(1);
+  onUploadEnd.Raise(picture);
+  if (openMenuWhenDone) engine().LoadScene(1);
 }
 
 }  // namespace khela

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/media/image.h"
 
 namespace khela {
 
@@ -27,6 +29,11 @@ class UploadProfilePic : public Component {
   std::vector<GameObject*> PickerEntries;
   RawImage* croppedImageHolder = nullptr;
   Text* croppedImageSize = nullptr;
+  // False on the main menu: the menu shows the new picture instead of opening itself.
+  bool openMenuWhenDone = true;
+  // Around the upload, with the cropped picture (raised only for a readable picture).
+  Event<std::shared_ptr<const Image>> onUploadStart;
+  Event<std::shared_ptr<const Image>> onUploadEnd;
 
   void PickProfilePic();
   void Users();

@@ -15,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/menu_entries.h"
+#include "scenes/picture_picker_ui.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
 
@@ -75,6 +76,14 @@ void BuildMainMenuScene(Engine& engine) {
   MainMenuManager& menu = engine.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
   menu.rawImage = &picture;
   menu.ADDprofilePic = &addPicture;
+  // The picture button over the card's picture, and the picker it opens.
+  GameObject& pickButton = engine.CreateObject("PickProfilePic", card);
+  RectTransform::Of(pickButton).Place({0, 0.5f}, {150, 0}, {240, 240});
+  Button& pick = pickButton.AddComponent<Button>();
+  pick.colors.normal = Color(1, 1, 1, 0);
+  pick.colors.pressed = Color(0, 0, 0, 0.15f);
+  pick.onClick.Add([&menu] { menu.PickProfilePic(); });
+  menu.picturePicker = &BuildPicturePicker(engine, menu.gameObject(), canvasObject);
   GameObject& uploading = Panel(engine, canvasObject, "lOADING", Color(0, 0, 0, 0.7f));
   Label(engine, uploading, "lOADINGText", "Uploading picture...", 52, {0, -900}, {1000, 100}, Color::White());
   uploading.SetActive(false);

@@ -15,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/ui_kit.h"
 
@@ -87,40 +88,22 @@ void BuildSignInScene(Engine& engine) {
   reg.SetActive(false);
 
   // The picture step after registration: pick a picture (or skip), see the crop, and
-  // the menu opens once it is uploaded.
+  // the menu opens once it is uploaded. The picker opens over it.
   GameObject& picture = Panel(engine, email, "PicturePanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1300});
   flow.PicturePanel = &picture;
   Label(engine, picture, "PictureTitle", "Welcome to Khela!", 60, {0, -80}, {860, 90}).bold = true;
   Label(engine, picture, "PictureHint", "You start with 50 coins. Add a profile picture?", 36, {0, -170}, {860, 70});
-  UploadProfilePic& step = picture.AddComponent<UploadProfilePic>();
   GameObject& holder = engine.CreateObject("croppedImageHolder", picture);
   RectTransform::Of(holder).Place({0.5f, 1}, {0, -460}, {400, 400});
+  Text& sizeLabel = Label(engine, picture, "croppedImageSize", "", 34, {0, -700}, {860, 60});
+  UploadProfilePic& step = BuildPicturePicker(engine, picture, email);
   step.croppedImageHolder = &holder.AddComponent<RawImage>();
+  step.croppedImageSize = &sizeLabel;
   holder.SetActive(false);
-  step.croppedImageSize = &Label(engine, picture, "croppedImageSize", "", 34, {0, -700}, {860, 60});
-  step.croppedImageSize->gameObject().SetActive(false);
+  sizeLabel.gameObject().SetActive(false);
   ButtonWith(engine, picture, "PickProfilePic", "Choose a picture", {0, -900}, [&step] { step.PickProfilePic(); });
   ButtonWith(engine, picture, "SkipPicture", "Skip", {0, -1040}, [&flow] { flow.SkipPicture(); });
   picture.SetActive(false);
-
-  // The in-app picker over the picture step.
-  GameObject& picker = Panel(engine, email, "PickerPanel", Color::White(), {0.5f, 0.5f}, {0, -40}, {1000, 1500});
-  Label(engine, picker, "PickerTitle", "Load Files and Folders", 52, {0, -60}, {960, 80}).bold = true;
-  step.PickerPath = &Label(engine, picker, "PickerPath", "", 30, {0, -130}, {960, 50});
-  step.PickerMessage = &Label(engine, picker, "PickerMessage", "", 30, {0, -1270}, {960, 50}, kWarning);
-  ButtonWith(engine, picker, "Users", "Users", {-330, -210}, [&step] { step.Users(); }, {260, 80});
-  for (int i = 0; i < UploadProfilePic::kPickerRows; ++i) {
-    std::string name = "PickerEntry" + std::to_string(i);
-    Button& entry = ButtonWith(engine, picker, name.c_str(), "", {0, -310.0f - 92.0f * i}, [&step, i] { step.PickEntry(i); },
-                               {900, 84});
-    entry.colors.normal = Color::RGB8(0xee, 0xea, 0xdf);
-    entry.gameObject().GetComponentInChildren<Text>()->color = kInk;
-    step.PickerEntries.push_back(&entry.gameObject());
-  }
-  ButtonWith(engine, picker, "LoadPicked", "Load", {-230, -1380}, [&step] { step.LoadPicked(); }, {400, 100});
-  ButtonWith(engine, picker, "CancelPick", "Cancel", {230, -1380}, [&step] { step.CancelPick(); }, {400, 100});
-  step.PickerPanel = &picker;
-  picker.SetActive(false);
 
   // The update window: opened from the sign-in screen, it downloads, checks and opens
   // the new version.

@@ -1,13 +1,16 @@
 #include <filesystem>
+#include <fstream>
 
 #include "accounts/log_out.h"
 #include "accounts/main_menu_manager.h"
 #include "accounts/profile.h"
 #include "accounts/referral.h"
+#include "accounts/upload_profile_pic.h"
 #include "accounts_fixture.h"
 #include "platform/media/png.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/raw_image.h"
+#include "server/files/file_store.h"
 
 namespace khela {
 namespace {
@@ -25,6 +28,10 @@ struct MenuDevice : Device {
       menu = &e.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
       menu->ADDprofilePic = &add;
       menu->rawImage = &e.CreateObject("rawImage", canvas).AddComponent<RawImage>();
+      GameObject& uploading = e.CreateObject("lOADING", canvas);
+      uploading.SetActive(false);
+      menu->lOADING = &uploading;
+      menu->picturePicker = &e.CreateObject("Picker").AddComponent<UploadProfilePic>();
       profile = &e.CreateObject("Profile").AddComponent<Profile>();
       profile->PlayerName = &AddLabel(e, canvas, "PlayerName");
       profile->PhoneNumber = &AddLabel(e, canvas, "PhoneNumber");
@@ -125,6 +132,32 @@ TEST_F(MainMenuTest, PictureFromTheLocalFileElseFetchedForTheNextVisitElsePrompt
   ASSERT_NE(d.menu->rawImage->texture, nullptr);
   EXPECT_EQ(d.menu->rawImage->texture->width(), 4);
   EXPECT_EQ(d.Sent(), sent + 1);  // only the balance listener: no file request
+}
+
+TEST_F(MainMenuTest, NewPictureShowsAtOnceAfterItsUploadAndTheMenuStays) {
+  std::string a = MakeEmailPlayer("a@b.com");
+  MenuDevice d(server, DeviceDir("A"));
+  d.Open("a@b.com", a);
+  int started = 0, ended = 0;
+  bool loadingDuringUpload = false;
+  d.menu->OnUploadingPicStart.Add([&] { ++started; });
+  d.menu->OnUploadingPicEnd.Add([&] { ++ended; });
+  d.menu->PickProfilePic();
+  EXPECT_EQ(started, 1);
+  TempDir pictures;
+  std::vector<uint8_t> png = EncodePng(Image(8, 8, Color::RGB8(1, 2, 3)));
+  std::ofstream(pictures.path() / "me.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  d.menu->picturePicker->UsePicture((pictures.path() / "me.png").string());
+  loadingDuringUpload = d.menu->lOADING->activeSelf();
+  ASSERT_TRUE(d.RunUntil([&] { return ended == 1; }));
+  EXPECT_TRUE(loadingDuringUpload);
+  EXPECT_FALSE(d.menu->lOADING->activeSelf());
+  ASSERT_NE(d.menu->rawImage->texture, nullptr);
+  EXPECT_EQ(d.menu->rawImage->texture->width(), 8);
+  EXPECT_TRUE(server.core().files().Url(a + "/ProfilePic.png").has_value());
+  d.Frames(3);
+  EXPECT_EQ(d.scene(), 1);
 }
 
 TEST_F(MainMenuTest, SignOutLeavesNothingOfThePlayer) {
