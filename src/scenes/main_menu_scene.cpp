@@ -16,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "scenes/menu_entries.h"
 #include "scenes/picture_picker_ui.h"
+#include "scenes/balance_display.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
 
@@ -23,27 +24,6 @@ namespace khela {
 
 using namespace ui_kit;
 
-namespace {
-
-// The balance display that lives through every later scene. A copy built with a
-// reloaded menu removes itself (PrivateData).
-void BuildBalanceDisplay(Engine& engine) {
-  GameObject& root = engine.CreateObject("PrivateData");
-  Canvas& canvas = root.AddComponent<Canvas>();
-  canvas.sortingOrder = 10;
-  RectTransform::Of(root);
-  CanvasGroup& group = root.AddComponent<CanvasGroup>();
-  group.blocksRaycasts = false;
-  GameObject& pill = Panel(engine, root, "CoinPanel", kAccent, {1, 1}, {-210, -80}, {380, 100});
-  Label(engine, pill, "CoinLabel", "Coins", 32, {-110, -50}, {140, 60}, Color::White());
-  Text& coin = Label(engine, pill, "CoinText", "0", 52, {60, -50}, {220, 90}, Color::White());
-  coin.bold = true;
-  PrivateData& data = root.AddComponent<PrivateData>();
-  data.canvas = &group;
-  data.CoinText = &coin;
-}
-
-}  // namespace
 
 void BuildMainMenuScene(Engine& engine) {
   GameObject& cameraObject = engine.CreateObject("Main Camera");

@@ -15,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "scenes/balance_display.h"
 #include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/ui_kit.h"
@@ -43,6 +44,9 @@ void BuildSignInScene(Engine& engine) {
   GameObject& cameraObject = engine.CreateObject("Main Camera");
   cameraObject.SetTag("MainCamera");
   cameraObject.AddComponent<Camera>().backgroundColor = kBackground;
+
+  // Built here too, so a sign-in's balance has its display before the menu opens.
+  BuildBalanceDisplay(engine);
 
   GameObject& canvasObject = engine.CreateObject("Canvas");
   canvasObject.AddComponent<Canvas>();
