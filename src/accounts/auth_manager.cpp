@@ -129,6 +129,7 @@ void AuthManager::EndBusy(Text* warning, const std::string& message) {
   formStep_ = false;
   TarGetTime = 0;
   Waitng = false;
+  Show(Loading, false);  // at once, so the form is usable in the frame the message shows
   if (warning) warning->text = message;
 }
 

@@ -1,0 +1,71 @@
+// The real sign-in and menu scenes on an in-process server, worked through their
+// buttons and fields by name the way a player (or a script) would.
+#include "accounts_fixture.h"
+#include "platform/automation/driver.h"
+#include "scenes/main_menu_scene.h"
+#include "scenes/sign_in_scene.h"
+
+namespace khela {
+namespace {
+
+struct SceneDevice : Device {
+  SceneDevice(TestServer& server, const std::string& dir) : Device(server, dir), drive(*engine) {
+    engine->RegisterScene(kSignInSceneIndex, kSignInSceneName, BuildSignInScene);
+    engine->RegisterScene(kMainMenuSceneIndex, kMainMenuSceneName, BuildMainMenuScene);
+    engine->RegisterScene(2, "Match", [](Engine& e) { e.CreateObject("MatchMarker"); });
+    engine->LoadSceneNow(kSignInSceneIndex);
+    Frames(3);
+  }
+  void Ok(const DriveResult& r) { EXPECT_TRUE(r.ok) << r.message; }
+  Driver drive;
+};
+
+class SceneFlowTest : public AccountsTest {};
+
+TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
+  std::string friendId = MakeEmailPlayer("friend@b.com");
+  SceneDevice d(server, DeviceDir("a"));
+  d.Ok(d.drive.Click("ShowRegister"));
+  d.Ok(d.drive.Type("usernameRegisterField", "Rana"));
+  d.Ok(d.drive.Type("emailRegisterField", "rana@b.com"));
+  d.Ok(d.drive.Type("passwordRegisterField", "secret123"));
+  d.Ok(d.drive.Type("passwordRegisterVerifyField", "secret123"));
+  d.Ok(d.drive.Type("RegisterPhone", "01711000000"));
+  d.Ok(d.drive.Click("RegisterButton"));
+  d.Ok(d.drive.WaitActive("SkipPicture", true, 5));
+  d.Ok(d.drive.Click("SkipPicture"));
+  d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "50", 5));
+  d.Ok(d.drive.WaitText("PlayerName", TextMatch::Equals, "Player Name: Rana", 5));
+  d.Ok(d.drive.WaitText("PhoneNumber", TextMatch::Equals, "Phone Number: 01711000000", 5));
+  // Hidden entries stay out of reach; the board entries work.
+  d.Ok(d.drive.CheckActive("PublicMatch", false));
+  d.Ok(d.drive.CheckActive("Deposit", false));
+  d.Ok(d.drive.Type("ReferralCode", friendId));
+  d.Ok(d.drive.Click("GetCoin"));
+  d.Ok(d.drive.WaitText("ReferralMessage", TextMatch::Equals, "You and your friend got 15 coins", 5));
+  d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "65", 5));  // through the balance listener
+  d.Ok(d.drive.Click("LogOUT"));
+  d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
+  d.Ok(d.drive.WaitActive("LoginButton", true, 5));
+  EXPECT_TRUE(d.save().Keys().empty());
+}
+
+TEST_F(SceneFlowTest, WrongPasswordOnTheFormAndBoardEntryFromTheMenu) {
+  MakeEmailPlayer("p@b.com");
+  SceneDevice d(server, DeviceDir("a"));
+  d.Ok(d.drive.Type("emailLoginField", "p@b.com"));
+  d.Ok(d.drive.Type("passwordLoginField", "nottheone"));
+  d.Ok(d.drive.Type("passwordLoginVerifyField", "nottheone"));
+  d.Ok(d.drive.Click("LoginButton"));
+  d.Ok(d.drive.WaitText("warningLoginText", TextMatch::Equals, "Wrong Password", 5));
+  d.Ok(d.drive.Type("passwordLoginField", "secret123"));
+  d.Ok(d.drive.Type("passwordLoginVerifyField", "secret123"));
+  d.Ok(d.drive.Click("LoginButton"));
+  d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  d.Ok(d.drive.Click("PlayComputer"));
+  d.Ok(d.drive.WaitScene(2, 5));
+}
+
+}  // namespace
+}  // namespace khela
