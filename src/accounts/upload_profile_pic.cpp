@@ -8,7 +8,7 @@
 #include "accounts/profile_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/media/png.h"
+#include "platform/media/decode_image.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -99,10 +99,11 @@ void UploadProfilePic::UsePicture(const std::string& path) {
   if (uploading_) return;
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Result<Image> picture = DecodePng(bytes);
+  // PNG and JPEG pictures are read by their content, whatever the file's extension says.
+  Result<Image> picture = DecodeImage(bytes);
   if (!picture.ok()) {
-    // Pictures are read as PNG; other formats are listed but cannot be decoded here.
-    if (PickerMessage) PickerMessage->text = "This picture could not be read (PNG pictures only)";
+    Log::Warning("Picture not read: " + picture.error().message);
+    if (PickerMessage) PickerMessage->text = "This picture could not be read (PNG or JPEG pictures only)";
     if (croppedImageHolder) croppedImageHolder->gameObject().SetActive(false);
     if (croppedImageSize) croppedImageSize->gameObject().SetActive(false);
     return;

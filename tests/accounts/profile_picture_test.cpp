@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "accounts/upload_profile_pic.h"
+#include "../platform/media/jpeg_fixture.h"
 #include "accounts_fixture.h"
 #include "platform/media/png.h"
 #include "platform/ui/raw_image.h"
@@ -102,6 +103,48 @@ TEST_F(PictureStepTest, PickedPictureIsCroppedPreviewedKeptAndUploadedUnderThePh
   EXPECT_EQ(local->GetPixel(15, 15), Color::RGB8(200, 40, 40));
   EXPECT_EQ(local->GetPixel(0, 0).a, 0);
   EXPECT_TRUE(server.core().files().Url("+880 1711 222333/ProfilePic.png").has_value());
+}
+
+TEST_F(PictureStepTest, JpegPictureIsReadAndKeptAndUploadedAsPng) {
+  Device d(server, DeviceDir("a"));
+  const std::string id = "01711999000";
+  Task<std::string> code = d.connection->SendPhoneCode(id);
+  ASSERT_TRUE(d.Await(code));
+  ASSERT_TRUE(d.Await(d.connection->SignInWithPhoneCode(code.Result(), LatestSmsCode())));
+  TempDir pictures;
+  // 40 x 20, red on the left half at the top: the square crop is the middle 20 x 20.
+  std::vector<uint8_t> jpeg = test_fixtures::EncodeQuadrants(40, 20);
+  std::ofstream(pictures.path() / "photo.jpeg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+  UploadProfilePic* step = nullptr;
+  d.engine->RegisterScene(0, "SignIn", [&](Engine& e) {
+    GameObject& canvas = e.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    step = &e.CreateObject("UploadProfilePic").AddComponent<UploadProfilePic>();
+    step->croppedImageSize = &AddLabel(e, canvas, "croppedImageSize");
+    step->PickerMessage = &AddLabel(e, canvas, "PickerMessage");
+  });
+  d.engine->RegisterScene(1, "MainMenu", [](Engine&) {});
+  d.engine->LoadSceneNow(0);
+  d.Frames(1);
+  step->UsePicture((pictures.path() / "photo.jpeg").string());
+  EXPECT_EQ(step->croppedImageSize->text, "Image size: 20, 20");
+  ASSERT_TRUE(d.RunUntil([&] { return d.scene() == 1; }));
+  Result<Image> local = d.save().LoadImage("Resources/ProfilePic.png");
+  ASSERT_TRUE(local.ok());
+  EXPECT_EQ(local->width(), 20);
+  Color topLeft = local->GetPixel(5, 8), topRight = local->GetPixel(14, 8);
+  EXPECT_GT(topLeft.r, 0.7f);
+  EXPECT_LT(topLeft.g, 0.2f);
+  EXPECT_GT(topRight.g, 0.6f);
+  EXPECT_LT(topRight.r, 0.2f);
+  auto url = server.core().files().Url(id + "/ProfilePic.png");
+  ASSERT_TRUE(url.has_value());
+  std::string token = url->substr(url->find("token=") + 6);
+  std::optional<StoredFile> stored = server.core().files().Fetch(id + "/ProfilePic.png", token);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->content_type, "image/png");
+  EXPECT_EQ(stored->bytes.substr(0, 4), "\x89PNG");
 }
 
 TEST_F(PictureStepTest, UnreadablePictureSaysSoAndUploadsNothing) {
