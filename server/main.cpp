@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     else if (args[i] == "--public-url") public_url = value("--public-url");
     else {
       std::cerr << "usage: khela-server [--listen HOST:PORT] [--data-dir DIR] [--public-url URL]\n"
-                   "       khela-server admin (set-code CODE | get PATH | set PATH JSON | ledger ID) --data-dir DIR\n";
+                   "       khela-server admin (set-code CODE | get PATH | set PATH JSON | ledger ID | update-keygen |\n"
+                   "                           publish-update --version V --package FILE) --data-dir DIR\n";
       return 2;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "server/core/op.h"
 #include "server/db/database.h"
+#include "server/updates/update_store.h"
 #include "server/wallet/balance.h"
 
 namespace khela {
@@ -27,7 +28,9 @@ int Usage(std::ostream& err) {
   err << "usage: khela-server admin set-code CODE --data-dir DIR\n"
          "       khela-server admin get PATH --data-dir DIR\n"
          "       khela-server admin set PATH JSON --data-dir DIR\n"
-         "       khela-server admin ledger ID --data-dir DIR\n";
+         "       khela-server admin ledger ID --data-dir DIR\n"
+         "       khela-server admin update-keygen --data-dir DIR\n"
+         "       khela-server admin publish-update --data-dir DIR --version V --package FILE\n";
   return 2;
 }
 
@@ -47,6 +50,21 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
   }
   if (args.empty() || dir.empty()) return Usage(err);
   const std::string& cmd = args[0];
+  // The update commands work on files of their own, not on the database.
+  if (cmd == "update-keygen") {
+    if (args.size() != 1) return Usage(err);
+    return updates::KeygenCommand(dir, out, err);
+  }
+  if (cmd == "publish-update") {
+    std::string version, package;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--version" && i + 1 < args.size()) version = args[++i];
+      else if (args[i] == "--package" && i + 1 < args.size()) package = args[++i];
+      else return Usage(err);
+    }
+    if (version.empty() || package.empty()) return Usage(err);
+    return updates::PublishCommand(dir, version, package, out, err);
+  }
   try {
     if (!std::filesystem::exists(dir / "khela.db") && cmd != "set-code") {
       err << "no database in " << dir.string() << "\n";

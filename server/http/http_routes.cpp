@@ -5,6 +5,9 @@
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
 #include "server/files/file_store.h"
+#include "server/updates/update_store.h"
+
+#include <fstream>
 
 namespace khela {
 
@@ -183,9 +186,51 @@ Session SessionOfRequest(ServerCore& core, const HttpRequest& req) {
   return *s;
 }
 
+std::optional<UpdateRoute> RouteUpdates(ServerCore& core, const HttpRequest& req) {
+  static constexpr std::string_view kPrefix = "/updates/";
+  std::string path = SplitTarget(req.target).first;
+  if (path.rfind(kPrefix, 0) != 0) return std::nullopt;
+  UpdateRoute route;
+  if (req.method != "GET") {
+    route.response = Json(405, {{"code", 405}, {"message", "method not allowed"}});
+    route.response.headers.emplace_back("Allow", "GET");
+    return route;
+  }
+  // Decoded first, then checked as one plain file name: no "/", "..", or hidden file.
+  std::string name = PercentDecode(std::string_view(path).substr(kPrefix.size()), false);
+  const std::filesystem::path& data_dir = core.config().data_dir;
+  if (name == updates::kManifestName) {
+    auto manifest = updates::ServedManifest(data_dir, core.config().public_url);
+    if (!manifest) {
+      route.response = Json(404, {{"code", 404}, {"message", "no update is published"}});
+      return route;
+    }
+    route.response.body = std::move(*manifest);
+    route.response.headers.emplace_back("Cache-Control", "no-cache");
+    return route;
+  }
+  auto file = updates::ServedFile(data_dir, name);
+  if (!file) {
+    route.response = Json(404, {{"code", 404}, {"message", "no such update file"}});
+    return route;
+  }
+  route.file = *file;
+  return route;
+}
+
 HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
   auto [path, query] = SplitTarget(req.target);
   try {
+    if (auto update = RouteUpdates(core, req)) {
+      if (update->file.empty()) return update->response;
+      // In memory here (for callers without a socket); the socket front streams it.
+      std::ifstream in(update->file, std::ios::binary);
+      HttpResponse r;
+      r.content_type = "application/octet-stream";
+      r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad()) return Json(500, {{"code", 500}, {"message", "internal error"}});
+      return r;
+    }
     if (path == "/health" && req.method == "GET") return Json(200, {{"status", "ok"}});
     if (path == "/metrics" && req.method == "GET") {
       HttpResponse r;

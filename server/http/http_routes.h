@@ -1,8 +1,11 @@
 #pragma once
 // The plain HTTP routes, free of any socket library so tests call them directly:
-// /auth/..., /db/<path>, /files/<path>, /health, /metrics. The streaming form of
-// GET /db/<path> (Server-Sent Events) lives in the socket front.
+// /auth/..., /db/<path>, /files/<path>, /updates/<name>, /health, /metrics. The
+// streaming forms (GET /db/<path> as Server-Sent Events, a package under /updates/)
+// live in the socket front.
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +30,15 @@ struct HttpResponse {
 };
 
 HttpResponse HandleHttp(ServerCore& core, const HttpRequest& request);
+
+// GET /updates/<name>, public (what it serves is signed): "manifest.json" as published,
+// its package address made absolute, in `response`; any other servable name as the file
+// to send in `file` (the front streams it, with its length). nullopt for other targets.
+struct UpdateRoute {
+  HttpResponse response;
+  std::filesystem::path file;  // empty: send `response`
+};
+std::optional<UpdateRoute> RouteUpdates(ServerCore& core, const HttpRequest& request);
 
 // True for GET /db/<path> asking for "text/event-stream".
 bool IsEventStreamRequest(const HttpRequest& request);

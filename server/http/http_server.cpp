@@ -6,7 +6,10 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <atomic>
 #include <deque>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,9 +44,47 @@ HttpRequest ToPlain(const http::request<http::string_body>& req) {
   return out;
 }
 
+class WsSession;
+
+// The open WebSocket sessions, so that Stop can close them.
+class WsRegistry {
+ public:
+  // False once the server is stopping: the session must not start.
+  bool Add(const std::shared_ptr<WsSession>& s) {
+    std::lock_guard lock(mu_);
+    if (stopping_) return false;
+    std::erase_if(sessions_, [](const std::weak_ptr<WsSession>& w) { return w.expired(); });
+    sessions_.push_back(s);
+    return true;
+  }
+  std::vector<std::weak_ptr<WsSession>> TakeForStop() {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    return std::move(sessions_);
+  }
+
+ private:
+  std::mutex mu_;
+  bool stopping_ = false;
+  std::vector<std::weak_ptr<WsSession>> sessions_;
+};
+
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(tcp::socket socket, ServerCore& core) : ws_(std::move(socket)), core_(core) {}
+
+  // Closes the session on its strand: the core's connection ends (rooms see the
+  // member leave) and the socket closes. `done` runs afterwards.
+  void Shutdown(std::function<void()> done) {
+    net::post(ws_.get_executor(), [self = shared_from_this(), done = std::move(done)] {
+      self->stopped_ = true;
+      if (self->conn_) self->conn_->Close();
+      beast::error_code ec;
+      beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+      beast::get_lowest_layer(self->ws_).close();
+      done();
+    });
+  }
 
   void Run(http::request<http::string_body> req) {
     beast::get_lowest_layer(ws_).expires_never();
@@ -59,16 +100,32 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
  private:
   void OnAccept(beast::error_code ec) {
-    if (ec) return;
+    if (ec || stopped_) return;
     std::weak_ptr<WsSession> weak = shared_from_this();
-    auto ex = ws_.get_executor();
-    // Called under the core's lock from any thread: only hand the frame over.
-    conn_ = core_.Connect([weak, ex](std::string frame) {
-      net::post(ex, [weak, f = std::move(frame)]() mutable {
-        if (auto s = weak.lock()) s->Send(std::move(f));
+    // Called under the core's lock from any thread: only hand the frame over. Frames
+    // that arrive while a hand-off is pending join it, so a burst costs one post.
+    // The callback holds only the inbox and a weak link: the session must never be
+    // destroyed from inside the core.
+    conn_ = core_.Connect([weak, inbox = inbox_, ex = ws_.get_executor()](std::string frame) {
+      std::lock_guard lock(inbox->mu);
+      inbox->frames.push_back(std::move(frame));
+      if (inbox->posted) return;
+      inbox->posted = true;
+      net::post(ex, [weak] {
+        if (auto self = weak.lock()) self->DrainInbox();
       });
     });
     DoRead();
+  }
+
+  void DrainInbox() {
+    {
+      std::lock_guard lock(inbox_->mu);
+      drained_.swap(inbox_->frames);
+      inbox_->posted = false;
+    }
+    for (auto& f : drained_) Send(std::move(f));
+    drained_.clear();
   }
 
   void DoRead() {
@@ -87,6 +144,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   void Send(std::string frame) {
+    if (stopped_) return;
     if (queue_.size() >= kMaxQueuedFrames) {  // a client that stopped reading
       conn_->Close();
       beast::get_lowest_layer(ws_).close();
@@ -113,6 +171,15 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   beast::flat_buffer buf_;
   std::deque<std::string> queue_;
   std::shared_ptr<ServerConnection> conn_;
+  bool stopped_ = false;  // on the strand
+  // Frames from the core, not yet on the strand.
+  struct Inbox {
+    std::mutex mu;
+    std::vector<std::string> frames;
+    bool posted = false;
+  };
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::vector<std::string> drained_;
 };
 
 // GET /db/<path> with Accept: text/event-stream: one "value" event at once and
@@ -209,7 +276,8 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, ServerCore& core) : stream_(std::move(socket)), core_(core) {}
+  HttpSession(tcp::socket socket, ServerCore& core, WsRegistry& registry)
+      : stream_(std::move(socket)), core_(core), registry_(registry) {}
 
   void Run() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->DoRead(); });
@@ -240,7 +308,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     http::request<http::string_body> req = parser_->release();
     if (websocket::is_upgrade(req)) {
       if (req.target() == "/ws") {
-        std::make_shared<WsSession>(stream_.release_socket(), core_)->Run(std::move(req));
+        auto ws = std::make_shared<WsSession>(stream_.release_socket(), core_);
+        if (registry_.Add(ws)) ws->Run(std::move(req));
         return;
       }
       HttpResponse r;
@@ -254,7 +323,44 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       std::make_shared<SseSession>(std::move(stream_), core_)->Run(plain);
       return;
     }
+    if (auto update = RouteUpdates(core_, plain)) {
+      if (update->file.empty()) Write(update->response, req.keep_alive(), req.version());
+      else WriteFile(update->file, req.keep_alive(), req.version());
+      return;
+    }
     Write(HandleHttp(core_, plain), req.keep_alive(), req.version());
+  }
+
+  // A published update package, read from its file as it is sent, with its length.
+  void WriteFile(const std::filesystem::path& file, bool keep_alive, unsigned version) {
+    beast::error_code ec;
+    http::file_body::value_type body;
+    body.open(file.c_str(), beast::file_mode::scan, ec);
+    if (ec) {
+      HttpResponse r;
+      r.status = 404;
+      r.body = R"({"code":404,"message":"no such update file"})";
+      Write(r, keep_alive, version);
+      return;
+    }
+    auto size = body.size();
+    auto res = std::make_shared<http::response<http::file_body>>(
+        std::piecewise_construct, std::make_tuple(std::move(body)), std::make_tuple(http::status::ok, version));
+    res->set(http::field::server, "khela-server");
+    res->set(http::field::content_type, "application/octet-stream");
+    res->set("X-Content-Type-Options", "nosniff");
+    res->content_length(size);
+    res->keep_alive(keep_alive);
+    // A package may take a while on a slow link; the read timeout would cut it.
+    stream_.expires_after(std::chrono::minutes(30));
+    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      if (!res->keep_alive()) {
+        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        return;
+      }
+      self->DoRead();
+    });
   }
 
   void Write(const HttpResponse& r, bool keep_alive, unsigned version) {
@@ -277,6 +383,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   beast::tcp_stream stream_;
   ServerCore& core_;
+  WsRegistry& registry_;
   beast::flat_buffer buf_;
   std::optional<http::request_parser<http::string_body>> parser_;
 };
@@ -285,23 +392,42 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 class HttpServer::Impl {
  public:
-  explicit Impl(Options o) : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc) {}
+  explicit Impl(Options o)
+      : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc), ticker(ioc) {}
 
   void Accept(ServerCore& core) {
     acceptor.async_accept(net::make_strand(ioc), [this, &core](beast::error_code ec, tcp::socket socket) {
       if (ec) {
         if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
       } else {
-        std::make_shared<HttpSession>(std::move(socket), core)->Run();
+        // Small request and event frames go out at once instead of waiting for the
+        // peer's delayed acknowledgement.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(std::move(socket), core, registry)->Run();
       }
       Accept(core);
     });
   }
 
+  // The core's timed work (held-back room lists) runs a few times a second.
+  void ScheduleTick(ServerCore& core) {
+    ticker.expires_after(kTickInterval);
+    ticker.async_wait([this, &core](beast::error_code ec) {
+      if (ec) return;
+      core.Tick();
+      ScheduleTick(core);
+    });
+  }
+
+  static constexpr std::chrono::milliseconds kTickInterval{200};
+
   Options options;
   net::io_context ioc;
   tcp::acceptor acceptor;
   net::signal_set signals;
+  net::steady_timer ticker;
+  WsRegistry registry;
 };
 
 HttpServer::HttpServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -328,6 +454,7 @@ void HttpServer::Serve(ServerCore& core) {
     if (!ec) Stop();
   });
   impl_->Accept(core);
+  impl_->ScheduleTick(core);
   std::vector<std::thread> threads;
   for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();
@@ -339,7 +466,19 @@ void HttpServer::Stop() {
     beast::error_code ec;
     impl_->acceptor.close(ec);
     impl_->signals.cancel(ec);
-    impl_->ioc.stop();
+    impl_->ticker.cancel();
+    // Every open WebSocket session closes on its own strand; the last one stops the
+    // loop, so no client stays connected to a server that no longer serves.
+    auto sessions = impl_->registry.TakeForStop();
+    auto left = std::make_shared<std::atomic<std::size_t>>(sessions.size() + 1);
+    auto done = [this, left] {
+      if (--*left == 0) impl_->ioc.stop();
+    };
+    for (auto& weak : sessions) {
+      if (auto s = weak.lock()) s->Shutdown(done);
+      else done();
+    }
+    done();
   });
 }
 
