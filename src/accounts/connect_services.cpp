@@ -29,7 +29,17 @@ std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std
   services.files = connection.get();
   services.channel = connection.get();
   services.download = StartHttpDownload;
+  services.updateAddress = DefaultUpdateAddress(given);
   return connection;
+}
+
+std::string DefaultUpdateAddress(const std::string& url) {
+  std::string base = url;
+  if (base.rfind("ws://", 0) == 0) base = "http://" + base.substr(5);
+  else if (base.rfind("wss://", 0) == 0) base = "https://" + base.substr(6);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.size() >= 3 && base.compare(base.size() - 3, 3, "/ws") == 0) base.resize(base.size() - 3);
+  return base + "/updates/manifest.json";
 }
 
 }  // namespace khela

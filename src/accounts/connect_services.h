@@ -14,4 +14,8 @@ class ServiceConnection;
 
 std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& url);
 
+// The update manifest's address on the server at `url` (ws:// or http://, with or without
+// a trailing "/" or "/ws"): its http(s) address followed by "/updates/manifest.json".
+std::string DefaultUpdateAddress(const std::string& url);
+
 }  // namespace khela

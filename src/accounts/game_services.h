@@ -20,6 +20,9 @@ struct GameServices {
   CloudFileStore* files = nullptr;
   ServiceChannel* channel = nullptr;  // the server's own ops (wallet operations)
   StartDownload download;  // HTTP GETs (pictures, the update)
+  // The update manifest's address at the connected server; used when the stored
+  // setting names none.
+  std::string updateAddress;
 };
 
 }  // namespace khela

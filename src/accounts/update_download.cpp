@@ -34,11 +34,19 @@ void UpdateDownload::Finish(const std::string& message) {
 Routine UpdateDownload::DownloadFile() {
   Log::Info("Downloading");
   Settings& settings = engine().Get<Settings>();
+  GameServices& services = engine().Get<GameServices>();
   std::string link = UPDATE_LINK.empty() ? settings.GetString(kAddressSetting) : UPDATE_LINK;
+  if (link.empty()) link = services.updateAddress;
   std::string key = publisherKey.empty() ? settings.GetString(kKeySetting) : publisherKey;
-  StartDownload start = engine().Get<GameServices>().download;
+  StartDownload start = services.download;
   if (link.empty() || !start) {
     Finish("No update address is configured.");
+    co_return;
+  }
+  // Without the publisher's key no package could be checked, so none is fetched or opened.
+  if (key.empty()) {
+    Log::Warning("Update refused: no publisher key is configured");
+    Finish("No update key is configured: nothing is downloaded or opened.");
     co_return;
   }
   if (UpdateMessage) UpdateMessage->text = "Checking for the update...";

@@ -6,7 +6,8 @@
 // window. A second press while a download runs does nothing.
 //
 // UPDATE_LINK and the publisher's key come from the stored settings ("UpdateAddress",
-// "UpdatePublicKey") unless the scene sets them.
+// "UpdatePublicKey") unless the scene sets them; with no address stored, the connected
+// server's (GameServices::updateAddress). With no key nothing is downloaded or opened.
 #include <string>
 
 #include "platform/engine/component.h"

@@ -1,9 +1,11 @@
 // khela: the game client. A window by default; --headless runs the same scenes with
 // no window on the engine's fixed step (for scripts, tests and bots).
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
 #include "accounts/connect_services.h"
+#include "accounts/update_download.h"
 #include "app/app_session.h"
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -13,6 +15,7 @@
 #include "match/game_master.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
+#include "platform/storage/settings.h"
 #include "scenes/scenes.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +43,12 @@ int main(int argc, char** argv) {
   RegisterScenes(engine);
   // --server: the game's services talk to that khela-server.
   auto services = options.server.empty() ? nullptr : ConnectGameServices(engine, options.server);
+  // --update-key: the publisher's key the update window checks packages against.
+  if (!options.updateKey.empty()) {
+    std::string key = options.updateKey;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    engine.Get<Settings>().SetString(UpdateDownload::kKeySetting, key);
+  }
 
   int scene = ChooseScene(engine, options.scene, error);
   if (scene < 0) {

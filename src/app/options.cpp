@@ -15,6 +15,13 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--scene", o.scene, "First scene, by build index or name");
   app.add_option("--server", o.server, "Address of khela-server");
+  app.add_option("--update-key", o.updateKey, "Publisher's update key (64 hex digits); stored in the settings")
+      ->check(CLI::Validator(
+          [](std::string& key) {
+            bool hex = key.size() == 64 && key.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            return hex ? std::string() : std::string("the update key is 64 hex digits");
+          },
+          "KEY"));
   app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after the script or --frames");
   app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
   app.add_option("--board-mode", o.boardMode, "Board match players: two-humans, human-vs-computer or computer-vs-computer")

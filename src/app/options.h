@@ -13,6 +13,7 @@ struct AppOptions {
   std::optional<uint64_t> seed;
   std::string scene;       // build index or name; empty: the lowest registered
   std::string server;      // backend address, for the online parts
+  std::string updateKey;   // publisher's update key (64 hex digits), stored in the settings
   std::string screenshot;  // PNG of the window after the script or the frames
   int frames = -1;         // stop after this many frames (-1: no limit)
   std::string boardMode;   // who plays a board match on this device; empty: as the menu set it

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/connect_services.h"
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -116,6 +118,14 @@ TEST(HttpDownload, ErrorStatusAndNoServerFail) {
   auto bad = StartHttpDownload("https://example.invalid/x", "");
   Wait(bad);
   EXPECT_TRUE(bad->failure());
+}
+
+TEST(DefaultUpdateAddress, TheServersHttpAddressWithTheManifestPath) {
+  for (auto [server, address] : {std::pair{"http://127.0.0.1:7350", "http://127.0.0.1:7350/updates/manifest.json"},
+                                 std::pair{"ws://host:1/", "http://host:1/updates/manifest.json"},
+                                 std::pair{"ws://host:1/ws", "http://host:1/updates/manifest.json"},
+                                 std::pair{"wss://game.example/ws/", "https://game.example/updates/manifest.json"}})
+    EXPECT_EQ(DefaultUpdateAddress(server), address) << server;
 }
 
 }  // namespace

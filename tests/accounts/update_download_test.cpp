@@ -190,6 +190,32 @@ TEST_F(UpdateTest, ProgressAndASecondPressWhileDownloading) {
   EXPECT_TRUE(update->downloading());
 }
 
+TEST_F(UpdateTest, WithoutAKeyNothingIsFetchedOrOpened) {
+  engine->Get<Settings>().DeleteKey(UpdateDownload::kKeySetting);
+  std::ofstream(update->targetPath()) << "left from before";
+  update->DownloadUpdate();
+  Frames(2);
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(Opened());
+  EXPECT_FALSE(update->downloading());
+  EXPECT_NE(message->text.find("No update key"), std::string::npos) << message->text;
+}
+
+TEST_F(UpdateTest, TheConnectedServersAddressServesWhenNoneIsStored) {
+  engine->Get<Settings>().DeleteKey(UpdateDownload::kAddressSetting);
+  engine->Get<GameServices>().updateAddress = "http://server.test:7350/updates/manifest.json";
+  update->DownloadUpdate();
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0], "http://server.test:7350/updates/manifest.json");
+  // A stored address wins over the server's.
+  started[0]->Finish();
+  Frames(2);
+  engine->Get<Settings>().SetString(UpdateDownload::kAddressSetting, "http://elsewhere.test/m.json");
+  update->DownloadUpdate();
+  ASSERT_EQ(urls.size(), 2u);
+  EXPECT_EQ(urls[1], "http://elsewhere.test/m.json");
+}
+
 TEST(UpdateManifestText, RefusesMalformedManifests) {
   const std::string sha(64, 'a'), sig(128, 'b');
   EXPECT_TRUE(ParseUpdateManifest(nlohmann::json{{"version", "1"}, {"package", "http://x"}, {"sha256", sha},

@@ -15,7 +15,8 @@ ParseOutcome Parse(std::vector<const char*> args, AppOptions& o) {
 TEST(ParseOptions, ReadsEveryFlag) {
   AppOptions o;
   auto r = Parse({"--headless", "--data-dir", "/tmp/k", "--seed", "42", "--scene", "Demo", "--server",
-                  "ws://127.0.0.1:8080", "--frames", "30", "--width", "600", "--height", "800"},
+                  "ws://127.0.0.1:8080", "--frames", "30", "--width", "600", "--height", "800", "--update-key",
+                  "4A9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a02941"},
                  o);
   ASSERT_TRUE(r.run) << r.message;
   EXPECT_TRUE(o.headless);
@@ -27,6 +28,7 @@ TEST(ParseOptions, ReadsEveryFlag) {
   EXPECT_EQ(o.frames, 30);
   EXPECT_EQ(o.width, 600);
   EXPECT_EQ(o.height, 800);
+  EXPECT_EQ(o.updateKey, "4A9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a02941");
 }
 
 TEST(ParseOptions, DefaultsLeaveTheChoicesOpen) {
@@ -50,6 +52,8 @@ TEST(ParseOptions, RefusesWhatCannotWork) {
       {{"--no-such-flag"}, ""},
       {{"--headless", "--screenshot", "a.png", "--frames", "3"}, "needs the window"},
       {{"--screenshot", "a.png"}, "needs --frames"},
+      {{"--update-key", "4a9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a0294"}, "64 hex digits"},
+      {{"--update-key", "4a9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a0294g"}, "64 hex digits"},
   };
   for (auto& c : cases) {
     AppOptions o;
