@@ -104,6 +104,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   std::optional<UserInfo> user;
   std::string token;
   std::string revoke;  // a session signed out while the link was down: ended on the next link
+  // Bumped by every sign-out: an answer to a sign-in or resume sent before it must not
+  // bring the signed-out account back.
+  uint64_t signInEpoch = 0;
   std::optional<Task<DependencyStatus>> check;  // the check in flight
 
   // --- link ---
@@ -235,9 +238,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     const bool resuming = !token.empty();
     Task<json> probe = resuming ? Request("auth.resume", {{"token", token}}) : Request("auth.current", json::object());
     std::weak_ptr<Impl> weak = shared_from_this();
-    probe.OnComplete([weak, resuming](const Task<json>& t) {
+    probe.OnComplete([weak, resuming, epoch = signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
-      if (!self) return;
+      if (!self || self->signInEpoch != epoch) return;
       if (t.IsFaulted()) {
         // A kept token the server no longer knows is dropped.
         if (resuming && t.error().code == wire::Code::NotSignedIn) self->ForgetSignIn();
@@ -384,9 +387,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
 
   Task<UserInfo> SignIn(std::string_view op, json args) {
     std::weak_ptr<Impl> weak = shared_from_this();
-    return Then<UserInfo>(Request(op, args), [weak](const json& r) -> std::optional<UserInfo> {
+    return Then<UserInfo>(Request(op, args), [weak, epoch = signInEpoch](const json& r) -> std::optional<UserInfo> {
       auto self = weak.lock();
-      if (!self) return std::nullopt;
+      if (!self || self->signInEpoch != epoch) return std::nullopt;
       return self->Account(r);
     });
   }
@@ -582,9 +585,9 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
   } else if (!s.token.empty()) {
     probe = s.Request("auth.resume", {{"token", s.token}});
     std::weak_ptr<Impl> weak = impl_;
-    probe.OnComplete([weak](const Task<json>& t) {
+    probe.OnComplete([weak, epoch = s.signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
-      if (!self) return;
+      if (!self || self->signInEpoch != epoch) return;
       if (t.IsFaulted() && t.error().code == wire::Code::NotSignedIn) self->ForgetSignIn();
       else if (!t.IsFaulted()) self->Account(t.Result());
     });
@@ -646,6 +649,7 @@ Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
 
 void ServiceConnection::SignOut() {
   Impl& s = *impl_;
+  ++s.signInEpoch;
   if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request("auth.signOut", json::object());
   else if (!s.token.empty()) s.revoke = s.token;  // the server hears of it on the next link
   s.ForgetSignIn();

@@ -212,6 +212,26 @@ TEST_F(AuthTest, KeptSignInSurvivesARestartUntilSignOut) {
   for (const LogLine& line : log.Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << "token logged";
 }
 
+TEST_F(AuthTest, SignOutWhileAResumeIsOnTheWireStaysSignedOut) {
+  // A scene's start-up check resumes the kept session; the player signs out before the
+  // answer arrives. The late answer must not bring the account (or its kept token) back.
+  TempDir app;
+  const std::string dataDir = (app.path() / "data").string();
+  ServiceConnection& c = NewClient(dataDir);
+  ASSERT_EQ(Await(c.CheckDependencies()).Result(), DependencyStatus::Available);
+  ASSERT_TRUE(Ok(c.SignInWithEmail("used@example.com", "secret123")));
+  server.lastLink()->Hold();
+  Task<DependencyStatus> check = c.CheckDependencies();
+  auto signIn = c.SignInWithEmail("used@example.com", "secret123");
+  c.SignOut();
+  server.lastLink()->Release();
+  Await(check);
+  Await(signIn);
+  Frames(2);
+  EXPECT_FALSE(c.CurrentUser().has_value());
+  EXPECT_FALSE(std::filesystem::exists(c.credentialsPath()));
+}
+
 TEST_F(AuthTest, StaleKeptTokenIsDropped) {
   TempDir app;
   const std::string dataDir = (app.path() / "data").string();
