@@ -40,10 +40,13 @@ std::string CodeFailureMessage(const Error& e) {
 void PhoneAuth::OnCreate() {
   Auth* auth = engine().Get<GameServices>().auth;
   if (!auth || !engine().Get<GameServices>().database) return;
+  checking_ = true;
   Task<DependencyStatus> check = auth->CheckDependencies();
   Ref<PhoneAuth> self(this);
   check.OnComplete([self](const Task<DependencyStatus>& t) {
-    if (!self || !t.IsCompletedSuccessfully() || t.Result() != DependencyStatus::Available) return;
+    if (!self) return;
+    self->checking_ = false;
+    if (!t.IsCompletedSuccessfully() || t.Result() != DependencyStatus::Available) return;
     Log::Info("Phone sign-in services ready");
     self->DBreference = self->engine().Get<GameServices>().database->RootReference();
   });
@@ -71,7 +74,7 @@ void PhoneAuth::ChackLgin() {
       return;
     }
   }
-  if (!ready()) {
+  if (!ready() && !checking_) {
     if (DT) DT->text = "No connection to the server. Try again.";
     OnCreate();
     return;
@@ -82,7 +85,16 @@ void PhoneAuth::ChackLgin() {
   busy_ = true;
   Show(Loading, true);
   if (animation) animation->verify_otp();
-  StartRoutine(SendCode(number_));
+  StartRoutine(ready() ? SendCode(number_) : SendWhenReady(number_));
+}
+
+Routine PhoneAuth::SendWhenReady(std::string number) {
+  co_await Until([this] { return ready() || !checking_; });
+  if (!ready()) {
+    Fail(DT, "No connection to the server. Try again.");
+    co_return;
+  }
+  co_await Run(SendCode(std::move(number)));
 }
 
 Routine PhoneAuth::SendCode(std::string number) {

@@ -46,6 +46,7 @@ class PhoneAuth : public Component {
   void Quit();
 
   bool ready() const { return DBreference.valid(); }
+  bool checking() const { return checking_; }
   // The number the pending code was sent to ("" when none).
   const std::string& pendingNumber() const { return number_; }
 
@@ -55,7 +56,10 @@ class PhoneAuth : public Component {
   void OnUpdate() override;
 
  private:
+  bool checking_ = false;  // the start-up check has not answered yet
   Routine SendCode(std::string number);
+  // A press while the start-up check still runs waits for it, then sends (or says why not).
+  Routine SendWhenReady(std::string number);
   Routine CheckCode(std::string code);
   Routine ChackUser(std::string PlayerID);
   void Login(int32_t Amount);

@@ -34,11 +34,12 @@ PhoneAuth& BuildPhone(Engine& engine) {
 }
 
 struct PhoneDevice : Device {
-  PhoneDevice(TestServer& server, const std::string& dir) : Device(server, dir) {
+  // `waitReady` false: the form is there but its start-up check has not answered yet.
+  PhoneDevice(TestServer& server, const std::string& dir, bool waitReady = true) : Device(server, dir) {
     engine->RegisterScene(0, "SignIn", [this](Engine& e) { phone = &BuildPhone(e); });
     engine->RegisterScene(1, "MainMenu", [](Engine& e) { e.CreateObject("MenuMarker"); });
     engine->LoadSceneNow(0);
-    RunUntil([this] { return scene() == 1 || phone->ready(); });
+    if (waitReady) RunUntil([this] { return scene() == 1 || phone->ready(); });
   }
   void Fill(const std::string& name, const std::string& number, const std::string& email) {
     Type("PlayerName", name);
@@ -103,6 +104,18 @@ TEST_F(PhoneAuthTest, NewNumberCreatesTheNodeWith250AndMarksTheDevice) {
   EXPECT_EQ(d.save().GetString("PlayerName"), "Rana");
   EXPECT_EQ(d.save().GetString("Gmail"), "rana@b.com");
   EXPECT_EQ(d.save().GetInt("Loged"), 1);
+}
+
+TEST_F(PhoneAuthTest, APressWhileTheStartUpCheckRunsWaitsForItAndSends) {
+  PhoneDevice d(server, DeviceDir("early"), /*waitReady=*/false);
+  ASSERT_TRUE(d.phone->checking());
+  ASSERT_FALSE(d.phone->ready());
+  d.Fill("Rana", "01711000001", "rana@b.com");
+  d.phone->ChackLgin();
+  EXPECT_NE(d.Find("Loading"), nullptr);  // busy at once, not "no connection"
+  ASSERT_TRUE(d.CodePanelShown());
+  EXPECT_EQ(server.Outbox("sms").size(), 1u);
+  EXPECT_EQ(d.Label("DT"), "");
 }
 
 TEST_F(PhoneAuthTest, SecondSignInKeepsBalanceAndOtherChildrenAndTakesTypedNames) {
