@@ -66,6 +66,10 @@ void ServerCoreImpl::RegisterAuthOps() {
     Session& s = ctx.session();
     auth->SignOut(s);
     if (s.connection != 0) EndListeners(s.connection);
+    if (s.SignedIn()) {
+      const Session before = s;
+      for (auto& h : sign_out_handlers) h(before, ctx);
+    }
     ConnectionId conn = s.connection;
     s = Session{};
     s.connection = conn;

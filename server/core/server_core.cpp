@@ -307,6 +307,27 @@ void ServerCore::OnConnectionClosed(CloseHandler handler) {
   impl_->close_handlers.push_back(std::move(handler));
 }
 
+void ServerCore::OnSignedOut(CloseHandler handler) {
+  std::lock_guard lock(handle_->mu);
+  impl_->sign_out_handlers.push_back(std::move(handler));
+}
+
+void ServerCore::OnTick(std::function<void()> handler) {
+  std::lock_guard lock(handle_->mu);
+  impl_->tick_handlers.push_back(std::move(handler));
+}
+
+void ServerCore::Tick() {
+  std::lock_guard lock(handle_->mu);
+  for (auto& h : impl_->tick_handlers) {
+    try {
+      h();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("server: a tick handler failed: ") + e.what());
+    }
+  }
+}
+
 bool ServerCore::Push(ConnectionId to, nlohmann::json event) {
   std::lock_guard lock(handle_->mu);
   return impl_->Queue(to, std::move(event));
@@ -369,6 +390,7 @@ Wallet& ServerCore::wallet() { return *impl_->wallet; }
 AuthService& ServerCore::auth() { return *impl_->auth; }
 FileStore& ServerCore::files() { return *impl_->files; }
 Metrics& ServerCore::metrics() { return impl_->metrics; }
+SecureRandom& ServerCore::random() { return impl_->random; }
 const ServerConfig& ServerCore::config() const { return impl_->config; }
 std::int64_t ServerCore::NowMs() const { return impl_->config.now_ms(); }
 

@@ -23,6 +23,7 @@ class Wallet;
 class AuthService;
 class FileStore;
 class Metrics;
+class SecureRandom;
 class ServerCoreImpl;
 struct CoreHandle;
 
@@ -43,6 +44,17 @@ class ServerCore {
   void RegisterOp(std::string op, OpHandler handler);
   // Observes closing connections (rooms notice a dropped member).
   void OnConnectionClosed(CloseHandler handler);
+
+  // Observes sign-outs: runs inside "auth.signOut" with the session as it was, before
+  // it is cleared (rooms take the member out). Events pushed through `ctx` follow
+  // the sign-out's response.
+  void OnSignedOut(CloseHandler handler);
+  // Work that must happen with time alone, without any request (a held-back room
+  // list). Runs on every Tick(), under the core's lock; it may push events.
+  void OnTick(std::function<void()> handler);
+  // Runs the tick handlers. The socket front calls it a few times a second; tests
+  // call it after moving their clock.
+  void Tick();
 
   // Pushes an event to a connection from outside a handler (thread-safe).
   bool Push(ConnectionId to, nlohmann::json event);
@@ -66,6 +78,9 @@ class ServerCore {
   AuthService& auth();
   FileStore& files();
   Metrics& metrics();
+  // The server's one random source: seeded by ServerConfig::random_seed in tests,
+  // the OS's secure source otherwise. Thread-safe.
+  SecureRandom& random();
   const ServerConfig& config() const;
   std::int64_t NowMs() const;
 

@@ -72,6 +72,8 @@ class ServerCoreImpl {
   std::map<std::string, OpHandler, std::less<>> ops;
   std::map<std::string, SlowOpHandler, std::less<>> slow_ops;
   std::vector<CloseHandler> close_handlers;
+  std::vector<CloseHandler> sign_out_handlers;
+  std::vector<std::function<void()>> tick_handlers;
   ConnectionId next_conn = 1;
   std::map<ConnectionId, ConnState> conns;
   std::uint64_t next_listener = 1;

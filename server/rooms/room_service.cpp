@@ -1,8 +1,9 @@
 #include "server/rooms/room_service.h"
 
 #include <mutex>
-#include <random>
+#include <cstdint>
 
+#include "server/auth/crypto.h"
 #include "server/core/server_core.h"
 #include "server/wallet/wallet.h"
 
@@ -62,25 +63,19 @@ const json& Field(const json& request, const char* key) {
 
 }  // namespace
 
-// Draws from its own generator: seeded from the server's seed in tests, from the OS's
-// secure source otherwise. Transfers are wallet operations named by their reason.
+// Draws come from the server's one random source (seeded in tests). Transfers are
+// wallet operations named by their reason.
 class RoomService::Host final : public RoomHost {
  public:
-  explicit Host(ServerCore& core) : core_(core) {
-    uint64_t seed = core.config().random_seed;
-    if (seed == 0) {
-      std::random_device rd;
-      seed = (uint64_t(rd()) << 32) ^ rd();
-    } else {
-      seed ^= 0x726f6f6d73ULL;  // a stream of its own beside the core's
-    }
-    gen_.seed(seed);
-  }
+  explicit Host(ServerCore& core) : core_(core) {}
 
   int Draw(int min, int max) override {
-    std::lock_guard lock(mu_);
     if (max <= min) return min;
-    return std::uniform_int_distribution<int>(min, max)(gen_);
+    const uint64_t span = uint64_t(int64_t(max) - int64_t(min)) + 1;  // up to 2^32
+    uint32_t offset;
+    if (span > UINT32_MAX) core_.random().Fill(&offset, sizeof offset);  // every value is in range
+    else offset = core_.random().Uniform(static_cast<uint32_t>(span));
+    return static_cast<int>(int64_t(min) + int64_t(offset));
   }
 
   WalletResult MoveCoins(const CoinMove& move) override {
@@ -125,7 +120,6 @@ class RoomService::Host final : public RoomHost {
 
   ServerCore& core_;
   std::mutex mu_;
-  std::mt19937_64 gen_;
 };
 
 RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), host_(std::make_unique<Host>(core)) {
@@ -195,6 +189,13 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     CurrentScope scope(ctx);
     self->lobby_->Disconnected(closed.connection);
   });
+  // Signing out ends the membership like a dropped link: the room is the player's.
+  core_.OnSignedOut([self](const Session& before, OpContext& ctx) {
+    CurrentScope scope(ctx);
+    self->lobby_->Disconnected(before.connection);
+  });
+  // A room list held back by its interval goes out even when nobody sends anything.
+  core_.OnTick([self] { self->lobby_->Tick(); });
 }
 
 }  // namespace khela::rooms

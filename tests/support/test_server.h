@@ -36,8 +36,12 @@ class TestServer {
 
   ServerCore& core() { return *core_; }
   const std::filesystem::path& dataDir() const { return dir_.path(); }
-  // The server's clock, in milliseconds since the epoch.
-  void AdvanceMs(int64_t ms) { now_ += ms; }
+  // Moves the server's clock (milliseconds since the epoch), then runs the core's
+  // timed work as the socket front's timer would.
+  void AdvanceMs(int64_t ms) {
+    now_ += ms;
+    core_->Tick();
+  }
 
   // Each call of the factory opens a new in-process link.
   TransportFactory Links();

@@ -8,6 +8,7 @@
 
 #include "client_fixture.h"
 #include "platform/client/websocket_transport.h"
+#include "server/core/metrics.h"
 #include "server/http/http_server.h"
 
 namespace khela {
@@ -110,6 +111,21 @@ TEST_F(WebSocketTest, OperationsAndListenersArriveOnTheMainThread) {
   ASSERT_TRUE(Ok(read));
   EXPECT_EQ(read.Result().Child("CoinData").Value(), "50");
   EXPECT_EQ(read.Result().Child("Status").Value(), "from b");
+}
+
+// Stop ends every open session while the server object still exists: the core's
+// connection closes (rooms and listeners see the member go) and the client's link ends.
+TEST_F(WebSocketTest, StopClosesOpenSessionsBeforeTheServerIsDestroyed) {
+  ServiceConnection& a = NewClient();
+  ServiceConnection& b = NewClient();
+  ASSERT_TRUE(Ok(a.CreateUserWithEmail("stop-a@example.com", "secret123")));
+  ASSERT_TRUE(Ok(b.CheckDependencies()));
+  ASSERT_EQ(server.core().metrics().connections(), 2);
+
+  front->Stop();
+  serving.join();
+  EXPECT_EQ(server.core().metrics().connections(), 0);
+  ASSERT_TRUE(FramesUntil([&] { return a.linkState() == LinkState::Closed && b.linkState() == LinkState::Closed; }));
 }
 
 TEST_F(WebSocketTest, ServerGoingAwayEndsTheLinkCleanly) {

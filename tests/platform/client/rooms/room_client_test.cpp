@@ -451,3 +451,63 @@ TEST_F(RoomsTest, ASecondViewWithATakenIdGetsNoCalls) {
 
 }  // namespace
 }  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+// A lobby member that sends nothing still gets the room list that its interval held
+// back: the server's own timer delivers it once the interval has passed.
+TEST_F(RoomsTest, AHeldBackRoomListReachesAQuietLobbyMemberWhenItsIntervalPasses) {
+  Device& watcher = NewDevice();
+  Device& first = NewDevice();
+  Device& second = NewDevice();
+  std::vector<std::string> listed;  // room names of the latest list the watcher got
+  watcher.rooms->roomListUpdated.Add([&](const std::vector<RoomListing>& rooms) {
+    listed.clear();
+    for (const auto& r : rooms) listed.push_back(r.name);
+  });
+  server.AdvanceMs(5000);  // any earlier list is long past its interval
+
+  ASSERT_TRUE(first.rooms->CreateRoom("a"));
+  ASSERT_TRUE(Until([&] { return listed == std::vector<std::string>{"a"}; }));
+  ASSERT_TRUE(second.rooms->CreateRoom("b"));
+  ASSERT_TRUE(Until([&] { return second.rooms->InRoom(); }));
+  Frames(10);
+  ASSERT_EQ(listed, std::vector<std::string>{"a"});  // held back: the interval has not passed
+
+  server.AdvanceMs(999);
+  Frames(5);
+  EXPECT_EQ(listed, std::vector<std::string>{"a"});
+  server.AdvanceMs(1);
+  ASSERT_TRUE(Until([&] { return listed.size() == 2; }));
+  EXPECT_THAT(listed, ::testing::UnorderedElementsAre("a", "b"));
+}
+
+// Signing out ends the room membership at once: the others hear the player leave, and
+// the signed-out link gets none of the room's calls.
+TEST_F(RoomsTest, SigningOutLeavesTheRoomAndItsCalls) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ViewProbe probeB;
+  AddView(b.engine, probeB, 7);
+  ViewProbe probeA;
+  AddView(a.engine, probeA, 7);
+  ASSERT_TRUE(a.rooms->CreateRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("r"));
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2 && b.rooms->InRoom(); }));
+  a.Take();
+
+  b.conn->SignOut();
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 1; }));
+  EXPECT_THAT(a.Take(), ElementsAre("left 2"));
+  ASSERT_EQ(service->lobby().Rooms().size(), 1u);
+  EXPECT_EQ(service->lobby().Rooms()[0].playerCount, 1);
+
+  ASSERT_TRUE(probeA.view->Send("Step", {int32_t(1)}));
+  Frames(5);
+  EXPECT_TRUE(probeB.got.empty());
+}
+
+}  // namespace
+}  // namespace khela::roomtest
