@@ -320,30 +320,18 @@ void Lobby::Disconnected(ConnectionId connection) {
   conns_.erase(connection);
 }
 
-OpResult Lobby::SetOpen(const Caller& c, bool open) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
-  Room& room = *it->second.room;
-  if (room.options.open != open) {
-    room.options.open = open;
-    Reindex(room);
-    PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
-                          {"open", room.options.open}, {"visible", room.options.visible}}, 0);
-    ListChanged();
-  }
-  return {};
-}
+OpResult Lobby::SetOpen(const Caller& c, bool open) { return SetFlag(c, &RoomOptions::open, open); }
 
-OpResult Lobby::SetVisible(const Caller& c, bool visible) {
+OpResult Lobby::SetVisible(const Caller& c, bool visible) { return SetFlag(c, &RoomOptions::visible, visible); }
+
+OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
   std::lock_guard lock(mu_);
   FlushList();
   auto it = conns_.find(c.connection);
   if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
   Room& room = *it->second.room;
-  if (room.options.visible != visible) {
-    room.options.visible = visible;
+  if (room.options.*flag != value) {
+    room.options.*flag = value;
     Reindex(room);
     PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
                           {"open", room.options.open}, {"visible", room.options.visible}}, 0);

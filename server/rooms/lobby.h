@@ -130,6 +130,8 @@ class Lobby {
   std::string MetricsText() const;
 
  private:
+  // Sets the room's open or visible flag; members hear of a change, the lobby's list follows.
+  OpResult SetFlag(const Caller& c, bool RoomOptions::*flag, bool value);
   struct Room;
   struct Conn;
   class Context;
