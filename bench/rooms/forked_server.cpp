@@ -1,5 +1,7 @@
 #include "forked_server.h"
 
+#include "../support/child_process.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -54,29 +56,8 @@ ForkedServer::ForkedServer(rooms::LobbyLimits limits) {
   port_ = port;
 }
 
-ForkedServer::~ForkedServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+ForkedServer::~ForkedServer() { bench_support::StopChild(pid_, dir_); }
 
-int64_t ForkedServer::ResidentBytes() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      int64_t kb = 0;
-      in >> kb;
-      return kb * 1024;
-    }
-    std::string rest;
-    std::getline(in, rest);
-  }
-  return 0;
-}
+int64_t ForkedServer::ResidentBytes() const { return bench_support::ResidentBytesOf(pid_); }
 
 }  // namespace khela::bench
