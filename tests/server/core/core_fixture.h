@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_dir.h"
+
 #include "server/core/server_core.h"
 #include "server/db/database.h"
 #include "server/wallet/wallet.h"
@@ -22,22 +24,6 @@
 namespace khela::testing {
 
 using nlohmann::json;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "khela-server-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // One connection; frames pushed to it are collected in order.
 class Client {

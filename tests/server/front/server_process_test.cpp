@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_dir.h"
+
 namespace {
 
 namespace beast = boost::beast;
@@ -25,22 +27,7 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using nlohmann::json;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "khela-front-test-XXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using khela::testing::ScratchDir;
 
 // One khela-server process; its log (stderr) is read until the ready line.
 class ServerProcess {
