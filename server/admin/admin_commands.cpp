@@ -1,9 +1,11 @@
 #include "server/admin/admin_commands.h"
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <ostream>
 
+#include "platform/services/wire/json_text.h"
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/updates/update_store.h"
@@ -88,9 +90,10 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
     }
     if (cmd == "set" && args.size() == 3) {
       DbPath path = DbPath::Parse(args[1]);
-      auto value = nlohmann::json::parse(args[2], nullptr, false);
-      if (value.is_discarded()) {
-        err << "invalid JSON\n";
+      nlohmann::json value;
+      if (wire::ParseJsonText(args[2], std::numeric_limits<std::size_t>::max(), value) !=
+          wire::JsonTextError::None) {
+        err << "invalid JSON (or nested more than 64 levels)\n";
         return 2;
       }
       db.Transact([&](DbTxn& txn) {

@@ -1,5 +1,6 @@
 // The db.* ops: reads, writes, listeners and compare-and-set transactions, all
 // under the access rules and the balance guard.
+#include <algorithm>
 #include <set>
 
 #include "server/core/access_rules.h"
@@ -56,6 +57,27 @@ std::size_t DumpedSize(const nlohmann::json& v) {
   return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
 }
 
+// Levels of objects in `v` (a leaf is 0): each adds a key to the stored leaf paths.
+std::size_t ObjectDepth(const nlohmann::json& v) {
+  if (!v.is_object()) return 0;
+  std::size_t deepest = 0;
+  for (const auto& [_, child] : v.items()) deepest = std::max(deepest, ObjectDepth(child));
+  return deepest + 1;
+}
+
+// Refuses two writes on one branch ("a" and "a/b", or one path twice) in n log n:
+// in key order a path's descendants follow it directly, so a branch shows up as an
+// overlapping neighbour.
+void CheckNoOverlap(const std::vector<Write>& writes, const char* what) {
+  std::vector<const DbPath*> sorted;
+  sorted.reserve(writes.size());
+  for (const auto& w : writes) sorted.push_back(&w.path);
+  std::sort(sorted.begin(), sorted.end(), [](const DbPath* a, const DbPath* b) { return *a < *b; });
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i - 1]->Overlaps(*sorted[i]))
+      throw OpError(op_code::kBadRequest, std::string(what) + " names overlapping paths");
+}
+
 }  // namespace
 
 // Applies writes in one SQLite transaction: rules per path, then the balance
@@ -63,7 +85,11 @@ std::size_t DumpedSize(const nlohmann::json& v) {
 static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vector<Write>& writes,
                         const std::function<std::optional<BalanceAllowance>(DbTxn&)>& allowance) {
   std::size_t total = 0;
-  for (const auto& w : writes) total += DumpedSize(w.value);
+  for (const auto& w : writes) {
+    total += DumpedSize(w.value);
+    if (w.path.size() + ObjectDepth(w.value) > kMaxPathKeys)
+      throw OpError(op_code::kTooLarge, "value nested below the 32-key path limit");
+  }
   if (total > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
   core.db->Transact([&](DbTxn& txn) {
     for (const auto& w : writes) {
@@ -76,7 +102,19 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
     std::map<std::string, std::optional<nlohmann::json>> before;
     for (const auto& p : players) before[p] = txn.Get(BalancePathOf(p));
     std::optional<BalanceAllowance> allowed = allowance ? allowance(txn) : std::nullopt;
+    // A player's own tree is bounded: a write that grows it past the quota is refused
+    // (one that shrinks it is always taken, so a full tree can be cleaned up).
+    std::map<std::string, std::int64_t> stored_before;
+    if (!s.admin)
+      for (const auto& w : writes)
+        if (w.path.size() >= 2 && w.path[0] == "users" && !stored_before.count(w.path[1]))
+          stored_before[w.path[1]] = txn.PlayerBytes(w.path[1]);
     for (const auto& w : writes) txn.Put(w.path, w.value);
+    for (const auto& [player, before_bytes] : stored_before) {
+      std::int64_t now = txn.PlayerBytes(player);
+      if (now > before_bytes && now > static_cast<std::int64_t>(kPlayerStoredBytes))
+        throw OpError(op_code::kTooLarge, "storage quota reached: a player's data holds at most 8 MiB");
+    }
     for (const auto& p : players) {
       auto after = txn.Get(BalancePathOf(p));
       if (after == before[p]) continue;
@@ -133,7 +171,12 @@ void ServerCoreImpl::RegisterDbOps() {
     DbPath path = PathArg(ctx);
     const auto& values = ctx.Arg("values");
     if (!values.is_object()) throw OpError(op_code::kBadRequest, "values must be an object");
+    // Cheap checks before any per-entry work: the whole size, then the entry count.
+    if (DumpedSize(values) > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
+    if (values.size() > kMaxUpdateEntries)
+      throw OpError(op_code::kTooLarge, "an update names at most " + std::to_string(kMaxUpdateEntries) + " entries");
     std::vector<Write> writes;
+    writes.reserve(values.size());
     for (const auto& [rel, v] : values.items()) {
       DbPath rel_path = DbPath::Parse(rel);
       if (rel_path.IsRoot()) throw OpError(op_code::kBadRequest, "an update names children");
@@ -142,10 +185,7 @@ void ServerCoreImpl::RegisterDbOps() {
       if (keys.size() > kMaxPathKeys) throw OpError(op_code::kTooLarge, "path deeper than 32 keys");
       writes.push_back({DbPath(std::move(keys)), v});
     }
-    for (std::size_t i = 0; i < writes.size(); ++i)
-      for (std::size_t j = i + 1; j < writes.size(); ++j)
-        if (writes[i].path.Overlaps(writes[j].path))
-          throw OpError(op_code::kBadRequest, "an update names overlapping paths");
+    CheckNoOverlap(writes, "an update");
     std::function<std::optional<BalanceAllowance>(DbTxn&)> allowance;
     // A phone player's record: exactly its three members, the balance a number.
     if (s.kind == AccountKind::Phone && path.size() == 2 && AccessRules::IsOwnNode(s, path) && values.size() == 3 &&
@@ -202,7 +242,7 @@ void ServerCoreImpl::RegisterDbOps() {
   ops["db.transaction"] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     const auto& list = ctx.Arg("ops");
-    if (!list.is_array() || list.empty() || list.size() > 100)
+    if (!list.is_array() || list.empty() || list.size() > kMaxTransactionEntries)
       throw OpError(op_code::kBadRequest, "ops must be an array of 1 to 100 entries");
     std::vector<Write> writes;
     std::vector<nlohmann::json> expects;
@@ -214,10 +254,7 @@ void ServerCoreImpl::RegisterDbOps() {
       writes.push_back({p, e.value("value", nlohmann::json())});
       expects.push_back(e.value("expect", nlohmann::json()));
     }
-    for (std::size_t i = 0; i < writes.size(); ++i)
-      for (std::size_t j = i + 1; j < writes.size(); ++j)
-        if (writes[i].path.Overlaps(writes[j].path))
-          throw OpError(op_code::kBadRequest, "a transaction names overlapping paths");
+    CheckNoOverlap(writes, "a transaction");
     bool committed = false;
     nlohmann::json values = nlohmann::json::array();
     db->Transact([&](DbTxn& txn) {

@@ -25,6 +25,9 @@ class ServerConnection {
   // request caused, here and on other connections) has gone to the push functions.
   // Thread-safe; push functions must not call back into the core synchronously.
   void Receive(std::string_view frame);
+  // Answers a frame that cannot be taken (too large, binary) with a failure carrying
+  // "id": null, counted like any refused request; the connection stays usable.
+  void Refuse(int code, std::string_view message);
   // Ends listeners, runs the close handlers. Idempotent; later Receive calls are ignored.
   void Close();
 

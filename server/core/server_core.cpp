@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/engine/log.h"
+#include "platform/services/wire/json_text.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 
@@ -32,32 +33,16 @@ nlohmann::json ErrorFrame(const nlohmann::json& id, int code, const std::string&
 
 }  // namespace
 
-bool JsonDepthWithin(std::string_view text, int max_depth) {
-  int depth = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > max_depth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes) {
-  if (text.size() > max_bytes) throw OpError(op_code::kTooLarge, "JSON text too large");
-  if (!JsonDepthWithin(text, kMaxJsonDepth)) throw OpError(op_code::kBadRequest, "JSON nested too deeply");
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) throw OpError(op_code::kBadRequest, "invalid JSON");
-  return j;
+  nlohmann::json j;
+  switch (wire::ParseJsonText(text, max_bytes, j, wire::kMaxJsonDepth)) {
+    case wire::JsonTextError::None: return j;
+    case wire::JsonTextError::TooLarge: throw OpError(op_code::kTooLarge, "JSON text too large");
+    case wire::JsonTextError::TooDeep:
+      throw OpError(op_code::kBadRequest, "JSON nested too deeply (more than 64 levels)");
+    case wire::JsonTextError::Invalid: break;
+  }
+  throw OpError(op_code::kBadRequest, "invalid JSON");
 }
 
 ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
@@ -78,7 +63,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   wallet = std::make_unique<Wallet>(*db, now);
 }
 
-void ServerCoreImpl::Deliver(ConnectionId to, std::string frame) {
+void ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
   auto it = conns.find(to);
   if (it == conns.end() || it->second.closed || !it->second.push) return;
   try {
@@ -89,10 +74,10 @@ void ServerCoreImpl::Deliver(ConnectionId to, std::string frame) {
 }
 
 bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
-  return QueueFrame(to, event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return QueueFrame(to, OutgoingFrame{event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
 }
 
-bool ServerCoreImpl::QueueFrame(ConnectionId to, std::string frame) {
+bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
   auto it = conns.find(to);
   if (it == conns.end() || it->second.closed) return false;
   if (batch) batch->emplace_back(to, std::move(frame));
@@ -100,7 +85,7 @@ bool ServerCoreImpl::QueueFrame(ConnectionId to, std::string frame) {
   return true;
 }
 
-void ServerCoreImpl::Flush(std::vector<std::pair<ConnectionId, std::string>>& out) {
+void ServerCoreImpl::Flush(std::vector<std::pair<ConnectionId, OutgoingFrame>>& out) {
   // Delivering may queue nothing new (pushes never re-enter), but keep it robust.
   for (std::size_t i = 0; i < out.size(); ++i) Deliver(out[i].first, std::move(out[i].second));
   out.clear();
@@ -121,10 +106,11 @@ nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<
 }
 
 void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
-  // Many listeners often watch one node: read and print each touched node once.
+  // Many listeners often watch one node: read and print each touched node once, and
+  // every listener's frame shares that text (only the listener id is its own).
   struct Read {
     std::optional<nlohmann::json> value;
-    std::string printed;  // the snapshot's members without the braces
+    std::shared_ptr<const std::string> printed;  // the snapshot's members and the closing brace
   };
   std::map<DbPath, Read> read;
   for (auto& [id, l] : listeners) {
@@ -141,7 +127,7 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
       r.value = ReadFor(l.path);
       std::string dumped =
           Snapshot(l.path, r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      r.printed = dumped.substr(1, dumped.size() - 2);
+      r.printed = std::make_shared<const std::string>(dumped.substr(1));
       cached = read.emplace(l.path, std::move(r)).first;
     }
     const auto& value = cached->second.value;
@@ -150,8 +136,8 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
     if (l.callback) {
       l.callback(Snapshot(l.path, value));
     } else {
-      QueueFrame(l.conn, "{\"event\":\"db.value\",\"listener\":" + std::to_string(l.client_id) + "," +
-                             cached->second.printed + "}");
+      QueueFrame(l.conn, OutgoingFrame{"{\"event\":\"db.value\",\"listener\":" + std::to_string(l.client_id) + ",",
+                                       cached->second.printed});
     }
   }
 }
@@ -181,7 +167,7 @@ nlohmann::json ServerCoreImpl::RunOp(ConnectionId, Session& session, const nlohm
 namespace {
 
 using Lock = std::unique_lock<std::recursive_mutex>;
-using Batch = std::vector<std::pair<ConnectionId, std::string>>;
+using Batch = std::vector<std::pair<ConnectionId, OutgoingFrame>>;
 
 // Runs one request with the core's lock held, except for the first phase of a
 // slow op (password hashing), which runs unlocked so it stalls nobody else.
@@ -243,7 +229,7 @@ void ServerCoreImpl::CloseConnection(ConnectionId id) {
   EndListeners(id);
   metrics.ConnectionClosed();
   Session closed = it->second.session;
-  std::vector<std::pair<ConnectionId, std::string>> out;
+  Batch out;
   auto* saved = batch;
   batch = &out;
   nlohmann::json none = nlohmann::json::object();
@@ -285,6 +271,10 @@ ServerCore::~ServerCore() {
 }
 
 std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push) {
+  return ConnectFrames([push = std::move(push)](OutgoingFrame f) { push(f.Text()); });
+}
+
+std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push) {
   std::lock_guard lock(handle_->mu);
   ConnectionId id = impl_->next_conn++;
   ConnState st;
@@ -418,6 +408,16 @@ Session ServerConnection::session() const {
   return it == handle_->impl->conns.end() ? Session{} : it->second.session;
 }
 
+void ServerConnection::Refuse(int code, std::string_view message) {
+  Lock lock(handle_->mu);
+  ServerCoreImpl* impl = handle_->impl;
+  if (!impl) return;
+  auto cit = impl->conns.find(id_);
+  if (cit == impl->conns.end() || cit->second.closed) return;
+  impl->Deliver(id_, OutgoingFrame{ErrorFrame(nullptr, code, std::string(message)).dump(), nullptr});
+  impl->metrics.Record("unknown", code, 0.0);
+}
+
 void ServerConnection::Receive(std::string_view frame) {
   auto start = std::chrono::steady_clock::now();
   // Parsing needs no lock.
@@ -468,7 +468,7 @@ void ServerConnection::Receive(std::string_view frame) {
   }
   impl = handle_->impl;
   if (!impl) return;
-  impl->Deliver(id_, response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  impl->Deliver(id_, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
   impl->Flush(out);
   impl->metrics.Record(op_name, code,
                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/op.h"
+#include "server/core/outgoing_frame.h"
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
 #include "server/core/session.h"
@@ -39,6 +40,9 @@ class ServerCore {
 
   // A new connection. `push` receives every outgoing frame (responses and events).
   std::shared_ptr<ServerConnection> Connect(PushFn push);
+  // The same, with each frame in its shared form (the socket front: an event that
+  // many listeners get is held once, whatever the number of copies queued).
+  std::shared_ptr<ServerConnection> ConnectFrames(FramePushFn push);
 
   // Adds an op ("room.join"). Throws std::logic_error if the name is taken.
   void RegisterOp(std::string op, OpHandler handler);

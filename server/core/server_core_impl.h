@@ -15,8 +15,10 @@
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/auth/rate_limiter.h"
+#include "server/core/json_input.h"
 #include "server/core/metrics.h"
 #include "server/core/op.h"
+#include "server/core/outgoing_frame.h"
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
 #include "server/core/session.h"
@@ -40,7 +42,7 @@ struct CoreHandle {
 };
 
 struct ConnState {
-  PushFn push;
+  FramePushFn push;
   Session session;
   bool closed = false;
 };
@@ -80,13 +82,13 @@ class ServerCoreImpl {
   std::map<std::uint64_t, Listener> listeners;
 
   // Frames queued while an op runs; delivered after its response.
-  std::vector<std::pair<ConnectionId, std::string>>* batch = nullptr;
+  std::vector<std::pair<ConnectionId, OutgoingFrame>>* batch = nullptr;
 
   std::int64_t Now() const { return config.now_ms(); }
-  void Deliver(ConnectionId to, std::string frame);
+  void Deliver(ConnectionId to, OutgoingFrame frame);
   bool Queue(ConnectionId to, nlohmann::json event);
-  bool QueueFrame(ConnectionId to, std::string frame);
-  void Flush(std::vector<std::pair<ConnectionId, std::string>>& out);
+  bool QueueFrame(ConnectionId to, OutgoingFrame frame);
+  void Flush(std::vector<std::pair<ConnectionId, OutgoingFrame>>& out);
 
   // The value a session sees at `path` (the root without Admin).
   std::optional<nlohmann::json> ReadFor(const DbPath& path);
@@ -104,15 +106,13 @@ class ServerCoreImpl {
   void RegisterFileOps();
 };
 
-// Rejects JSON text nested deeper than `max_depth` before it is parsed (a deep
-// nesting would exhaust the stack when printed).
-bool JsonDepthWithin(std::string_view text, int max_depth);
-inline constexpr int kMaxJsonDepth = 64;
 inline constexpr std::size_t kMaxFrameBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kMaxValueBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxListenersPerConnection = 10000;
-
-// Parses JSON text with the depth and size checks; throws OpError(400/413).
-nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes);
+// Bytes (leaf paths and JSON texts) stored under one player's users/{id}.
+inline constexpr std::size_t kPlayerStoredBytes = 8u << 20;
+// Entries of one db.update (413 beyond) and of one db.transaction (400 beyond).
+inline constexpr std::size_t kMaxUpdateEntries = 1000;
+inline constexpr std::size_t kMaxTransactionEntries = 100;
 
 }  // namespace khela

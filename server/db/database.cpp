@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "server/core/op.h"
 #include "server/db/sql.h"
@@ -18,6 +19,9 @@ constexpr const char* kSelectSubtree =
     "SELECT path, value FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)";
 constexpr const char* kDeleteSubtree =
     "DELETE FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)";
+constexpr const char* kSubtreeBytes =
+    "SELECT COALESCE(SUM(LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM nodes "
+    "WHERE path = ?1 OR (path >= ?2 AND path < ?3)";
 
 void BindRange(Query& q, const std::string& p) {
   q.Bind(1, p).Bind(2, p + "/").Bind(3, p + "0");
@@ -43,6 +47,44 @@ class Database::Impl : public DbTxn {
   int depth = 0;
   std::vector<DbPath> written;
   std::function<void(const std::vector<DbPath>&)> observer;
+  // Stored bytes per player as committed (players counted so far), and the changes
+  // of the open transaction, applied at its commit.
+  std::unordered_map<std::string, std::int64_t> player_bytes;
+  std::unordered_map<std::string, std::int64_t> pending_bytes;
+  bool recount_all = false;  // the open transaction replaced "users" or the root
+
+  std::int64_t RangeBytes(const std::string& p) {
+    Query q(db, kSubtreeBytes);
+    BindRange(q, p);
+    q.Step();
+    return q.Int(0);
+  }
+
+  std::int64_t PlayerBytes(const std::string& player) override {
+    if (!recount_all)
+      if (auto it = player_bytes.find(player); it != player_bytes.end()) return it->second + pending_bytes[player];
+    std::int64_t now = RangeBytes("users/" + player);
+    if (!recount_all) player_bytes[player] = now - pending_bytes[player];
+    return now;
+  }
+
+  void Committed() {
+    if (recount_all) player_bytes.clear();
+    for (const auto& [player, delta] : pending_bytes)
+      if (auto it = player_bytes.find(player); it != player_bytes.end()) it->second += delta;
+    pending_bytes.clear();
+    recount_all = false;
+  }
+
+  void RolledBack() {
+    pending_bytes.clear();
+    recount_all = false;
+  }
+
+  // The player whose stored bytes a write at `path` changes ("" for none).
+  static std::string OwnerOf(const DbPath& path) {
+    return path.size() >= 2 && path[0] == "users" ? path[1] : std::string();
+  }
 
   std::optional<nlohmann::json> Get(const DbPath& path) override {
     std::string p = path.str();
@@ -70,26 +112,38 @@ class Database::Impl : public DbTxn {
     return out;
   }
 
-  void InsertLeaves(const std::string& p, const nlohmann::json& value) {
-    if (value.is_null()) return;
+  // Returns the bytes inserted (paths and JSON texts).
+  std::int64_t InsertLeaves(const std::string& p, const nlohmann::json& value) {
+    if (value.is_null()) return 0;
     if (value.is_object()) {
+      std::int64_t bytes = 0;
       for (const auto& [key, child] : value.items()) {
         DbPath::CheckKey(key);
-        InsertLeaves(p.empty() ? key : p + "/" + key, child);
+        bytes += InsertLeaves(p.empty() ? key : p + "/" + key, child);
       }
-      return;
+      return bytes;
     }
     if (p.empty()) throw OpError(op_code::kBadRequest, "the root holds children only");
+    std::string text = value.dump();
     Query ins(db, "INSERT INTO nodes(path, value) VALUES(?1, ?2)");
-    ins.Bind(1, p).Bind(2, value.dump());
+    ins.Bind(1, p).Bind(2, text);
     ins.Run();
+    return static_cast<std::int64_t>(p.size() + text.size());
   }
 
   void Put(const DbPath& path, const nlohmann::json& value) override {
+    const std::string owner = OwnerOf(path);
+    if (owner.empty() && (path.IsRoot() || path[0] == "users")) recount_all = true;
+    std::int64_t removed = 0;
     // A leaf on the way down becomes an object holding the new child.
     std::string prefix;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
       prefix += (i ? "/" : "") + path[i];
+      if (!owner.empty() && i >= 1) {
+        Query size(db, "SELECT LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB)) FROM nodes WHERE path = ?1");
+        size.Bind(1, prefix);
+        if (size.Step()) removed += size.Int(0);
+      }
       Query del(db, "DELETE FROM nodes WHERE path = ?1");
       del.Bind(1, prefix);
       del.Run();
@@ -99,11 +153,13 @@ class Database::Impl : public DbTxn {
       Query del(db, "DELETE FROM nodes");
       del.Run();
     } else {
+      if (!owner.empty()) removed += RangeBytes(p);
       Query del(db, kDeleteSubtree);
       BindRange(del, p);
       del.Run();
     }
-    InsertLeaves(p, value);
+    std::int64_t added = InsertLeaves(p, value);
+    if (!owner.empty()) pending_bytes[owner] += added - removed;
     written.push_back(path);
   }
 
@@ -184,9 +240,11 @@ void Database::Transact(const std::function<void(DbTxn&)>& fn) {
     } catch (...) {
       impl_->depth = 0;
       impl_->written.clear();
+      impl_->RolledBack();
       sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+    impl_->Committed();
     impl_->depth = 0;
     written.swap(impl_->written);
     observer = impl_->observer;

@@ -32,6 +32,10 @@ class DbTxn {
   // Replaces the node (null or {} removes it). Ancestors that held a leaf become objects.
   virtual void Put(const DbPath& path, const nlohmann::json& value) = 0;
   virtual void AppendLedger(const LedgerRow& row) = 0;
+  // Bytes (path and JSON text of every leaf) stored under users/{player}, this
+  // transaction's writes included. Kept up to date as writes happen, so asking
+  // costs no scan after the first time.
+  virtual std::int64_t PlayerBytes(const std::string& player) = 0;
   // Plain SQL for the other tables of the server (accounts, sessions, files).
   virtual sqlite3* handle() = 0;
 };

@@ -44,6 +44,15 @@ nlohmann::json FileStore::Upload(std::string_view path, std::string_view content
     if (c < 0x20 || c == 0x7F) throw OpError(op_code::kBadRequest, "invalid content type");
   std::string token = random_.Hex(24);
   db_.Transact([&](DbTxn& txn) {
+    // The files under one first key (a player's id) share one quota; the file this
+    // upload replaces does not count.
+    std::string owner(path.substr(0, path.find('/')));
+    Query used(txn.handle(),
+               "SELECT COALESCE(SUM(LENGTH(bytes)), 0) FROM files WHERE path >= ?1 AND path < ?2 AND path != ?3");
+    used.Bind(1, owner + "/").Bind(2, owner + "0").Bind(3, path);
+    used.Step();
+    if (static_cast<std::size_t>(used.Int(0)) + bytes.size() > kMaxOwnerBytes)
+      throw OpError(op_code::kTooLarge, "file quota reached: the files under one id hold at most 8 MiB");
     Query q(txn.handle(),
             "INSERT INTO files(path, content_type, token, bytes, updated_ms) VALUES(?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT(path) DO UPDATE SET content_type = ?2, token = ?3, bytes = ?4, updated_ms = ?5");

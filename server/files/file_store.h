@@ -21,6 +21,8 @@ struct StoredFile {
 class FileStore {
  public:
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
+  // All files whose path starts with one key ("{id}/...") together.
+  static constexpr std::size_t kMaxOwnerBytes = 8 * 1024 * 1024;
 
   FileStore(Database& db, SecureRandom& random, std::string public_url);
 

@@ -2,6 +2,7 @@
 
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
+#include "server/core/json_input.h"
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
 #include "server/files/file_store.h"
@@ -70,11 +71,10 @@ HttpResponse Page(int status, const std::string& title, const std::string& inner
   return r;
 }
 
+// Every JSON body goes through the one checked parser (size, depth, UTF-8).
 nlohmann::json ParseBody(const HttpRequest& req) {
   if (req.body.empty()) return nlohmann::json::object();
-  auto j = nlohmann::json::parse(req.body, nullptr, false);
-  if (j.is_discarded()) throw OpError(op_code::kBadRequest, "invalid JSON");
-  return j;
+  return ParseJsonChecked(req.body, kMaxHttpBodyBytes);
 }
 
 nlohmann::json AuthCall(ServerCore& core, const std::string& op, const nlohmann::json& body,

@@ -3,6 +3,7 @@
 // /auth/..., /db/<path>, /files/<path>, /updates/<name>, /health, /metrics. The
 // streaming forms (GET /db/<path> as Server-Sent Events, a package under /updates/)
 // live in the socket front.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +14,10 @@
 namespace khela {
 
 class ServerCore;
+
+// The largest request body the front reads (413 beyond); JSON bodies are parsed
+// with the same depth limit as WebSocket frames.
+inline constexpr std::size_t kMaxHttpBodyBytes = 4 * 1024 * 1024;
 
 struct HttpRequest {
   std::string method;  // "GET", "PUT", ...

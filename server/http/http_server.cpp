@@ -5,8 +5,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <chrono>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -28,8 +29,10 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
-constexpr std::size_t kMaxQueuedFrames = 20000;
+constexpr std::size_t kMaxBody = kMaxHttpBodyBytes;
+// Bytes waiting to be sent to one connection (WebSocket or event stream): a frame
+// that finds more than this queued ends the connection.
+constexpr std::size_t kMaxOutgoingBytes = 16u << 20;
 
 HttpRequest ToPlain(const http::request<http::string_body>& req) {
   HttpRequest out;
@@ -94,7 +97,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     t.idle_timeout = std::chrono::seconds(6);
     t.keep_alive_pings = true;
     ws_.set_option(t);
-    ws_.read_message_max(kMaxBody);
+    // Messages are read piece by piece (ReadPiece): one over the frame limit is
+    // skipped and answered, never held whole and never a reason to drop the link.
+    ws_.read_message_max(0);
     ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
   }
 
@@ -105,9 +110,20 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     // Called under the core's lock from any thread: only hand the frame over. Frames
     // that arrive while a hand-off is pending join it, so a burst costs one post.
     // The callback holds only the inbox and a weak link: the session must never be
-    // destroyed from inside the core.
-    conn_ = core_.Connect([weak, inbox = inbox_, ex = ws_.get_executor()](std::string frame) {
+    // destroyed from inside the core. The inbox counts every byte not yet written;
+    // a frame that finds the count over the limit (a client that stopped reading)
+    // ends the connection instead of growing it.
+    conn_ = core_.ConnectFrames([weak, inbox = inbox_, ex = ws_.get_executor()](OutgoingFrame frame) {
       std::lock_guard lock(inbox->mu);
+      if (inbox->overflow) return;
+      if (inbox->bytes > kMaxOutgoingBytes) {
+        inbox->overflow = true;
+        net::post(ex, [weak] {
+          if (auto self = weak.lock()) self->DropSlowReader();
+        });
+        return;
+      }
+      inbox->bytes += frame.size();
       inbox->frames.push_back(std::move(frame));
       if (inbox->posted) return;
       inbox->posted = true;
@@ -116,6 +132,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       });
     });
     DoRead();
+  }
+
+  void DropSlowReader() {
+    Log::Warning("server: closing a WebSocket connection that stopped reading (over " +
+                 std::to_string(kMaxOutgoingBytes >> 20) + " MiB waiting to be sent)");
+    stopped_ = true;
+    conn_->Close();
+    beast::get_lowest_layer(ws_).close();
   }
 
   void DrainInbox() {
@@ -129,57 +153,79 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   void DoRead() {
-    ws_.async_read(buf_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+    ws_.async_read_some(buf_, kReadPiece,
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnReadPiece(ec); });
   }
 
-  void OnRead(beast::error_code ec) {
+  void OnReadPiece(beast::error_code ec) {
     if (ec) {
       conn_->Close();
       return;
     }
-    std::string frame = beast::buffers_to_string(buf_.data());
-    buf_.consume(buf_.size());
-    conn_->Receive(frame);
+    if (skipping_ || buf_.size() > kMaxBody) {  // over the limit: keep nothing of it
+      skipping_ = true;
+      buf_.consume(buf_.size());
+    }
+    if (!ws_.is_message_done()) return DoRead();
+    if (skipping_) {
+      skipping_ = false;
+      conn_->Refuse(413, "frame larger than 4 MiB");
+    } else if (!ws_.got_text()) {
+      buf_.consume(buf_.size());
+      conn_->Refuse(400, "binary frames are not accepted: send each request as a text frame of JSON");
+    } else {
+      std::string frame = beast::buffers_to_string(buf_.data());
+      buf_.consume(buf_.size());
+      conn_->Receive(frame);
+    }
     DoRead();
   }
 
-  void Send(std::string frame) {
+  void Send(OutgoingFrame frame) {
     if (stopped_) return;
-    if (queue_.size() >= kMaxQueuedFrames) {  // a client that stopped reading
-      conn_->Close();
-      beast::get_lowest_layer(ws_).close();
-      return;
-    }
     queue_.push_back(std::move(frame));
     if (queue_.size() == 1) DoWrite();
   }
 
   void DoWrite() {
     ws_.text(true);
-    ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    const OutgoingFrame& f = queue_.front();
+    std::array<net::const_buffer, 2> parts{net::buffer(f.head),
+                                           f.body ? net::buffer(*f.body) : net::const_buffer()};
+    ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->conn_->Close();
         return;
+      }
+      {
+        std::lock_guard lock(self->inbox_->mu);
+        self->inbox_->bytes -= self->queue_.front().size();
       }
       self->queue_.pop_front();
       if (!self->queue_.empty()) self->DoWrite();
     });
   }
 
+  static constexpr std::size_t kReadPiece = 64 * 1024;
+
   websocket::stream<beast::tcp_stream> ws_;
   ServerCore& core_;
   beast::flat_buffer buf_;
-  std::deque<std::string> queue_;
+  bool skipping_ = false;  // the message being read is over the frame limit
+  std::deque<OutgoingFrame> queue_;
   std::shared_ptr<ServerConnection> conn_;
   bool stopped_ = false;  // on the strand
-  // Frames from the core, not yet on the strand.
+  // Frames from the core, not yet on the strand, and the bytes of every frame
+  // handed over and not yet written.
   struct Inbox {
     std::mutex mu;
-    std::vector<std::string> frames;
+    std::vector<OutgoingFrame> frames;
+    std::size_t bytes = 0;
     bool posted = false;
+    bool overflow = false;
   };
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
-  std::vector<std::string> drained_;
+  std::vector<OutgoingFrame> drained_;
 };
 
 // GET /db/<path> with Accept: text/event-stream: one "value" event at once and
@@ -201,22 +247,35 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
       // so they follow the header written below.
       std::weak_ptr<SseSession> weak = shared_from_this();
       auto ex = stream_.get_executor();
-      handle_ = core_.Subscribe(s, path, [weak, ex](const nlohmann::json& snap) {
+      // The bytes not yet written are counted as the core hands them over; a stream
+      // that finds the count over the limit (a reader that stopped reading) ends.
+      handle_ = core_.Subscribe(s, path, [weak, ex, pending = pending_](const nlohmann::json& snap) {
+        if (pending->load() > kMaxOutgoingBytes) {
+          net::post(ex, [weak] {
+            if (auto s = weak.lock()) s->Close();
+          });
+          return;
+        }
         std::string event = "event: value\ndata: " +
                             snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+        *pending += event.size();
         net::post(ex, [weak, e = std::move(event)]() mutable {
           if (auto s = weak.lock()) s->Send(std::move(e));
         });
       });
       subscribed_ = true;
-      Send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
-           "Connection: close\r\n\r\n");
+      std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                         "Connection: close\r\n\r\n";
+      *pending_ += head.size();
+      Send(std::move(head));
     } catch (const OpError& e) {
       nlohmann::json body = {{"code", e.code}, {"message", e.what()}};
       std::string text = body.dump();
-      Send("HTTP/1.1 " + std::to_string(HttpStatusForCode(e.code)) +
-           " Error\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-           std::to_string(text.size()) + "\r\n\r\n" + text);
+      std::string answer = "HTTP/1.1 " + std::to_string(HttpStatusForCode(e.code)) +
+                           " Error\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                           std::to_string(text.size()) + "\r\n\r\n" + text;
+      *pending_ += answer.size();
+      Send(std::move(answer));
       closing_ = true;
       return;
     }
@@ -235,6 +294,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
   }
 
   void Close() {
+    closed_ = true;
     if (subscribed_) {
       core_.Unsubscribe(handle_);
       subscribed_ = false;
@@ -245,10 +305,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
   }
 
   void Send(std::string text) {
-    if (queue_.size() >= kMaxQueuedFrames) {
-      Close();
-      return;
-    }
+    if (closed_) return;
     queue_.push_back(std::move(text));
     if (queue_.size() == 1) DoWrite();
   }
@@ -259,6 +316,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
         self->Close();
         return;
       }
+      *self->pending_ -= self->queue_.front().size();
       self->queue_.pop_front();
       if (!self->queue_.empty()) self->DoWrite();
       else if (self->closing_) self->Close();
@@ -270,7 +328,9 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
   std::uint64_t handle_ = 0;
   bool subscribed_ = false;
   bool closing_ = false;
+  bool closed_ = false;
   std::deque<std::string> queue_;
+  std::shared_ptr<std::atomic<std::size_t>> pending_ = std::make_shared<std::atomic<std::size_t>>(0);
   char scratch_[512];
 };
 

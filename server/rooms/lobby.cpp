@@ -24,13 +24,25 @@ struct Lobby::Room {
       if (m.connection == id) return &m;
     return nullptr;
   }
+  bool Seats(const std::string& playerId) const {
+    for (const auto& m : members)
+      if (m.playerId == playerId) return true;
+    return false;
+  }
 };
 
 struct Lobby::Conn {
   Room* room = nullptr;
   int actor = 0;
-  double tokens = -1;  // rate-limit bucket; negative until the first call
+  std::string playerId;  // of the last operation; the call budget is the player's
+};
+
+// Calls and requests a player may still send: one bucket per player, whatever the
+// number of connections it holds.
+struct Lobby::Bucket {
+  double tokens = -1;  // negative until the first call
   double lastRefill = 0;
+  int connections = 0;  // connections of the player the lobby knows; 0 ends the bucket
 };
 
 class Lobby::Context final : public RoomContext {
@@ -61,7 +73,21 @@ void Lobby::RegisterLogic(std::string kind, RoomLogicFactory factory) {
   logics_[std::move(kind)] = std::move(factory);
 }
 
-Lobby::Conn& Lobby::ConnFor(ConnectionId id) { return conns_[id]; }
+Lobby::Conn& Lobby::ConnFor(ConnectionId id, const std::string& playerId) {
+  Conn& conn = conns_[id];
+  if (conn.playerId != playerId) {
+    Forget(conn.playerId);
+    conn.playerId = playerId;
+    ++buckets_[playerId].connections;
+  }
+  return conn;
+}
+
+void Lobby::Forget(const std::string& playerId) {
+  if (playerId.empty()) return;
+  auto it = buckets_.find(playerId);
+  if (it != buckets_.end() && --it->second.connections <= 0) buckets_.erase(it);
+}
 
 bool Lobby::Joinable(const Room& r) const {
   return r.options.visible && r.options.open &&
@@ -140,7 +166,7 @@ OpResult Lobby::Connect(const Caller& c) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
   FlushList();
-  Conn& conn = ConnFor(c.connection);
+  Conn& conn = ConnFor(c.connection, c.playerId);
   if (!conn.room) inLobby_.insert(c.connection);
   OpResult r;
   r.result = ListJson();
@@ -196,7 +222,7 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
     return OpResult::Fail(RoomError::BadArguments);
   std::lock_guard lock(mu_);
   FlushList();
-  Conn& conn = ConnFor(c.connection);
+  Conn& conn = ConnFor(c.connection, c.playerId);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   if (name.empty()) {
     // A room asked for without a name gets one no existing room has.
@@ -229,11 +255,12 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
   FlushList();
-  Conn& conn = ConnFor(c.connection);
+  Conn& conn = ConnFor(c.connection, c.playerId);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   auto it = rooms_.find(name);
   RoomError e{};
   if (it == rooms_.end()) e = RoomError::NotFound;
+  else if (it->second->Seats(c.playerId)) e = RoomError::AlreadyInRoom;  // one seat per player
   else if (!it->second->options.open) e = RoomError::Closed;
   else if (it->second->options.maxPlayers != 0 &&
            static_cast<int>(it->second->members.size()) >= it->second->options.maxPlayers)
@@ -249,13 +276,13 @@ OpResult Lobby::JoinRandom(const Caller& c) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::lock_guard lock(mu_);
   FlushList();
-  Conn& conn = ConnFor(c.connection);
+  Conn& conn = ConnFor(c.connection, c.playerId);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
-  if (joinable_.empty()) {
-    ++counters_.joinFailures;
-    return OpResult::Fail(RoomError::NoRandomRoom);
-  }
-  return Enter(conn, c.connection, c.playerId, *joinable_.begin()->second, false);
+  // The longest-waiting joinable room where the player has no seat yet.
+  for (const auto& [seq, room] : joinable_)
+    if (!room->Seats(c.playerId)) return Enter(conn, c.connection, c.playerId, *room, false);
+  ++counters_.joinFailures;
+  return OpResult::Fail(RoomError::NoRandomRoom);
 }
 
 void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
@@ -317,6 +344,7 @@ void Lobby::Disconnected(ConnectionId connection) {
   auto it = conns_.find(connection);
   if (it == conns_.end()) return;
   if (it->second.room) RemoveMember(connection, it->second, false);
+  Forget(it->second.playerId);
   conns_.erase(connection);
 }
 
@@ -341,15 +369,16 @@ OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
 }
 
 bool Lobby::TakeToken(Conn& conn) {
+  Bucket& b = buckets_[conn.playerId];
   double now = clock_();
-  if (conn.tokens < 0) {
-    conn.tokens = limits_.callBurst;
+  if (b.tokens < 0) {
+    b.tokens = limits_.callBurst;
   } else {
-    conn.tokens = std::min(limits_.callBurst, conn.tokens + (now - conn.lastRefill) * limits_.callsPerSecond);
+    b.tokens = std::min(limits_.callBurst, b.tokens + (now - b.lastRefill) * limits_.callsPerSecond);
   }
-  conn.lastRefill = now;
-  if (conn.tokens < 1) return false;
-  conn.tokens -= 1;
+  b.lastRefill = now;
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
   return true;
 }
 

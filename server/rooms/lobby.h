@@ -9,6 +9,7 @@
 //  - a room's name is unique while the room exists; the last member to leave removes it;
 //  - actor numbers count from 1 in join order and are never reused within a room;
 //  - the master client is the member with the lowest actor number;
+//  - a player holds at most one seat in a room, however many connections it has;
 //  - a call is relayed to every other member, never back to the sender, in the order
 //    the sender sent it; calls from non-members, oversized calls and floods are
 //    refused and counted, and reach nobody.
@@ -50,7 +51,7 @@ struct LobbyLimits {
   size_t maxMethodBytes = 64;
   size_t maxCallBytes = 4096;  // method name and arguments as JSON text
   size_t maxArgs = 32;
-  double callsPerSecond = 60;  // sustained rate per connection
+  double callsPerSecond = 60;  // sustained rate per player (all its connections together)
   double callBurst = 120;      // calls allowed at once
   size_t maxListedRooms = 50;  // rooms named in one list; the count is always exact
   // Lobby members get at most one "room.list" per interval; changes within it are
@@ -134,9 +135,13 @@ class Lobby {
   OpResult SetFlag(const Caller& c, bool RoomOptions::*flag, bool value);
   struct Room;
   struct Conn;
+  struct Bucket;
   class Context;
 
-  Conn& ConnFor(ConnectionId id);
+  // The lobby's record of a connection, now acting for `playerId`.
+  Conn& ConnFor(ConnectionId id, const std::string& playerId);
+  // One connection of the player is gone from the lobby's records.
+  void Forget(const std::string& playerId);
   bool Joinable(const Room& r) const;
   void Reindex(Room& r);
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created);
@@ -158,6 +163,7 @@ class Lobby {
   std::map<uint64_t, Room*> joinable_;  // by creation order
   std::map<uint64_t, Room*> visible_;   // by creation order
   std::unordered_map<ConnectionId, Conn> conns_;
+  std::unordered_map<std::string, Bucket> buckets_;  // by player id
   std::unordered_set<ConnectionId> inLobby_;
   std::unordered_map<std::string, RoomLogicFactory> logics_;
   uint64_t nextSeq_ = 1;

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/services/wire/json_text.h"
 
 namespace khela::updates {
 
@@ -186,7 +189,8 @@ std::optional<std::string> ServedManifest(const fs::path& data_dir, const std::s
   if (!file) return std::nullopt;
   std::ifstream in(*file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json doc;
+  wire::ParseJsonText(text, std::numeric_limits<std::size_t>::max(), doc);
   if (!doc.is_object()) return std::nullopt;
   auto package = doc.find("package");
   if (package != doc.end() && package->is_string() && IsServableName(package->get<std::string>())) {

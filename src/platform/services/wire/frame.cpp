@@ -1,5 +1,9 @@
 #include "platform/services/wire/frame.h"
 
+#include <limits>
+
+#include "platform/services/wire/json_text.h"
+
 namespace khela::wire {
 
 namespace {
@@ -36,8 +40,10 @@ std::string MakeEvent(std::string_view name, const nlohmann::json& body) {
 
 Frame ParseFrame(std::string_view text) {
   Frame f;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) {
+  nlohmann::json j;
+  // A frame carries a stored value below its path: deeper than a request may be.
+  ParseJsonText(text, std::numeric_limits<std::size_t>::max(), j, Limits::kReceivedJsonDepth);
+  if (!j.is_object()) {
     f.message = "frame is not a JSON object";
     return f;
   }

@@ -37,6 +37,10 @@ struct Limits {
   static constexpr size_t kValueBytes = 1u << 20;
   static constexpr size_t kFileBytes = 2u << 20;
   static constexpr size_t kDisplayNameBytes = 128;
+  // Nesting of arrays and objects in JSON text one side sends (requests, bodies) and
+  // in a stored value below its path (at most 32 path keys above a 64-level value).
+  static constexpr int kJsonDepth = 64;
+  static constexpr int kReceivedJsonDepth = 128;
 };
 
 // Builders. `args` / `body` must be objects (or null for none); their members are

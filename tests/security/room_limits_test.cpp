@@ -1,0 +1,84 @@
+// Room limits belong to the player, not to the connection: a player resuming one
+// session on several connections holds one seat in a room and one call budget.
+#include <string>
+#include <vector>
+
+#include "server/core/core_fixture.h"
+#include "server/rooms/room_service.h"
+
+namespace khela::testing {
+namespace {
+
+class RoomLimitsTest : public CoreTest {
+ protected:
+  RoomLimitsTest() { rooms_ = rooms::RoomService::Install(core()); }
+
+  // `n` connections of one player (the first signs up, the others resume its token).
+  std::vector<Client*> Connections(int n) {
+    std::vector<Client*> out{&EmailPlayer()};
+    for (int i = 1; i < n; ++i) {
+      Client& c = NewClient();
+      c.Ok("auth.resume", {{"token", out[0]->token}});
+      c.player = out[0]->player;
+      out.push_back(&c);
+    }
+    return out;
+  }
+
+  std::shared_ptr<rooms::RoomService> rooms_;
+};
+
+TEST_F(RoomLimitsTest, OnePlayerTakesOneSeatWhateverItsConnections) {
+  std::vector<Client*> me = Connections(4);
+  Client& host = EmailPlayer();
+  host.Ok("room.create", {{"name", "duel"}, {"options", {{"maxPlayers", 4}}}});
+  me[0]->Ok("room.join", {{"name", "duel"}});
+  struct Attempt {
+    const char* op;
+    json args;
+    int code;
+  };
+  const std::vector<Attempt> attempts = {
+      {"room.join", {{"name", "duel"}}, 32007},
+      {"room.joinRandom", json::object(), 32005},  // the only open room seats the player already
+  };
+  for (int k = 1; k < 4; ++k)
+    for (const auto& a : attempts) EXPECT_EQ(me[k]->Code(a.op, a.args), a.code) << a.op << " from connection " << k;
+  json list = host.Ok("room.list");
+  ASSERT_EQ(list["rooms"].size(), 1u);
+  EXPECT_EQ(list["rooms"][0]["playerCount"], 2);
+  // Another player still finds the seat that was not taken.
+  EmailPlayer().Ok("room.joinRandom");
+  // Once the seated connection leaves, another of the player's connections may sit.
+  me[0]->Ok("room.leave");
+  me[1]->Ok("room.join", {{"name", "duel"}});
+}
+
+// The clock stands still, so no budget refills: across every connection and room the
+// player gets the burst once, then "Too many calls".
+TEST_F(RoomLimitsTest, TheCallBudgetIsThePlayers) {
+  std::vector<Client*> me = Connections(2);
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  a.Ok("room.create", {{"name", "one"}});
+  b.Ok("room.create", {{"name", "two"}});
+  me[0]->Ok("room.join", {{"name", "one"}});
+  me[1]->Ok("room.join", {{"name", "two"}});
+  json call = {{"view", 1}, {"method", "Move"}, {"args", json::array({{{"i", 3}}})}};
+  int accepted = 0, refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    json r = me[i % 2]->Send("room.call", call);
+    if (r.value("ok", false)) ++accepted;
+    else if (r.value("code", 0) == 32009) ++refused;
+  }
+  EXPECT_EQ(accepted, 120);
+  EXPECT_EQ(refused, 180);
+  // Other players keep their own budget.
+  EXPECT_EQ(a.Send("room.call", call)["ok"], true);
+  // Time refills the player's budget.
+  AdvanceMs(1000);
+  EXPECT_EQ(me[1]->Send("room.call", call)["ok"], true);
+}
+
+}  // namespace
+}  // namespace khela::testing
