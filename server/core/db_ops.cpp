@@ -219,8 +219,8 @@ void ServerCoreImpl::RegisterDbOps() {
     l.conn = conn;
     l.path = path;
     l.session = ctx.session();
-    l.last = ReadFor(path);
-    auto snap = Snapshot(path, l.last);
+    l.last = SharedReadFor(path);
+    auto snap = Snapshot(path, *l.last);
     std::uint64_t id = AddListener(std::move(l));
     listeners[id].client_id = static_cast<std::int64_t>(id);
     snap["event"] = "db.value";

@@ -100,6 +100,19 @@ std::optional<nlohmann::json> ServerCoreImpl::ReadFor(const DbPath& path) {
   return v;
 }
 
+SharedValue ServerCoreImpl::SharedReadFor(const DbPath& path) {
+  auto value = ReadFor(path);
+  auto it = latest.find(path);
+  if (it != latest.end()) {
+    if (auto held = it->second.lock(); held && *held == value) return held;
+  }
+  auto shared = std::make_shared<const std::optional<nlohmann::json>>(std::move(value));
+  latest[path] = shared;
+  // Paths nobody holds any more are dropped now and then, so the index stays small.
+  if (latest.size() > 2 * listeners.size() + 64) std::erase_if(latest, [](const auto& e) { return e.second.expired(); });
+  return shared;
+}
+
 nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value) {
   return {{"path", path.str()}, {"key", path.Key()}, {"exists", value.has_value()},
           {"value", value ? *value : nlohmann::json()}};
@@ -109,7 +122,7 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   // Many listeners often watch one node: read and print each touched node once, and
   // every listener's frame shares that text (only the listener id is its own).
   struct Read {
-    std::optional<nlohmann::json> value;
+    SharedValue value;
     std::shared_ptr<const std::string> printed;  // the snapshot's members and the closing brace
   };
   std::map<DbPath, Read> read;
@@ -124,17 +137,17 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
     auto cached = read.find(l.path);
     if (cached == read.end()) {
       Read r;
-      r.value = ReadFor(l.path);
+      r.value = SharedReadFor(l.path);
       std::string dumped =
-          Snapshot(l.path, r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+          Snapshot(l.path, *r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       r.printed = std::make_shared<const std::string>(dumped.substr(1));
       cached = read.emplace(l.path, std::move(r)).first;
     }
     const auto& value = cached->second.value;
-    if (value == l.last) continue;
+    if (l.last && (l.last == value || *l.last == *value)) continue;
     l.last = value;
     if (l.callback) {
-      l.callback(Snapshot(l.path, value));
+      l.callback(Snapshot(l.path, *value));
     } else {
       QueueFrame(l.conn, OutgoingFrame{"{\"event\":\"db.value\",\"listener\":" + std::to_string(l.client_id) + ",",
                                        cached->second.printed});
@@ -362,8 +375,8 @@ std::uint64_t ServerCore::Subscribe(const Session& session, std::string_view pat
   l.callback = std::move(on_value);
   l.path = path;
   l.session = session;
-  l.last = impl_->ReadFor(path);
-  auto snap = ServerCoreImpl::Snapshot(path, l.last);
+  l.last = impl_->SharedReadFor(path);
+  auto snap = ServerCoreImpl::Snapshot(path, *l.last);
   auto cb = l.callback;
   auto id = impl_->AddListener(std::move(l));
   cb(snap);

@@ -47,13 +47,17 @@ struct ConnState {
   bool closed = false;
 };
 
+using SharedValue = std::shared_ptr<const std::optional<nlohmann::json>>;
+
 struct Listener {
   ConnectionId conn = 0;           // 0 for a server-side subscription
   std::int64_t client_id = 0;      // the id the client got from db.listen
   std::function<void(const nlohmann::json&)> callback;  // server-side subscription
   DbPath path;
   Session session;                 // whose rules shaped the value (root strips Admin)
-  std::optional<nlohmann::json> last;
+  // The value last sent, shared by every listener that got the same one (never
+  // changed once made), so thousands of listeners on one node hold it once.
+  SharedValue last;
 };
 
 class ServerCoreImpl {
@@ -92,6 +96,9 @@ class ServerCoreImpl {
 
   // The value a session sees at `path` (the root without Admin).
   std::optional<nlohmann::json> ReadFor(const DbPath& path);
+  // ReadFor, as the one shared copy that listeners of `path` hold when it is unchanged.
+  SharedValue SharedReadFor(const DbPath& path);
+  std::map<DbPath, std::weak_ptr<const std::optional<nlohmann::json>>> latest;
   static nlohmann::json Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value);
   void OnChanged(const std::vector<DbPath>& paths);
   void EndListeners(ConnectionId conn);
