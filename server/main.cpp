@@ -1,7 +1,8 @@
 // khela-server: the backend program. `khela-server [--listen HOST:PORT]
-// [--data-dir DIR] [--public-url URL]` serves until SIGTERM; `khela-server admin
-// ...` runs an operator command on the data folder.
+// [--data-dir DIR] [--public-url URL]` serves until SIGTERM, holding the data folder's
+// lock; `khela-server admin ...` runs an operator command on the data folder.
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
 #include "server/http/http_server.h"
+#include "server/program/data_lock.h"
+#include "server/program/options.h"
 #if KHELA_HAVE_ROOMS
 #include "server/rooms/room_service.h"
 #endif
@@ -23,31 +26,24 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "admin")
     return RunAdminCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
 
-  std::string listen = "127.0.0.1:7350";
-  std::string data_dir = "khela-data";
-  std::string public_url;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= args.size()) {
-        std::cerr << name << " needs a value\n";
-        std::exit(2);
-      }
-      return args[++i];
-    };
-    if (args[i] == "--listen") listen = value("--listen");
-    else if (args[i] == "--data-dir") data_dir = value("--data-dir");
-    else if (args[i] == "--public-url") public_url = value("--public-url");
-    else {
-      std::cerr << "usage: khela-server [--listen HOST:PORT] [--data-dir DIR] [--public-url URL]\n"
-                   "       khela-server admin (set-code CODE | get PATH | set PATH JSON | ledger ID | update-keygen |\n"
-                   "                           publish-update --version V --package FILE) --data-dir DIR\n";
-      return 2;
-    }
+  ServerOptions cli;
+  ServerParseOutcome parsed = ParseServerOptions(argc, argv, cli);
+  if (!parsed.run) {
+    (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
+    return parsed.exit_code;
   }
   HttpServer::Options options;
-  if (!ParseListenAddress(listen, options.host, options.port)) {
-    std::cerr << "invalid --listen address: " << listen << "\n";
+  if (!ParseListenAddress(cli.listen, options.host, options.port)) {
+    std::cerr << "invalid --listen address: " << cli.listen << "\n";
     return 2;
+  }
+  std::error_code made;
+  std::filesystem::create_directories(cli.data_dir, made);
+  std::string error;
+  auto lock = DataFolderLock::Take(cli.data_dir, error);
+  if (!lock) {
+    std::cerr << "khela-server: " << error << "\n";
+    return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);
   try {
@@ -57,8 +53,8 @@ int main(int argc, char** argv) {
     std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::string address = shown_host + ":" + std::to_string(port);
     ServerConfig config;
-    config.data_dir = data_dir;
-    config.public_url = public_url.empty() ? "http://" + address : public_url;
+    config.data_dir = cli.data_dir;
+    config.public_url = cli.public_url.empty() ? "http://" + address : cli.public_url;
     config.delivery = DeliveryConfig::FromEnvironment();
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);

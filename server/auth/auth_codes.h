@@ -13,4 +13,5 @@ inline constexpr int kInvalidPhone = 40;
 inline constexpr int kWrongCode = 41;
 inline constexpr int kVerificationGone = 42;
 inline constexpr int kResetLinkInvalid = 43;
+inline constexpr int kCodeUsedUp = 44;
 }  // namespace khela::auth_code

@@ -312,11 +312,13 @@ Account AuthService::PhoneVerify(std::string_view vid, std::string_view code) {
   std::int64_t now = now_();
   std::string phone;
   bool wrong = false;
+  bool last_try = false;
   db_.Transact([&](DbTxn& txn) {
     Query q(txn.handle(), "SELECT phone, code_hash, expires_ms, attempts_left FROM phone_codes WHERE vid = ?1");
     q.Bind(1, vid);
-    if (!q.Step() || q.Int(2) <= now || q.Int(3) <= 0)
-      throw OpError(auth_code::kVerificationGone, "verification expired or used up: ask for a new code");
+    if (!q.Step() || q.Int(2) <= now)
+      throw OpError(auth_code::kVerificationGone, "verification expired or unknown: ask for a new code");
+    if (q.Int(3) <= 0) throw OpError(auth_code::kCodeUsedUp, "verification's tries used up: ask for a new code");
     std::string given = HashSecret(std::string(vid) + ":" + std::string(code));
     if (code.size() == 6 && ConstantTimeEquals(given, q.Text(1))) {
       phone = q.Text(0);
@@ -326,10 +328,12 @@ Account AuthService::PhoneVerify(std::string_view vid, std::string_view code) {
       return;
     }
     wrong = true;
+    last_try = q.Int(3) <= 1;
     Query dec(txn.handle(), "UPDATE phone_codes SET attempts_left = attempts_left - 1 WHERE vid = ?1");
     dec.Bind(1, vid);
     dec.Run();
   });
+  if (wrong && last_try) throw OpError(auth_code::kCodeUsedUp, "wrong code, and the verification's tries are used up");
   if (wrong) throw OpError(auth_code::kWrongCode, "wrong code");
   DbPath::CheckKey(phone);
   Session s;

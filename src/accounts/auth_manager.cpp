@@ -173,20 +173,40 @@ Routine AuthManager::DownloadProfile(std::string PlayerID) {
   Task<DataSnapshot> read = DBreference.Child("users").Child(PlayerID).GetValue();
   co_await Done(read);
   if (read.IsFaulted()) {
-    EndBusy(warningRegisterText, read.error().message);
+    Log::Warning("Reading the player's record failed: " + read.error().message);
+    EndBusy(warningLoginText, read.error().message);
     co_return;
   }
-  std::string raw = read.Result().GetRawJsonValue();
-  auto profile = UploadProfile::FromJson(raw);
-  if (!profile) {
-    // No record (or not a record) under the account: nothing to sign in to.
-    EndBusy(warningRegisterText, "Player data could not be read");
-    co_return;
+  if (!read.Result().Exists()) {
+    // An account whose registration was cut before its record was written: the record
+    // is made now, with the sign-up coins (the server allows exactly that write once).
+    Log::Info("The account has no player record yet: creating it");
+    UploadProfile created = FirstRecord(*User);
+    Task<Unit> write = DBreference.Child("users").Child(PlayerID).SetRawJsonValue(created.ToJson());
+    co_await Done(write);
+    if (write.IsFaulted()) {
+      Log::Warning("Creating the player's record failed: " + write.error().message);
+      EndBusy(warningLoginText, write.error().message);
+      co_return;
+    }
+    DownloadedProfile = created;
+  } else {
+    auto profile = UploadProfile::FromJson(read.Result().GetRawJsonValue());
+    if (!profile) {
+      Log::Warning("The player's record is not in the expected form");
+      EndBusy(warningLoginText, "Player data could not be read");
+      co_return;
+    }
+    DownloadedProfile = *profile;
   }
-  DownloadedProfile = *profile;
-  Log::Info(raw);
   StoreIdentity(PlayerID, DownloadedProfile);
   engine().LoadScene(kMainMenu);
+}
+
+UploadProfile AuthManager::FirstRecord(const UserInfo& user) {
+  std::string name = user.displayName;
+  if (name.empty()) name = user.email.substr(0, user.email.find('@'));
+  return UploadProfile{name, user.email, user.phoneNumber, "50"};
 }
 
 Routine AuthManager::Register(std::string email, std::string password, std::string username, std::string PhoneNumber) {
@@ -261,14 +281,38 @@ Routine AuthManager::Forget(std::string email) {
 
 Routine AuthManager::LoadCoinData() {
   Show(LoadFailed, false);
-  std::string id = auth->CurrentUser() ? auth->CurrentUser()->userId : std::string();
+  std::optional<UserInfo> user = auth->CurrentUser();
+  std::string id = user ? user->userId : std::string();
   Task<DataSnapshot> read = DBreference.Child("users").Child(id).Child("CoinData").GetValue();
   co_await Done(read);
   std::optional<int32_t> coin;
+  bool absent = false;
   if (read.IsFaulted()) {
-    Log::Warning(read.error().message);
+    Log::Warning("Reading the balance failed: " + read.error().message);
   } else if (!(coin = ParseCoinValue(read.Result().Value()))) {
-    Log::Warning("No readable balance at " + read.Result().Key() + " for " + id);
+    absent = !read.Result().Exists();
+    if (!absent) Log::Warning("The player's balance is not readable");
+  }
+  if (absent && user) {
+    // No balance: when there is no record at all, the kept sign-in is that of a
+    // registration cut before its record was written, and the record is made now.
+    Task<DataSnapshot> record = DBreference.Child("users").Child(id).GetValue();
+    co_await Done(record);
+    if (!record.IsFaulted() && !record.Result().Exists()) {
+      Log::Info("The account has no player record yet: creating it");
+      UploadProfile created = FirstRecord(*user);
+      Task<Unit> write = DBreference.Child("users").Child(id).SetRawJsonValue(created.ToJson());
+      co_await Done(write);
+      if (write.IsFaulted()) {
+        Log::Warning("Creating the player's record failed: " + write.error().message);
+      } else {
+        StoreIdentity(id, created);
+        coin = ParseCoinText(created.CoinData);
+      }
+    } else {
+      Log::Warning(record.IsFaulted() ? "Reading the player's record failed: " + record.error().message
+                                      : std::string("The player's record holds no balance"));
+    }
   }
   if (!coin) {
     // The busy panel stays, with a way out: retry or sign out.

@@ -93,6 +93,9 @@ class AuthManager : public Component {
   bool Begin(Text* warning);
   void EndBusy(Text* warning, const std::string& message);
   void StoreIdentity(const std::string& playerId, const UploadProfile& profile);
+  // The record of an account that has none yet: its name (or the email's local part),
+  // email and phone, and the sign-up coins.
+  static UploadProfile FirstRecord(const UserInfo& user);
 
   bool checking_ = false;
   bool formStep_ = false;  // a form button's step runs

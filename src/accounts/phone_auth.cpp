@@ -30,6 +30,7 @@ std::string CodeFailureMessage(const Error& e) {
     case 40: return "Invalid phone number";
     case 41: return "Wrong code. Check the text message and try again.";
     case 42: return "The code has expired. Press Resend for a new one.";
+    case 44: return "The code is used up. Press Resend for a new one.";
     case AuthError::TooManyRequests: return "Too many attempts. Wait a while and try again.";
     default: return "Verification failed: " + e.message;
   }

@@ -4,6 +4,7 @@
 
 #include "accounts/game_services.h"
 #include "accounts/update_check.h"
+#include "accounts/update_key.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/storage/settings.h"
@@ -37,7 +38,7 @@ Routine UpdateDownload::DownloadFile() {
   GameServices& services = engine().Get<GameServices>();
   std::string link = UPDATE_LINK.empty() ? settings.GetString(kAddressSetting) : UPDATE_LINK;
   if (link.empty()) link = services.updateAddress;
-  std::string key = publisherKey.empty() ? settings.GetString(kKeySetting) : publisherKey;
+  std::string key = publisherKey.empty() ? engine().Get<UpdateKey>().hex : publisherKey;
   StartDownload start = services.download;
   if (link.empty() || !start) {
     Finish("No update address is configured.");

@@ -5,9 +5,10 @@
 // the system opener. A failed download or check deletes the file and says so on the
 // window. A second press while a download runs does nothing.
 //
-// UPDATE_LINK and the publisher's key come from the stored settings ("UpdateAddress",
-// "UpdatePublicKey") unless the scene sets them; with no address stored, the connected
-// server's (GameServices::updateAddress). With no key nothing is downloaded or opened.
+// UPDATE_LINK comes from the stored "UpdateAddress" setting unless the scene sets it;
+// with no address stored, the connected server's (GameServices::updateAddress). The
+// publisher's key is the build's (UpdateKey) unless the scene sets publisherKey. With no
+// key nothing is downloaded or opened.
 #include <string>
 
 #include "platform/engine/component.h"
@@ -20,7 +21,6 @@ class Text;
 class UpdateDownload : public Component {
  public:
   static constexpr const char* kAddressSetting = "UpdateAddress";
-  static constexpr const char* kKeySetting = "UpdatePublicKey";
   static constexpr const char* kTargetFile = "temp.apk";
 
   Slider* DownloadPrograssView = nullptr;

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "accounts/connect_services.h"
-#include "accounts/update_download.h"
+#include "accounts/update_key.h"
 #include "app/app_session.h"
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -15,7 +15,6 @@
 #include "match/game_master.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
-#include "platform/storage/settings.h"
 #include "scenes/scenes.h"
 
 int main(int argc, char** argv) {
@@ -41,13 +40,15 @@ int main(int argc, char** argv) {
   engineOptions.screenSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
   Engine engine(engineOptions);
   RegisterScenes(engine);
-  // --server: the game's services talk to that khela-server.
-  auto services = options.server.empty() ? nullptr : ConnectGameServices(engine, options.server);
-  // --update-key: the publisher's key the update window checks packages against.
+  // The game's services talk to that khela-server (none: as after a failed start-up check).
+  const std::string server = ServerAddress(options);
+  auto services = server.empty() ? nullptr : ConnectGameServices(engine, server);
+  // --update-key: for this run, the publisher's key the update window checks packages
+  // against instead of the one built in.
   if (!options.updateKey.empty()) {
     std::string key = options.updateKey;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    engine.Get<Settings>().SetString(UpdateDownload::kKeySetting, key);
+    engine.Get<UpdateKey>().hex = key;
   }
 
   int scene = ChooseScene(engine, options.scene, error);

@@ -9,13 +9,20 @@ namespace khela {
 ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
   CLI::App app{"Khela: the coin-wallet game client", "khela"};
   uint64_t seed = 0;
-  app.add_flag("--headless", o.headless, "Run without a window, on a fixed 1/60 s step, as fast as possible");
+  app.add_flag("--headless", o.headless,
+               "Run without a window on a fixed 1/60 s step: as fast as possible, or paced at real time with "
+               "--server (replies from the server arrive in real time)");
   app.add_option("--script", o.script, "Drive the app by a script of JSON lines")->check(CLI::ExistingFile);
   app.add_option("--data-dir", o.dataDir, "The app's persistent data folder (created if missing)");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--scene", o.scene, "First scene, by build index or name");
-  app.add_option("--server", o.server, "Address of khela-server");
-  app.add_option("--update-key", o.updateKey, "Publisher's update key (64 hex digits); stored in the settings")
+  auto* serverOpt = app.add_option("--server", o.server,
+                                   std::string("Address of khela-server, ws://HOST:PORT or http://HOST:PORT "
+                                               "(default in a window: ") +
+                                       kLocalServer + "; headless: none unless given)");
+  app.add_flag("--offline", o.offline, "Run without any server (the online parts say there is no connection)")
+      ->excludes(serverOpt);
+  app.add_option("--update-key", o.updateKey, "Publisher's update key (64 hex digits) for this run, instead of the one built in")
       ->check(CLI::Validator(
           [](std::string& key) {
             bool hex = key.size() == 64 && key.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
@@ -51,6 +58,12 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
   }
   out.run = true;
   return out;
+}
+
+std::string ServerAddress(const AppOptions& o) {
+  if (o.offline) return {};
+  if (!o.server.empty()) return o.server;
+  return o.headless ? std::string() : std::string(kLocalServer);
 }
 
 }  // namespace khela

@@ -169,7 +169,7 @@ void BuildSignInScene(Engine& engine) {
   phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -290}, ContentType::IntegerNumber);
   phoneAuth.OtpField->characterLimit = 6;
   ButtonWith(engine, otp, "VerifyOtp", "Verify", {0, -420}, [&phoneAuth] { phoneAuth.VerifyOtp(); });
-  ButtonWith(engine, otp, "ResendOtp", "Send again", {0, -560}, [&phoneAuth] { phoneAuth.ResendOtp(); });
+  ButtonWith(engine, otp, "ResendOtp", "Resend", {0, -560}, [&phoneAuth] { phoneAuth.ResendOtp(); });
   ButtonWith(engine, otp, "CancelOtp", "Cancel", {0, -700}, [&phoneAuth] { phoneAuth.CancelOtp(); });
   phoneAuth.OtpPanel = &otp;
   otp.SetActive(false);

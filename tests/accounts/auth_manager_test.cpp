@@ -4,6 +4,7 @@
 
 #include "accounts/auth_messages.h"
 #include "accounts_fixture.h"
+#include "server/wallet/wallet.h"
 
 namespace khela {
 namespace {
@@ -227,6 +228,82 @@ TEST_F(AuthManagerTest, SignInReadsTheRecordWhateverFormTheBalanceHas) {
   EXPECT_EQ(d.save().GetString("PlayerID"), id);
   EXPECT_EQ(d.save().GetString("PlayerName"), "Maker");
   EXPECT_EQ(d.save().GetString("Gmail"), "p@b.com");
+}
+
+// An account whose registration was cut after the account was made: no record, or a
+// node that is not one. Signing in creates a missing record once, with the sign-up
+// coins; anything else is said on the sign-in form, the one on screen.
+TEST_F(AuthManagerTest, SignInToAnAccountWithoutARecordCreatesItOnce) {
+  struct Case {
+    const char* email;
+    std::optional<nlohmann::json> node;  // nullopt: none at all
+    int scene;
+    const char* loginLabel;  // when the form stays
+  } cases[] = {
+      {"cut@b.com", std::nullopt, 1, nullptr},
+      {"odd@b.com", nlohmann::json("not a record"), 0, "Player data could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.email);
+    std::string id;
+    {
+      Device maker(server, DeviceDir(std::string("maker-") + c.email));
+      Task<UserInfo> created = maker.connection->CreateUserWithEmail(c.email, "secret123");
+      ASSERT_TRUE(maker.Await(created));
+      id = created.Result().userId;
+      maker.connection->SignOut();
+    }
+    if (c.node) server.OperatorSet("users/" + id, *c.node);
+    SignInDevice d(server, DeviceDir(std::string("d-") + c.email));
+    d.Type("emailLoginField", c.email);
+    d.Type("passwordLoginField", "secret123");
+    d.Type("passwordLoginVerifyField", "secret123");
+    d.manager->LoginButton();
+    ASSERT_TRUE(d.RunUntil([&] { return d.scene() == 1 || !d.manager->Waitng; }));
+    EXPECT_EQ(d.scene(), c.scene);
+    if (c.scene != 1) {
+      EXPECT_EQ(d.Label("warningLoginText"), c.loginLabel);
+      EXPECT_EQ(d.Label("warningRegisterText"), "");
+      continue;
+    }
+    EXPECT_EQ(server.OperatorGet("users/" + id),
+              nlohmann::json({{"Name", "cut"}, {"Gmail", c.email}, {"PhoneNumber", ""}, {"CoinData", "50"}}));
+    EXPECT_EQ(PrivateData::Instance(*d.engine)->Coin(), 50);
+    EXPECT_EQ(d.save().GetString("PlayerID"), id);
+    auto rows = server.core().wallet().Ledger(id);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].delta, 50);
+    // The record is made once: the server refuses the sign-up coins a second time.
+    server.OperatorSet("users/" + id + "/Name", "Later");
+    SignInDevice again(server, DeviceDir(std::string("again-") + c.email));
+    again.Type("emailLoginField", c.email);
+    again.Type("passwordLoginField", "secret123");
+    again.Type("passwordLoginVerifyField", "secret123");
+    again.manager->LoginButton();
+    ASSERT_TRUE(again.RunUntil([&] { return again.scene() == 1; }));
+    EXPECT_EQ(again.save().GetString("PlayerName"), "Later");
+    EXPECT_EQ(server.core().wallet().Ledger(id).size(), 1u);
+  }
+}
+
+TEST_F(AuthManagerTest, KeptSignInOfAnAccountWithoutARecordCreatesIt) {
+  std::string id;
+  {
+    Device first(server, DeviceDir("phone"));
+    Task<UserInfo> created = first.connection->CreateUserWithEmail("kept@b.com", "secret123");
+    ASSERT_TRUE(first.Await(created));
+    id = created.Result().userId;
+    ASSERT_TRUE(first.Await(first.connection->SetDisplayName("Kept Name")));
+  }
+  // The app was killed here: the sign-in is kept, the record was never written.
+  SignInDevice d(server, DeviceDir("phone"));
+  ASSERT_TRUE(d.RunUntil([&] { return d.scene() == 1 || d.manager->LoadFailed->activeSelf(); }));
+  EXPECT_EQ(d.scene(), 1);
+  EXPECT_EQ(server.OperatorGet("users/" + id + "/Name"), "Kept Name");
+  EXPECT_EQ(server.OperatorGet("users/" + id + "/CoinData"), "50");
+  EXPECT_EQ(PrivateData::Instance(*d.engine)->Coin(), 50);
+  EXPECT_EQ(d.save().GetString("PlayerID"), id);
+  EXPECT_EQ(d.save().GetString("PlayerName"), "Kept Name");
 }
 
 TEST_F(AuthManagerTest, KeptSignInGoesStraightToTheMenuWithOneBalanceRead) {

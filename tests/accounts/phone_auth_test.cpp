@@ -152,6 +152,43 @@ TEST_F(PhoneAuthTest, ExpiredCodeSaysSoAndResendGivesAWorkingOne) {
   ASSERT_TRUE(d.RunUntil([&] { return d.scene() == 1; }));
 }
 
+// How a code's life ends, in the words the code panel shows; each names the panel's
+// "Resend" button.
+TEST_F(PhoneAuthTest, AnExpiredCodeAndAUsedUpCodeAreToldApart) {
+  struct Case {
+    const char* number;
+    bool expire;      // wait past the code's life
+    int wrongTries;   // wrong codes typed first
+    bool typeRight;   // then type the right one
+    const char* message;
+  } cases[] = {
+      {"01712000301", true, 0, true, "The code has expired. Press Resend for a new one."},
+      {"01712000302", false, 4, false, "Wrong code. Check the text message and try again."},
+      {"01712000303", false, 5, false, "The code is used up. Press Resend for a new one."},
+      {"01712000304", false, 5, true, "The code is used up. Press Resend for a new one."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    PhoneDevice d(server, DeviceDir(c.number));
+    d.Fill("Rana", c.number, "rana@b.com");
+    d.phone->ChackLgin();
+    ASSERT_TRUE(d.CodePanelShown());
+    std::string right = LatestSmsCode();
+    std::string wrong = right == "000000" ? "111111" : "000000";
+    if (c.expire) server.AdvanceMs(11 * 60 * 1000);
+    auto tryCode = [&](const std::string& code) {
+      d.Type("OtpField", code);
+      d.phone->VerifyOtp();
+      ASSERT_NE(d.Find("Loading"), nullptr);
+      ASSERT_TRUE(d.RunUntil([&] { return d.Find("Loading") == nullptr; }));
+    };
+    for (int i = 0; i < c.wrongTries; ++i) tryCode(wrong);
+    if (c.typeRight) tryCode(right);
+    EXPECT_EQ(d.Label("OtpMessage"), c.message);
+    EXPECT_EQ(d.scene(), 0);
+  }
+}
+
 TEST_F(PhoneAuthTest, LogedMarkerSkipsTheFormEvenWhenEmpty) {
   {
     SaveStore marked(DeviceDir("a"));

@@ -7,6 +7,8 @@
 
 #include "accounts/game_services.h"
 #include "accounts/update_check.h"
+#include "accounts/update_key.h"
+#include "accounts/sign_out.h"
 #include "accounts_fixture.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/slider.h"
@@ -95,7 +97,7 @@ struct UpdateTest : ::testing::Test {
       return d;
     };
     engine->Get<Settings>().SetString(UpdateDownload::kAddressSetting, "http://updates.test/manifest.json");
-    engine->Get<Settings>().SetString(UpdateDownload::kKeySetting, publisher.key());
+    engine->Get<UpdateKey>().hex = publisher.key();
     GameObject& canvas = engine->CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
     update = &engine->CreateObject("UpdateDownload").AddComponent<UpdateDownload>();
@@ -191,7 +193,7 @@ TEST_F(UpdateTest, ProgressAndASecondPressWhileDownloading) {
 }
 
 TEST_F(UpdateTest, WithoutAKeyNothingIsFetchedOrOpened) {
-  engine->Get<Settings>().DeleteKey(UpdateDownload::kKeySetting);
+  engine->Get<UpdateKey>().hex.clear();
   std::ofstream(update->targetPath()) << "left from before";
   update->DownloadUpdate();
   Frames(2);
@@ -199,6 +201,28 @@ TEST_F(UpdateTest, WithoutAKeyNothingIsFetchedOrOpened) {
   EXPECT_FALSE(Opened());
   EXPECT_FALSE(update->downloading());
   EXPECT_NE(message->text.find("No update key"), std::string::npos) << message->text;
+}
+
+TEST_F(UpdateTest, TheKeySurvivesSigningOut) {
+  SignOutPlayer(*engine);
+  engine->Tick(0.02);
+  EXPECT_EQ(engine->Get<UpdateKey>().hex, publisher.key());
+  // The stored address went with the settings; the connected server's serves.
+  engine->Get<GameServices>().updateAddress = "http://server.test/updates/manifest.json";
+  GameObject& canvas = engine->CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  update = &engine->CreateObject("UpdateDownload").AddComponent<UpdateDownload>();
+  update->UpdateMessage = &AddLabel(*engine, canvas, "UpdateMessage");
+  update->DownloadUpdate();
+  ASSERT_EQ(started.size(), 1u);
+  started[0]->bytes = ManifestBytes(publisher.Sign(package));
+  started[0]->Finish();
+  Frames(2);
+  ASSERT_EQ(started.size(), 2u);
+  started[1]->bytes = package;
+  started[1]->Finish();
+  Frames(2);
+  EXPECT_TRUE(Opened()) << update->UpdateMessage->text;
 }
 
 TEST_F(UpdateTest, TheConnectedServersAddressServesWhenNoneIsStored) {

@@ -65,13 +65,35 @@ TEST(ParseOptions, RefusesWhatCannotWork) {
   }
 }
 
+TEST(ParseOptions, TheWindowTalksToTheLocalServerUnlessToldOtherwise) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string server;
+  } cases[] = {
+      {{}, "ws://127.0.0.1:7350"},
+      {{"--server", "ws://10.0.0.2:9000"}, "ws://10.0.0.2:9000"},
+      {{"--headless"}, ""},
+      {{"--headless", "--server", "http://127.0.0.1:7351"}, "http://127.0.0.1:7351"},
+      {{"--offline"}, ""},
+      {{"--headless", "--offline"}, ""},
+  };
+  for (auto& c : cases) {
+    AppOptions o;
+    auto r = Parse(c.args, o);
+    ASSERT_TRUE(r.run) << r.message;
+    EXPECT_EQ(ServerAddress(o), c.server) << (c.args.empty() ? "(no flags)" : c.args[0]);
+  }
+  AppOptions both;
+  EXPECT_FALSE(Parse({"--offline", "--server", "ws://x:1"}, both).run);
+}
+
 TEST(ParseOptions, HelpExitsZeroWithTheFlags) {
   AppOptions o;
   auto r = Parse({"--help"}, o);
   EXPECT_FALSE(r.run);
   EXPECT_EQ(r.exitCode, 0);
   for (const char* flag : {"--headless", "--script", "--data-dir", "--seed", "--scene", "--server", "--screenshot",
-                           "--frames"})
+                           "--frames", "--offline", "paced at real time", "ws://127.0.0.1:7350"})
     EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
 }
 

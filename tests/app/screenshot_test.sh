@@ -22,7 +22,7 @@ export SDL_AUDIODRIVER=dummy
 # ours, so leak checking is off for these window runs only. Memory errors are still
 # caught here, and leaks everywhere else (the headless runs and the unit tests).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --data-dir "$out/data" "$@"; }
+run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --offline --data-dir "$out/data" "$@"; }
 
 run --scene Demo --screenshot frames.png --frames 30 || { echo "khela --frames failed: $?"; exit 1; }
 # 540 x 960 window; camera half-height 5 units (96 px a unit); canvas scale 0.5.

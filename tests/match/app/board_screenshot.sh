@@ -13,7 +13,7 @@ rm -rf "$out"
 mkdir -p "$out"
 cd "$out" || exit 1
 export SDL_AUDIODRIVER=dummy
-xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --data-dir "$out/data" --scene 2 \
+xvfb-run -a -s "-screen 0 1280x1024x24" "$khela" --offline --data-dir "$out/data" --scene 2 \
   --board-mode computer-vs-computer --script "$script" || { echo "khela failed: $?"; exit 1; }
 # 540 x 960 window, camera half-height 14.5 units: 33.1 px a unit, the origin at 270,480.
 #   10,10     the table                    231f2e

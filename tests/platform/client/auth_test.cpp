@@ -167,8 +167,9 @@ TEST_F(AuthTest, PhoneCodeExpiresAfterTenMinutesAndAllowsFiveTries) {
   ASSERT_EQ(right.size(), 6u);
   const std::string wrong = right == "000000" ? "111111" : "000000";
   for (int i = 0; i < 4; ++i) EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), wrong)), wire::Code::PhoneWrongCode);
-  EXPECT_NE(FailCode(phone.SignInWithPhoneCode(second.Result(), wrong)), 0);  // the fifth wrong code ends it
-  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), right)), wire::Code::PhoneExpired);
+  // The fifth wrong code uses the tries up; after it even the right code is refused so.
+  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), wrong)), wire::Code::PhoneUsedUp);
+  EXPECT_EQ(FailCode(phone.SignInWithPhoneCode(second.Result(), right)), wire::Code::PhoneUsedUp);
   EXPECT_FALSE(phone.CurrentUser().has_value());
 }
 

@@ -153,8 +153,10 @@ TEST_F(AuthTest, PhoneCodeAllowsFiveAttemptsAndLivesTenMinutes) {
   std::string vid = c.Ok("auth.phoneStart", {{"phone", "01911000111"}})["verificationId"];
   std::string code = LastSmsCode();
   std::string wrong = code == "000000" ? "111111" : "000000";
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Code("auth.phoneVerify", {{"verificationId", vid}, {"code", wrong}}), 41);
-  EXPECT_EQ(c.Code("auth.phoneVerify", {{"verificationId", vid}, {"code", code}}), 42);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.Code("auth.phoneVerify", {{"verificationId", vid}, {"code", wrong}}), 41);
+  // The fifth wrong code uses the tries up (44), and so is every try after it.
+  EXPECT_EQ(c.Code("auth.phoneVerify", {{"verificationId", vid}, {"code", wrong}}), 44);
+  EXPECT_EQ(c.Code("auth.phoneVerify", {{"verificationId", vid}, {"code", code}}), 44);
 
   vid = c.Ok("auth.phoneStart", {{"phone", "01911000111"}})["verificationId"];
   code = LastSmsCode();

@@ -28,6 +28,7 @@ TEST(WireAgreementTest, ErrorCodesMatch) {
       {auth_code::kWrongCode, wire::Code::PhoneWrongCode},
       {auth_code::kVerificationGone, wire::Code::PhoneExpired},
       {auth_code::kResetLinkInvalid, wire::Code::ResetLinkInvalid},
+      {auth_code::kCodeUsedUp, wire::Code::PhoneUsedUp},
       {op_code::kBadRequest, wire::Code::BadRequest},
       {op_code::kNotSignedIn, wire::Code::NotSignedIn},
       {op_code::kForbidden, wire::Code::Forbidden},

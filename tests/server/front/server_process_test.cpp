@@ -75,6 +75,7 @@ class ServerProcess {
     return out;
   }
   unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -264,6 +265,37 @@ TEST(ServerProcessTest, BadInputOverTheSocketsLeavesThemUsable) {
   EXPECT_NE(metrics.find("khela_errors_total{code=\"404\"} 1"), std::string::npos) << metrics;
   // The WebSocket still answers after all of that.
   EXPECT_EQ(ws.Call("auth.current")["result"]["email"], "s@example.com");
+}
+
+// Runs the server program to its end; returns its exit status and everything it printed.
+std::pair<int, std::string> RunToEnd(const std::string& args) {
+  std::string cmd = std::string(KHELA_SERVER_BIN) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ServerProcessTest, HelpDescribesTheFlagsAndExitsZero) {
+  auto [status, text] = RunToEnd("--help");
+  EXPECT_EQ(status, 0) << text;
+  for (const char* flag : {"--listen", "--data-dir", "--public-url", "127.0.0.1:7350"})
+    EXPECT_NE(text.find(flag), std::string::npos) << flag << "\n" << text;
+}
+
+TEST(ServerProcessTest, ASecondServerOnTheSameFolderRefusesNamingTheFirst) {
+  ScratchDir dir;
+  ServerProcess first(dir.path());
+  ASSERT_NE(first.port(), 0);
+  auto [status, text] = RunToEnd("--listen 127.0.0.1:0 --data-dir " + dir.path().string());
+  EXPECT_EQ(status, 1) << text;
+  EXPECT_NE(text.find("in use by another khela-server (process " + std::to_string(first.pid()) + ")"),
+            std::string::npos)
+      << text;
+  // The first one still serves.
+  EXPECT_NE(Curl("http://127.0.0.1:" + std::to_string(first.port()) + "/health").find("ok"), std::string::npos);
 }
 
 }  // namespace

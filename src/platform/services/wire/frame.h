@@ -16,8 +16,9 @@ struct Code {
   enum : int {
     PhoneInvalid = 40,       // phone number missing or malformed
     PhoneWrongCode = 41,     // wrong verification code
-    PhoneExpired = 42,       // verification expired, used up or unknown
+    PhoneExpired = 42,       // verification expired or unknown
     ResetLinkInvalid = 43,   // password-reset link invalid, used or expired
+    PhoneUsedUp = 44,        // verification's wrong-code tries used up
     BadRequest = 400,
     NotSignedIn = 401,
     Forbidden = 403,

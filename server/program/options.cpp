@@ -1,0 +1,48 @@
+#include "server/program/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace khela {
+
+namespace {
+constexpr const char* kAdminUsage =
+    "\nOperator commands on a data folder (also while the server runs):\n"
+    "  khela-server admin set-code CODE --data-dir DIR\n"
+    "  khela-server admin get PATH --data-dir DIR\n"
+    "  khela-server admin set PATH JSON --data-dir DIR\n"
+    "  khela-server admin ledger ID --data-dir DIR\n"
+    "  khela-server admin update-keygen --data-dir DIR\n"
+    "  khela-server admin publish-update --data-dir DIR --version V --package FILE\n";
+}  // namespace
+
+ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerOptions& o) {
+  CLI::App app{"khela-server: the Khela backend (database, sign-in, files, rooms, wallet). Serves until SIGTERM "
+               "or SIGINT.",
+               "khela-server"};
+  app.footer(kAdminUsage);
+  app.add_option("--listen", o.listen, "Address to serve HTTP and WebSocket on, HOST:PORT (port 0: any free port)")
+      ->capture_default_str();
+  app.add_option("--data-dir", o.data_dir,
+                 "Data folder: khela.db, files, outbox/mail and outbox/sms, updates (created if missing; one "
+                 "server per folder)")
+      ->capture_default_str();
+  app.add_option("--public-url", o.public_url,
+                 "Base of the addresses the server hands out (downloads, reset links); default: http:// and the "
+                 "bound address");
+
+  ServerParseOutcome out;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream text, err;
+    out.exit_code = app.exit(e, text, err);
+    out.message = out.exit_code == 0 ? text.str() : err.str();
+    return out;
+  }
+  out.run = true;
+  return out;
+}
+
+}  // namespace khela

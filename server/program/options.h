@@ -1,0 +1,22 @@
+#pragma once
+// The khela-server command line (the serving form; `khela-server admin ...` has its own).
+// Every flag is one line in options.cpp, with its default shown by --help.
+#include <string>
+
+namespace khela {
+
+struct ServerOptions {
+  std::string listen = "127.0.0.1:7350";
+  std::string data_dir = "khela-data";
+  std::string public_url;  // empty: http:// + the bound address
+};
+
+struct ServerParseOutcome {
+  bool run = false;     // false: exit at once with exit_code (help or a bad flag)
+  int exit_code = 0;
+  std::string message;  // help on stdout when exit_code is 0, else the error for stderr
+};
+
+ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerOptions& out);
+
+}  // namespace khela

@@ -1,0 +1,54 @@
+#include "server/program/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace khela {
+namespace {
+
+ServerParseOutcome Parse(std::vector<const char*> args, ServerOptions& o) {
+  args.insert(args.begin(), "khela-server");
+  return ParseServerOptions(static_cast<int>(args.size()), args.data(), o);
+}
+
+TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
+  ServerOptions given;
+  auto r = Parse({"--listen", "0.0.0.0:9000", "--data-dir", "/srv/k", "--public-url", "https://k.example"}, given);
+  ASSERT_TRUE(r.run) << r.message;
+  EXPECT_EQ(given.listen, "0.0.0.0:9000");
+  EXPECT_EQ(given.data_dir, "/srv/k");
+  EXPECT_EQ(given.public_url, "https://k.example");
+
+  ServerOptions plain;
+  ASSERT_TRUE(Parse({}, plain).run);
+  EXPECT_EQ(plain.listen, "127.0.0.1:7350");
+  EXPECT_EQ(plain.data_dir, "khela-data");
+  EXPECT_TRUE(plain.public_url.empty());
+}
+
+TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
+  ServerOptions o;
+  auto r = Parse({"--help"}, o);
+  EXPECT_FALSE(r.run);
+  EXPECT_EQ(r.exit_code, 0);
+  for (const char* text : {"--listen", "127.0.0.1:7350", "--data-dir", "khela-data", "--public-url", "--help",
+                           "admin publish-update", "admin set-code"})
+    EXPECT_NE(r.message.find(text), std::string::npos) << text << "\n" << r.message;
+}
+
+TEST(ServerOptions, RefusesWhatItDoesNotKnow) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--no-such-flag"}, {"--listen"}, {"stray"}, {"--data-dir"}};
+  for (const auto& args : cases) {
+    ServerOptions o;
+    auto r = Parse(args, o);
+    SCOPED_TRACE(args[0]);
+    EXPECT_FALSE(r.run);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_FALSE(r.message.empty());
+  }
+}
+
+}  // namespace
+}  // namespace khela
