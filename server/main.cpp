@@ -10,6 +10,7 @@
 
 #include "platform/engine/log.h"
 #include "server/accounts/referral_op.h"
+#include "server/ads/ad_service.h"
 #include "server/admin/admin_commands.h"
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
@@ -37,6 +38,16 @@ int main(int argc, char** argv) {
     std::cerr << "invalid --listen address: " << cli.listen << "\n";
     return 2;
   }
+  ads::AdConfig ad_config;
+  ad_config.rewarded_ms = static_cast<std::int64_t>(cli.rewarded_ad_seconds) * 1000;
+  if (!ads::ParsePrizeList(cli.wheel_prizes, ad_config.wheel_prizes)) {
+    std::cerr << "--wheel-prizes needs whole numbers separated by commas: " << cli.wheel_prizes << "\n";
+    return 2;
+  }
+  if (std::string why = ads::CheckConfig(ad_config); !why.empty()) {
+    std::cerr << "ad service: " << why << "\n";
+    return 2;
+  }
   std::error_code made;
   std::filesystem::create_directories(cli.data_dir, made);
   std::string error;
@@ -58,6 +69,7 @@ int main(int argc, char** argv) {
     config.delivery = DeliveryConfig::FromEnvironment();
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);
+    ads::InstallAdService(*core, ad_config);
 #if KHELA_HAVE_ROOMS
     auto rooms = rooms::RoomService::Install(*core);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });

@@ -31,6 +31,13 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--public-url", o.public_url,
                  "Base of the addresses the server hands out (downloads, reset links); default: http:// and the "
                  "bound address");
+  app.add_option("--rewarded-ad-seconds", o.rewarded_ad_seconds,
+                 "Length of a rewarded ad: a view pays only when completed this long after it began")
+      ->check(CLI::Range(0, 600))
+      ->capture_default_str();
+  app.add_option("--wheel-prizes", o.wheel_prizes,
+                 "The reward wheel's prizes in sector order, comma-separated (1 to 24 prizes of 1 to 100000)")
+      ->capture_default_str();
 
   ServerParseOutcome out;
   try {

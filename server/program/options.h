@@ -9,6 +9,8 @@ struct ServerOptions {
   std::string listen = "127.0.0.1:7350";
   std::string data_dir = "khela-data";
   std::string public_url;  // empty: http:// + the bound address
+  int rewarded_ad_seconds = 15;                    // a rewarded ad pays when watched this long
+  std::string wheel_prizes = "5,10,2,20,1,15,3,50";  // the reward wheel's sectors
 };
 
 struct ServerParseOutcome {

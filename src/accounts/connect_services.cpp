@@ -2,6 +2,7 @@
 
 #include "accounts/game_services.h"
 #include "accounts/http_download.h"
+#include "platform/client/ads/house_ad_service.h"
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
@@ -28,6 +29,8 @@ std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std
   services.database = connection.get();
   services.files = connection.get();
   services.channel = connection.get();
+  services.ownedAds = std::make_shared<HouseAdService>(engine, *connection);
+  services.ads = services.ownedAds.get();
   services.download = StartHttpDownload;
   services.updateAddress = DefaultUpdateAddress(given);
   return connection;

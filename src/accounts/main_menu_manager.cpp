@@ -65,14 +65,19 @@ void MainMenuManager::CoinDataChanged(Engine& engine, const DataSnapshot& snapsh
 }
 
 Routine MainMenuManager::GiveCoin(int32_t Coin) {
-  PrivateData* data = PrivateData::Instance(engine());
-  if (!data) co_return;
-  int32_t total = data->Coin() + Coin;
-  data->SetCoin(total);
+  // The server drew and booked these coins before this runs (the rewarded ad's view).
+  // The display takes the stored balance, so it shows exactly what the server holds
+  // and never counts the coins twice when the balance listener was first.
+  Log::Info("Coins paid: " + std::to_string(Coin));
   std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
-  Task<Unit> write = DBreference.Child("users").Child(id).Child("CoinData").SetValue(total);
-  co_await Done(write);
-  if (write.IsFaulted()) Log::Warning("Failed to register task with " + write.error().message);
+  if (!DBreference.valid() || id.empty()) co_return;
+  Task<DataSnapshot> read = DBreference.Child("users").Child(id).Child("CoinData").GetValue();
+  co_await Done(read);
+  if (read.IsFaulted()) {
+    Log::Warning("Failed to register task with " + read.error().message);
+    co_return;
+  }
+  CoinDataChanged(engine(), read.Result());
 }
 
 void MainMenuManager::GetLink(std::string t) {

@@ -33,9 +33,9 @@ class MainMenuManager : public Component {
   // Changes the picture: lOADING shows while it uploads, then the new picture shows.
   void PickProfilePic();
 
-  // Adds `Coin` to the local balance at once and writes the total to the stored
-  // balance. The server accepts a balance change only from its own wallet operations,
-  // so this write is refused and the listener later brings back the stored value.
+  // Shows a payment the server has already booked (`Coin` coins, drawn by the server):
+  // reads the stored balance once and puts it on the display. It writes nothing: only
+  // the server's wallet operations change a balance.
   Routine GiveCoin(int32_t Coin);
   void GetLink(std::string t);
   Routine DownloadProfilePic(std::string address);

@@ -73,18 +73,19 @@ TEST_F(MainMenuTest, BalanceListenerFollowsAChangeMadeByAnotherClient) {
   EXPECT_EQ(PrivateData::Instance(*devA.engine)->CoinText->text, "65");
 }
 
-TEST_F(MainMenuTest, GiftIsShownAtOnceButOnlyTheServerMovesTheStoredBalance) {
+TEST_F(MainMenuTest, GiftShowsTheStoredBalanceAndWritesNothing) {
   std::string a = MakeEmailPlayer("a@b.com");
   server.OperatorSet("users/" + a + "/CoinData", 100);
   MenuDevice d(server, DeviceDir("A"));
   d.Open("a@b.com", a);
   ASSERT_TRUE(d.RunUntil([&] { return d.Coin() == 100; }));
+  // The display has fallen behind the stored balance.
+  PrivateData::Instance(*d.engine)->SetCoin(7);
   d.menu->StartRoutine(d.menu->GiveCoin(3));
-  EXPECT_EQ(d.Coin(), 103);
-  EXPECT_EQ(PrivateData::Instance(*d.engine)->CoinText->text, "103");
-  d.Frames(10);
-  EXPECT_EQ(server.OperatorGet("users/" + a + "/CoinData"), 100);  // refused: no reason the server verified
-  EXPECT_EQ(d.Coin(), 103);  // until the stored balance next changes
+  EXPECT_EQ(d.Coin(), 7);  // nothing added on the device itself
+  ASSERT_TRUE(d.RunUntil([&] { return d.Coin() == 100; }));
+  EXPECT_EQ(PrivateData::Instance(*d.engine)->CoinText->text, "100");
+  EXPECT_EQ(server.OperatorGet("users/" + a + "/CoinData"), 100);
 }
 
 TEST_F(MainMenuTest, ProfileLabelsAndTheirRetry) {

@@ -1,0 +1,137 @@
+#include "ads/ad_spinner.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "accounts/game_services.h"
+#include "accounts/main_menu_manager.h"
+#include "accounts/player_records.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/services/cloud_database.h"
+#include "platform/services/service_channel.h"
+#include "platform/storage/save_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+namespace khela {
+
+float AdSpinner::TargetAngle(int turns, int sector, int sectors) {
+  return static_cast<float>(turns * 360 + sector * (360 / sectors));
+}
+
+void AdSpinner::SetPrizes(std::vector<std::int32_t> prizes) {
+  data.prize = std::move(prizes);
+  for (std::size_t i = 0; i < ListArrray.size() && i < data.prize.size(); ++i)
+    if (ListArrray[i]) ListArrray[i]->text = std::to_string(data.prize[i]);
+}
+
+void AdSpinner::Say(const std::string& text) {
+  if (Status) Status->text = text;
+}
+
+void AdSpinner::OnStart() {
+  SetPrizes(data.prize);
+  StartRoutine(FetchInfo());
+}
+
+namespace {
+
+// "Next free spin in 5 h 12 min" from the server's two times.
+std::string NextSpinText(const nlohmann::json& info) {
+  std::int64_t left = info.value("spinsLeft", std::int64_t{0});
+  if (left > 0) return "Spins left: " + std::to_string(left);
+  std::int64_t wait = info.value("nextFreeMs", std::int64_t{0}) - info.value("now", std::int64_t{0});
+  if (wait < 0) wait = 0;
+  std::int64_t minutes = (wait + 59999) / 60000;
+  char text[80];
+  std::snprintf(text, sizeof text, "Next free spin in %lld h %02lld min", static_cast<long long>(minutes / 60),
+                static_cast<long long>(minutes % 60));
+  return text;
+}
+
+}  // namespace
+
+Routine AdSpinner::FetchInfo() {
+  ServiceChannel* channel = engine().Get<GameServices>().channel;
+  if (!channel) co_return;
+  Task<nlohmann::json> info = channel->Call("wheel.info", nlohmann::json::object());
+  co_await Done(info);
+  if (info.IsFaulted()) {
+    Say("The wheel cannot reach the server: " + info.error().message);
+    co_return;
+  }
+  std::vector<std::int32_t> prizes;
+  for (const auto& p : info.Result().value("prizes", nlohmann::json::array()))
+    if (p.is_number_integer()) prizes.push_back(p.get<std::int32_t>());
+  if (!prizes.empty()) SetPrizes(std::move(prizes));
+  Say(NextSpinText(info.Result()));
+}
+
+void AdSpinner::Spin() {
+  // One spin at a time: a press while the wheel turns or the server decides is ignored.
+  if (spinning_) return;
+  spinning_ = true;
+  if (SpinButton) SpinButton->interactable = false;
+  OnSpinStart.Raise();
+  StartRoutine(AskSpin());
+}
+
+Routine AdSpinner::AskSpin() {
+  ServiceChannel* channel = engine().Get<GameServices>().channel;
+  Task<nlohmann::json> spin =
+      channel ? channel->Call("wheel.spin", nlohmann::json::object())
+              : Task<nlohmann::json>::FromError(Error(1003, "no connection to the server"));
+  co_await Done(spin);
+  if (spin.IsFaulted()) {
+    // Refused (no spin left) or unreachable: the wheel stays where it is.
+    Say(spin.error().message);
+    spinning_ = false;
+    if (SpinButton) SpinButton->interactable = true;
+    co_return;
+  }
+  const nlohmann::json& r = spin.Result();
+  int sector = r.value("sector", 0);
+  int turns = r.value("turns", 1);
+  std::int32_t prize = r.value("prize", 0);
+  int sectors = data.prize.empty() ? 1 : static_cast<int>(data.prize.size());
+  co_await Run(OtherSpinTheWheel(turns, TargetAngle(turns, sector, sectors), prize));
+  StartRoutine(FetchInfo());
+  spinning_ = false;
+  if (SpinButton) SpinButton->interactable = true;
+}
+
+Routine AdSpinner::OtherSpinTheWheel(int turns, float target, std::int32_t prize) {
+  float start = transform().localRotation();
+  int c = data.animationCurves.empty() ? 0 : engine().random().Range(0, static_cast<int>(data.animationCurves.size()));
+  Log::Info("Animation Curve No. : " + std::to_string(c));
+  double elapsed = 0;
+  const double length = turns;
+  while (elapsed < length) {
+    float f = data.animationCurves.empty() ? static_cast<float>(elapsed / length)
+                                           : data.animationCurves[c].Evaluate(static_cast<float>(elapsed / length));
+    transform().SetLocalRotation(start + (target - start) * f);
+    co_await NextFrame();
+    elapsed += engine().time().deltaTime;
+  }
+  transform().SetLocalRotation(target);
+  if (data.Coin) data.Coin->text = "Coin:" + std::to_string(prize);
+  StartRoutine(GiveCoin(prize));
+  OnSpinStop.Raise();
+}
+
+Routine AdSpinner::GiveCoin(std::int32_t prize) {
+  // The server booked the prize with the spin; the display takes the stored balance.
+  Log::Info("Reward wheel paid " + std::to_string(prize));
+  CloudDatabase* database = engine().Get<GameServices>().database;
+  if (!database) co_return;
+  std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
+  if (id.empty()) co_return;
+  Task<DataSnapshot> read = database->RootReference().Child("users").Child(id).Child("CoinData").GetValue();
+  co_await Done(read);
+  if (read.IsCompletedSuccessfully()) MainMenuManager::CoinDataChanged(engine(), read.Result());
+}
+
+}  // namespace khela

@@ -1,0 +1,58 @@
+#pragma once
+// AdSpinner: the wallet's reward wheel. A spin asks the server, which draws the sector k
+// and the whole turns T, books prize[k] and answers; the wheel then turns for T seconds
+// along one of its curves to T x 360 + k x (360 div n) degrees and rests there exactly,
+// the label reads "Coin:" and the prize, and the menu's balance follows the server. The
+// prize list comes from the server too, so the sector labels are what a spin pays. A
+// spin the server refuses (none left today) moves nothing and shows why.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/media/animation_curve.h"
+
+namespace khela {
+
+class Button;
+class Text;
+
+struct ADData {
+  Text* Coin = nullptr;
+  std::vector<AnimationCurve> animationCurves;
+  std::vector<std::int32_t> prize;
+};
+
+class AdSpinner : public Component {
+ public:
+  ADData data;
+  std::vector<Text*> ListArrray;
+  Event<> OnSpinStart;
+  Event<> OnSpinStop;
+  // Where the wheel's state and refusals are told (when the next spin comes).
+  Text* Status = nullptr;
+  Button* SpinButton = nullptr;
+
+  // Bound to the spin button: asks the server for one spin.
+  void Spin();
+  // The turn to the server's draw (k, T) and its end.
+  Routine OtherSpinTheWheel(int turns, float target, std::int32_t prize);
+  Routine GiveCoin(std::int32_t prize);
+  // Target angle of sector k after T turns with n sectors.
+  static float TargetAngle(int turns, int sector, int sectors);
+  bool spinning() const { return spinning_; }
+  // Fills the labels from a prize list (the server's).
+  void SetPrizes(std::vector<std::int32_t> prizes);
+
+ protected:
+  void OnStart() override;
+
+ private:
+  Routine FetchInfo();
+  Routine AskSpin();
+  void Say(const std::string& text);
+  bool spinning_ = false;
+};
+
+}  // namespace khela

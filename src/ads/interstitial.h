@@ -1,0 +1,31 @@
+#pragma once
+// Interstitial: the full-screen ad shown whenever the main menu is entered. Kept across
+// scenes; the first instance stays and a later one removes its object.
+#include <string>
+
+#include "platform/engine/component.h"
+
+namespace khela {
+
+class Interstitial : public Component {
+ public:
+  static Interstitial* Instance(Engine& engine);
+
+  std::string _androidAdUnitId = "Interstitial_Android";
+  std::string _iOsAdUnitId = "Interstitial_iOS";
+  std::string _adUnitId;
+  // Which unit applies: the phone build sets it on an iPhone.
+  bool runningOnIPhone = false;
+
+  void LoadAd();
+  void ShowAd();
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  bool duplicate_ = false;
+};
+
+}  // namespace khela

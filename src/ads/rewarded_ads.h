@@ -1,0 +1,58 @@
+#pragma once
+// RewardedAds: the main menu's rewarded unit behind its button. A show that the player
+// watches to its end is paid by the ad service (the server draws 1 to 5 coins and books
+// them); two seconds later gotreward shows that amount in a pop-up, lets the menu bring
+// the balance in step and asks for the next ad. While Wating is set a freshly loaded ad
+// is held back from the button; Wait clears it ten seconds after a reward.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/services/ad_service.h"
+
+namespace khela {
+
+class Button;
+class GameObject;
+class MainMenuManager;
+class Text;
+
+class RewardedAds : public Component {
+ public:
+  static RewardedAds* Instance(Engine& engine);
+
+  std::string _androidAdUnitId = "Rewarded_Android";
+  std::string _adUnitId;
+  Button* _showAdButton = nullptr;
+  MainMenuManager* Rotate = nullptr;
+  // Makes one reward pop-up (an object with FreeCoinAnimation) under its parent.
+  std::function<GameObject&(Engine&, GameObject& parent)> CoinSpin;
+  GameObject* Container = nullptr;
+  bool Wating = false;
+  std::int32_t i = 0;
+  Text* _Log = nullptr;
+
+  void LoadAd();
+  void ShowAd();
+  void gotreward();
+  void Wait();
+  void Log(const std::string& text);
+
+  // The unit's load and show callbacks.
+  void OnAdLoaded(const std::string& adUnitId);
+  void OnAdFailedToLoad(const std::string& adUnitId, AdLoadError error, const std::string& message);
+  void OnShowFailure(const std::string& adUnitId, AdShowError error, const std::string& message);
+  void OnShowComplete(const std::string& adUnitId, AdShowCompletion state);
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  Routine waitFORQaitn();
+  bool clickHooked_ = false;
+  bool duplicate_ = false;
+};
+
+}  // namespace khela

@@ -1,0 +1,230 @@
+#include "platform/client/ads/house_ad_service.h"
+
+#include "accounts/accounts_fixture.h"
+#include "ads/interstitial.h"
+#include "ads/rewarded_ads.h"
+#include "platform/client/ads/house_ad_player.h"
+#include "platform/ui/button.h"
+#include "server/ads/ad_service.h"
+#include "wallet/free_coin_animation.h"
+
+namespace khela {
+namespace {
+
+class HouseAdsTest : public AccountsTest {
+ protected:
+  HouseAdsTest() {
+    ads::AdConfig config;
+    config.rewarded_ms = 3000;
+    ads::InstallAdService(server.core(), config);
+  }
+  // A signed-in device whose GameServices carry a HouseAdService.
+  struct AdDevice : Device {
+    AdDevice(TestServer& server, const std::string& dir, const std::string& email) : Device(server, dir) {
+      Await(connection->SignInWithEmail(email, "secret123"));
+      service = std::make_unique<HouseAdService>(*engine, *connection);
+      engine->Get<GameServices>().ads = service.get();
+    }
+    ~AdDevice() { service.reset(); }
+    bool Init() {
+      bool done = false, ok = false;
+      service->Initialize("5012345", true, true, {[&] { done = ok = true; }, [&](AdInitError, const std::string& m) {
+                                                     done = true;
+                                                     why = m;
+                                                   }});
+      RunUntil([&] { return done; });
+      return ok;
+    }
+    std::unique_ptr<HouseAdService> service;
+    std::string why;
+  };
+  nlohmann::json Coin(const std::string& id) { return server.OperatorGet("users/" + id + "/CoinData"); }
+  // Runs frames of the device while the server's clock moves with them (a little
+  // ahead, as the server's view began before the device started counting).
+  void Watch(AdDevice& d, double seconds) {
+    int frames = static_cast<int>(seconds * 60 + 0.5);
+    for (int i = 0; i < frames; ++i) {
+      server.AdvanceMs(17);
+      d.Frames(1);
+    }
+  }
+};
+
+TEST_F(HouseAdsTest, RewardedAdWatchedWholePaysTheServersDrawOnce) {
+  std::string id = MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  bool loaded = false;
+  d.service->Load(ads::kRewardedUnit, {[&](const std::string&) { loaded = true; }, {}});
+  EXPECT_FALSE(loaded);  // never inside the call
+  ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
+  EXPECT_TRUE(d.service->IsReady(ads::kRewardedUnit));
+
+  std::vector<std::string> seen;
+  AdShowCallbacks show;
+  show.started = [&](const std::string&) { seen.push_back("started"); };
+  show.complete = [&](const std::string&, AdShowCompletion c) { seen.push_back(ToString(c)); };
+  d.service->Show(ads::kRewardedUnit, show);
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  EXPECT_FALSE(d.service->IsReady(ads::kRewardedUnit));
+  EXPECT_EQ(d.Label("HouseAdCountdown"), "Reward in 3 s");
+  Watch(d, 1.5);
+  EXPECT_EQ(d.Label("HouseAdCountdown"), "Reward in 2 s");
+  EXPECT_EQ(Coin(id), "50");  // nothing before the end
+  Watch(d, 2.0);
+  ASSERT_TRUE(d.RunUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"started", "COMPLETED"}));
+  std::int32_t reward = d.service->LastReward(ads::kRewardedUnit);
+  EXPECT_GE(reward, 1);
+  EXPECT_LE(reward, 5);
+  EXPECT_EQ(Coin(id), 50 + reward);
+  EXPECT_FALSE(d.service->player()->playing());
+  EXPECT_EQ(d.Find("HouseAd"), nullptr);  // the overlay is gone
+}
+
+TEST_F(HouseAdsTest, ClosingARewardedAdEarlyPaysNothing) {
+  std::string id = MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  bool loaded = false;
+  d.service->Load(ads::kRewardedUnit, {[&](const std::string&) { loaded = true; }, {}});
+  ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
+  AdShowCompletion how = AdShowCompletion::Unknown;
+  bool done = false;
+  AdShowCallbacks show;
+  show.complete = [&](const std::string&, AdShowCompletion c) {
+    how = c;
+    done = true;
+  };
+  d.service->Show(ads::kRewardedUnit, show);
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  Watch(d, 1.0);
+  d.service->player()->Skip();
+  ASSERT_TRUE(d.RunUntil([&] { return done; }));
+  EXPECT_EQ(how, AdShowCompletion::Skipped);
+  EXPECT_EQ(d.service->LastReward(ads::kRewardedUnit), 0);
+  EXPECT_EQ(Coin(id), "50");
+}
+
+TEST_F(HouseAdsTest, InterstitialSkipsOnlyAfterFiveSecondsAndPaysNothing) {
+  std::string id = MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  bool loaded = false;
+  d.service->Load(ads::kInterstitialAndroidUnit, {[&](const std::string&) { loaded = true; }, {}});
+  ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
+  AdShowCompletion how = AdShowCompletion::Unknown;
+  bool done = false;
+  AdShowCallbacks show;
+  show.complete = [&](const std::string&, AdShowCompletion c) {
+    how = c;
+    done = true;
+  };
+  d.service->Show(ads::kInterstitialAndroidUnit, show);
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  Watch(d, 4.0);
+  EXPECT_EQ(d.Label("HouseAdSkipText"), "Skip in 1");
+  EXPECT_FALSE(d.Get<Button>("HouseAdSkip")->interactable);
+  d.service->player()->Skip();  // too early: ignored
+  EXPECT_TRUE(d.service->player()->playing());
+  Watch(d, 1.1);
+  EXPECT_EQ(d.Label("HouseAdSkipText"), "Skip");
+  d.service->player()->Skip();
+  ASSERT_TRUE(d.RunUntil([&] { return done; }));
+  EXPECT_EQ(how, AdShowCompletion::Skipped);
+  EXPECT_EQ(Coin(id), "50");
+}
+
+TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  struct Seen {
+    bool done = false;
+    std::string text;
+  };
+  // Before initialisation.
+  Seen load, show;
+  d.service->Load(ads::kRewardedUnit, {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
+                                         load = {true, std::string(ToString(e)) + " - " + m};
+                                       }});
+  AdShowCallbacks sc;
+  sc.failed = [&](const std::string&, AdShowError e, const std::string& m) {
+    show = {true, std::string(ToString(e)) + " - " + m};
+  };
+  d.service->Show(ads::kRewardedUnit, sc);
+  ASSERT_TRUE(d.RunUntil([&] { return load.done && show.done; }));
+  EXPECT_EQ(load.text, "INITIALIZE_FAILED - The ad service is not initialised");
+  EXPECT_EQ(show.text, "NOT_INITIALIZED - The ad service is not initialised");
+  ASSERT_TRUE(d.Init());
+  // Shown without a load; an unknown unit.
+  show = {};
+  d.service->Show(ads::kRewardedUnit, sc);
+  ASSERT_TRUE(d.RunUntil([&] { return show.done; }));
+  EXPECT_EQ(show.text, "NOT_READY - No ad is loaded for Rewarded_Android");
+  load = {};
+  d.service->Load("Nope", {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
+                             load = {true, std::string(ToString(e)) + " - " + m};
+                           }});
+  ASSERT_TRUE(d.RunUntil([&] { return load.done; }));
+  EXPECT_EQ(load.text, "INVALID_ARGUMENT - No ad unit named Nope");
+  // The server goes away: the load fails with the reason and nothing is drawn.
+  server.SetRefusing(true);
+  d.link->Close();
+  d.Frames(2);
+  load = {};
+  d.service->Load(ads::kRewardedUnit, {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
+                                         load = {true, std::string(ToString(e)) + " - " + m};
+                                       }});
+  ASSERT_TRUE(d.RunUntil([&] { return load.done; }));
+  EXPECT_EQ(load.text.rfind("TIMEOUT - The ad server cannot be reached", 0), 0u) << load.text;
+  EXPECT_FALSE(d.service->IsReady(ads::kRewardedUnit));
+  EXPECT_EQ(d.service->player(), nullptr);
+}
+
+TEST_F(HouseAdsTest, RewardedUnitPaysThroughItsButtonAndPopUp) {
+  std::string id = MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  GameObject& root = d.engine->CreateObject("Menu");
+  root.AddComponent<Canvas>();
+  GameObject& buttonObject = d.engine->CreateObject("RewardedAd", root);
+  Button& button = buttonObject.AddComponent<Button>();
+  GameObject& container = d.engine->CreateObject("Container", root);
+  GameObject& rewardedObject = d.engine->CreateObject("RewardedAds");
+  rewardedObject.SetActive(false);
+  RewardedAds& rewarded = rewardedObject.AddComponent<RewardedAds>();
+  rewarded._showAdButton = &button;
+  rewarded.CoinSpin = [](Engine& e, GameObject& parent) -> GameObject& {
+    GameObject& popUp = e.CreateObject("CoinSpin", parent);
+    FreeCoinAnimation& anim = popUp.AddComponent<FreeCoinAnimation>();
+    anim.Coin = &e.CreateObject("CoinSpinText", popUp).AddComponent<Text>();
+    return popUp;
+  };
+  rewarded.Container = &container;
+  rewardedObject.SetActive(true);
+  EXPECT_FALSE(button.interactable);
+  rewarded.LoadAd();
+  ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));
+  // Loading again while an ad is ready: the button stays ready, no new request.
+  size_t sent = d.Sent();
+  rewarded.LoadAd();
+  EXPECT_EQ(d.Sent(), sent);
+  EXPECT_TRUE(button.interactable);
+
+  button.onClick.Raise();
+  EXPECT_FALSE(button.interactable);
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  Watch(d, 3.2);
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->LastReward(ads::kRewardedUnit) > 0; }));
+  std::int32_t paid = d.service->LastReward(ads::kRewardedUnit);
+  EXPECT_EQ(d.Find("CoinSpin"), nullptr);  // the pop-up waits 2 s
+  Watch(d, 2.1);
+  ASSERT_NE(d.Find("CoinSpin"), nullptr);
+  EXPECT_EQ(d.Label("CoinSpinText"), std::to_string(paid));
+  EXPECT_EQ(rewarded.i, paid);
+  EXPECT_EQ(Coin(id), 50 + paid);
+  ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));  // the next ad is loaded
+}
+
+}  // namespace
+}  // namespace khela
