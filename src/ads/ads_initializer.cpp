@@ -33,7 +33,10 @@ void AdsInitializer::InitializeAds() {
                      if (!self) return;
                      self->Log("Ad service ready");
                      if (self->rewardedAds) self->rewardedAds->LoadAd();
-                     if (self->interstitialAds) self->interstitialAds->LoadAd();
+                     // The unit kept across scenes (this scene's copy may have removed itself).
+                     Interstitial* interstitial = Interstitial::Instance(self->engine());
+                     if (!interstitial) interstitial = self->interstitialAds;
+                     if (interstitial) interstitial->LoadAd();
                    },
                    [self](AdInitError error, const std::string& message) {
                      if (!self) return;

@@ -35,7 +35,10 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "scenes/ad_units_ui.h"
 #include "scenes/board_art.h"
+#include "scenes/shell_ui.h"
+#include "shell/camera_setup.h"
 #include "shell/sound_manager.h"
 
 namespace khela {
@@ -296,6 +299,7 @@ void BuildBoardScene(Engine& e) {
   GameObject& camObj = e.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
   Camera& cam = camObj.AddComponent<Camera>();
+  camObj.AddComponent<CameraSetup>();  // player 2 of a room sees the board turned round
   cam.orthographicSize = 14.5f;
   cam.backgroundColor = kTable;
 
@@ -399,6 +403,10 @@ void BuildBoardScene(Engine& e) {
   starter.opponentCtrl = &opponent;
   starter.highlighter = &highlighter;
   starter.matchResult = &result;
+
+  // The shell and the banner unit (the ones from the menu stay; these copies go).
+  BuildShell(e);
+  BuildAdUnits(e);
 }
 
 }  // namespace khela

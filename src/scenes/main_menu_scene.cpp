@@ -4,6 +4,9 @@
 #include "accounts/main_menu_manager.h"
 #include "accounts/profile.h"
 #include "accounts/referral.h"
+#include "ads/ads_initializer.h"
+#include "ads/interstitial.h"
+#include "ads/rewarded_ads.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
@@ -14,7 +17,12 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "scenes/ad_units_ui.h"
 #include "scenes/menu_entries.h"
+#include "scenes/reward_screens.h"
+#include "scenes/shell_ui.h"
+#include "shell/all_canvas.h"
+#include "wallet/free_coin_animation.h"
 #include "scenes/picture_picker_ui.h"
 #include "scenes/balance_display.h"
 #include "scenes/ui_kit.h"
@@ -87,14 +95,34 @@ void BuildMainMenuScene(Engine& engine) {
   ButtonWith(engine, referralBox, "GetCoin", "Claim", {340, -150}, [&referral] { referral.GetCoin(); }, {240, 100});
   referral.ReferralMessage = &Label(engine, referralBox, "ReferralMessage", "", 38, {0, -260}, {900, 70}, kInk);
 
-  // Bottom bar: wallet, rewards and admin entries wait for their features.
-  GameObject& bar = Panel(engine, canvasObject, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
-  const Entry barWaiting[] = {{"Deposit", "Deposit", 0}, {"WithDraw", "Withdraw", 0}, {"RewardWheel", "Wheel", 0},
-                              {"RewardedAd", "Free coins", 0}, {"AdminConsole", "Admin", 0}};
-  for (const Entry& e : barWaiting)
-    ButtonWith(engine, bar, e.name, e.caption, {0, -110}, [] {}, {200, 120}).gameObject().SetActive(false);
-  LogOut& logOut = engine.CreateObject("LogOut").AddComponent<LogOut>();
-  ButtonWith(engine, bar, "LogOUT", "Sign out", {0, -110}, [&logOut] { logOut.LogOUT(); }, {360, 120});
+  // The shell carries the Down bar (rewards, sign-out); its rewarded-ad button is the
+  // rewarded unit's.
+  AllCanvas& shell = BuildShell(engine);
+  engine.CreateObject("LogOut").AddComponent<LogOut>();
+  BuildRewardScreens(engine, canvasObject);
+  BuildAdUnits(engine);
+  GameObject& popUps = Group(engine, canvasObject, "RewardPopUps");
+  GameObject& rewardedObject = engine.CreateObject("RewardedAds");
+  rewardedObject.SetActive(false);
+  RewardedAds& rewarded = rewardedObject.AddComponent<RewardedAds>();
+  rewarded._showAdButton = ShellButton(engine, shell, "RewardedAd");
+  rewarded.Rotate = &menu;
+  rewarded.Container = &popUps;
+  rewarded.CoinSpin = [](Engine& e, GameObject& parent) -> GameObject& {
+    GameObject& popUp = Panel(e, parent, "CoinSpin", kAccent, {0.5f, 0.5f}, {0, 200}, {560, 220});
+    Label(e, popUp, "CoinSpinTitle", "Free coins", 40, {0, -50}, {500, 60}, Color::White());
+    FreeCoinAnimation& anim = popUp.AddComponent<FreeCoinAnimation>();
+    anim.Coin = &Label(e, popUp, "CoinSpinText", "", 90, {0, -140}, {500, 110}, Color::White());
+    anim.Coin->bold = true;
+    e.Destroy(popUp, 3.0);  // the pop-up's time on screen
+    return popUp;
+  };
+  rewarded._Log = &Label(engine, canvasObject, "RewardedLog", "", 28, {0, -1500}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  rewardedObject.SetActive(true);
+  AdsInitializer& initializer = engine.CreateObject("AdsInitializer").AddComponent<AdsInitializer>();
+  initializer.rewardedAds = &rewarded;
+  initializer.interstitialAds = Interstitial::Instance(engine);
+  initializer._Log = &Label(engine, canvasObject, "AdsLog", "", 28, {0, -1550}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
 }
 
 }  // namespace khela

@@ -64,6 +64,8 @@ void AllCanvas::OnUpdate() {
 
 void AllCanvas::OnSceneLoaded(int index) {
   if (Down) Down->SetActive(index == kMainMenu);
+  // The return button is the match scene's way back to the menu.
+  if (Return) Return->SetActive(index == kMatch);
   if (index == kMainMenu) {
     if (RewardedAds* rewarded = RewardedAds::Instance(engine())) rewarded->LoadAd();
     if (Interstitial* interstitial = Interstitial::Instance(engine())) interstitial->ShowAd();

@@ -1,0 +1,85 @@
+#include "scenes/shell_ui.h"
+
+#include "accounts/log_out.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "scenes/reward_screens.h"
+#include "scenes/ui_kit.h"
+#include "shell/all_canvas.h"
+
+namespace khela {
+
+using namespace ui_kit;
+
+AllCanvas& BuildShell(Engine& engine) {
+  GameObject& root = engine.CreateObject("CanvasAll");
+  root.AddComponent<Canvas>().sortingOrder = 20;
+  RectTransform::Of(root);
+  AllCanvas& shell = root.AddComponent<AllCanvas>();
+
+  // Who is signed in, under the balance.
+  GameObject& who = Group(engine, root, "Who");
+  shell.Name = &Label(engine, who, "Name", "", 34, {-250, -40}, {520, 50}, Color::White());
+  shell.Name->alignment = TextAnchor::MiddleLeft;
+  shell.PlayerID = &Label(engine, who, "PlayerID", "", 26, {-250, -86}, {520, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  shell.PlayerID->alignment = TextAnchor::MiddleLeft;
+
+  // The main menu's bottom bar. Deposit, withdrawal and admin wait for the wallet.
+  GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
+  struct Entry { const char* name; const char* caption; float x; bool live; };
+  const Entry entries[] = {{"Deposit", "Deposit", 0, false},       {"WithDraw", "Withdraw", 0, false},
+                           {"AdminConsole", "Admin", 0, false},    {"RewardedAd", "Free coins", -390, true},
+                           {"RewardWheel", "Wheel", -130, true},   {"FortuneWheel", "Fortune", 130, true}};
+  for (const Entry& e : entries) {
+    std::string name = e.name;
+    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, name] {
+      RewardScreens* screens = engine.FindComponent<RewardScreens>();
+      if (!screens) return;
+      if (name == "RewardWheel") screens->OpenRewardWheel();
+      if (name == "FortuneWheel") screens->OpenFortuneWheel();
+    }, {240, 120});
+    b.gameObject().SetActive(e.live);
+  }
+  ButtonWith(engine, down, "LogOUT", "Sign out", {390, -110}, [&engine] {
+    if (LogOut* logOut = engine.FindComponent<LogOut>()) logOut->LogOUT();
+  }, {240, 120});
+  shell.Down = &down;
+
+  // The wallet windows: frames the wallet fills; lap closes with the deposit window.
+  GameObject& lap = Panel(engine, root, "lap", Color(0, 0, 0, 0.6f));
+  shell.lap = &lap;
+  shell.Diposit = &Panel(engine, lap, "Diposit", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
+  shell.WithDraw = &Panel(engine, lap, "WithDraw", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
+  shell.Diposit->SetActive(false);
+  shell.WithDraw->SetActive(false);
+  lap.SetActive(false);
+
+  // The way back from the match scene; the handler shows it there only.
+  Button& back = ButtonWith(engine, root, "Back", "Back", {-400, -80}, [&shell] { shell.Back(); }, {220, 100});
+  RectTransform::Of(back.gameObject()).anchorMin = RectTransform::Of(back.gameObject()).anchorMax = {0.5f, 1};
+  shell.SetReturn(&back.gameObject());
+
+  // No network: shown by the shell, dismissed by its own button.
+  GameObject& noNetwork = Panel(engine, root, "NoNetwork", Color(0, 0, 0, 0.75f));
+  GameObject& card = Panel(engine, noNetwork, "NoNetworkCard", kPanel, {0.5f, 0.5f}, {0, 0}, {900, 420});
+  Label(engine, card, "NoNetworkText", "No internet connection", 52, {0, -110}, {840, 90}).bold = true;
+  Label(engine, card, "NoNetworkHint", "Check your network and try again", 38, {0, -200}, {840, 70});
+  ButtonWith(engine, card, "NoNetworkOk", "OK", {0, -320}, [&noNetwork] { noNetwork.SetActive(false); }, {300, 110});
+  noNetwork.SetActive(false);
+  shell.NoNetwork = &noNetwork;
+  return shell;
+}
+
+Button* ShellButton(Engine& engine, AllCanvas& fresh, const char* name) {
+  AllCanvas* kept = AllCanvas::Instance(engine);
+  AllCanvas& shell = kept ? *kept : fresh;
+  if (!shell.Down) return nullptr;
+  Transform* t = shell.Down->transform().Find(name);
+  return t ? t->gameObject().GetComponent<Button>() : nullptr;
+}
+
+}  // namespace khela
