@@ -31,8 +31,9 @@ int Usage(std::ostream& err) {
          "       khela-server admin get PATH --data-dir DIR\n"
          "       khela-server admin set PATH JSON --data-dir DIR\n"
          "       khela-server admin ledger ID --data-dir DIR\n"
-         "       khela-server admin update-keygen --data-dir DIR\n"
-         "       khela-server admin publish-update --data-dir DIR --version V --package FILE\n";
+         "       khela-server admin publish-update --data-dir DIR --version V --package FILE --signature FILE\n"
+         "Update keys and signatures are made where the publisher keeps the secret key, not here:\n"
+         "see khela-publish --help.\n";
   return 2;
 }
 
@@ -54,18 +55,19 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
   const std::string& cmd = args[0];
   // The update commands work on files of their own, not on the database.
   if (cmd == "update-keygen") {
-    if (args.size() != 1) return Usage(err);
-    return updates::KeygenCommand(dir, out, err);
+    err << "the publisher's key is made where it is kept, never on the server: khela-publish keygen --key FILE\n";
+    return 2;
   }
   if (cmd == "publish-update") {
-    std::string version, package;
+    std::string version, package, signature;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--version" && i + 1 < args.size()) version = args[++i];
       else if (args[i] == "--package" && i + 1 < args.size()) package = args[++i];
+      else if (args[i] == "--signature" && i + 1 < args.size()) signature = args[++i];
       else return Usage(err);
     }
-    if (version.empty() || package.empty()) return Usage(err);
-    return updates::PublishCommand(dir, version, package, out, err);
+    if (version.empty() || package.empty() || signature.empty()) return Usage(err);
+    return updates::PublishCommand(dir, version, package, signature, out, err);
   }
   try {
     if (!std::filesystem::exists(dir / "khela.db") && cmd != "set-code") {

@@ -5,9 +5,9 @@
 //   get PATH          prints the node's JSON (null when absent)
 //   set PATH JSON     writes a node; refuses to change any balance
 //   ledger ID         lists a player's ledger rows and checks them against the balance
-//   update-keygen     makes the publisher's update key pair, prints the public key
-//   publish-update --version V --package FILE
-//                     copies the package into DIR/updates, signs it, writes the manifest
+//   publish-update --version V --package FILE --signature SIG
+//                     copies the package into DIR/updates and writes the manifest with the
+//                     signature khela-publish made (the server never holds the secret key)
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -13,8 +13,8 @@ constexpr const char* kAdminUsage =
     "  khela-server admin get PATH --data-dir DIR\n"
     "  khela-server admin set PATH JSON --data-dir DIR\n"
     "  khela-server admin ledger ID --data-dir DIR\n"
-    "  khela-server admin update-keygen --data-dir DIR\n"
-    "  khela-server admin publish-update --data-dir DIR --version V --package FILE\n";
+    "  khela-server admin publish-update --data-dir DIR --version V --package FILE --signature FILE\n"
+    "Update keys and signatures are made where the publisher keeps the secret key: see khela-publish --help.\n";
 }  // namespace
 
 ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerOptions& o) {

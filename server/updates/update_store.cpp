@@ -82,9 +82,10 @@ std::string ReplaceFile(const fs::path& dir, const std::string& name, const std:
 }
 
 // Copies `from` to dir/name through a temporary file and a rename, hashing the bytes
-// written; the SHA-256 in hex, or nullopt with `why` set.
+// written; the SHA-256 in hex, or nullopt with `why` set. When the digest is not
+// `expected`, the temporary file goes and dir/name is left as it was.
 std::optional<std::string> CopyAndHash(const fs::path& from, const fs::path& dir, const std::string& name,
-                                       std::string& why) {
+                                       const std::string& expected, std::string& why) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     why = SystemError("cannot read " + from.string());
@@ -123,6 +124,13 @@ std::optional<std::string> CopyAndHash(const fs::path& from, const fs::path& dir
   }
   ::close(in);
   ::close(out);
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256_final(&state, digest.data());
+  std::string hex = Hex(digest.data(), digest.size());
+  if (ok && hex != expected) {
+    why = "the signature is for another package (its SHA-256 is " + expected + ", this one's " + hex + ")";
+    ok = false;
+  }
   if (ok && ::rename(tmp.c_str(), (dir / name).c_str()) != 0) {
     why = SystemError("cannot replace " + (dir / name).string());
     ok = false;
@@ -132,31 +140,11 @@ std::optional<std::string> CopyAndHash(const fs::path& from, const fs::path& dir
     return std::nullopt;
   }
   SyncFolder(dir);
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256_final(&state, digest.data());
-  return Hex(digest.data(), digest.size());
+  return hex;
 }
 
-// Reads the whole secret key file; empty when it is missing or not a key.
-std::vector<unsigned char> ReadSecretKey(const fs::path& path) {
-  std::vector<unsigned char> key(crypto_sign_SECRETKEYBYTES);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  size_t got = 0;
-  while (got < key.size()) {
-    ssize_t n = ::read(fd, key.data() + got, key.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  char extra;
-  bool more = ::read(fd, &extra, 1) > 0;
-  ::close(fd);
-  if (got != key.size() || more) {
-    sodium_memzero(key.data(), key.size());
-    return {};
-  }
-  return key;
+bool IsHex(const std::string& text, std::size_t size) {
+  return text.size() == size && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 }  // namespace
@@ -201,51 +189,8 @@ std::optional<std::string> ServedManifest(const fs::path& data_dir, const std::s
   return doc.dump();
 }
 
-int KeygenCommand(const fs::path& data_dir, std::ostream& out, std::ostream& err) {
-  if (sodium_init() < 0) {
-    err << "the crypto library could not start\n";
-    return 1;
-  }
-  fs::path dir = data_dir / kKeyFolder;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    err << "cannot create " << dir.string() << ": " << ec.message() << "\n";
-    return 1;
-  }
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  fs::path secret_path = dir / kSecretKeyName;
-  if (fs::exists(fs::symlink_status(secret_path))) {
-    err << "a publisher key already exists in " << dir.string()
-        << "; installed apps trust it, so it is not replaced\n";
-    return 1;
-  }
-  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> pk{};
-  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk{};
-  crypto_sign_keypair(pk.data(), sk.data());
-  // O_EXCL: never writes through a file or link that appeared meanwhile.
-  int fd = ::open(secret_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && WriteAll(fd, sk.data(), sk.size()) && ::fsync(fd) == 0;
-  std::string why = ok ? "" : SystemError("cannot write " + secret_path.string());
-  if (fd >= 0) ::close(fd);
-  sodium_memzero(sk.data(), sk.size());
-  if (!ok) {
-    if (fd >= 0) ::unlink(secret_path.c_str());
-    err << why << "\n";
-    return 1;
-  }
-  std::string public_hex = Hex(pk.data(), pk.size());
-  if (std::string w = ReplaceFile(dir, kPublicKeyName, public_hex + "\n", 0644); !w.empty()) {
-    err << w << "\n";
-    return 1;
-  }
-  SyncFolder(dir);
-  out << public_hex << "\n";
-  return 0;
-}
-
 int PublishCommand(const fs::path& data_dir, const std::string& version, const fs::path& package,
-                   std::ostream& out, std::ostream& err) {
+                   const fs::path& signature_file, std::ostream& out, std::ostream& err) {
   if (sodium_init() < 0) {
     err << "the crypto library could not start\n";
     return 1;
@@ -265,32 +210,51 @@ int PublishCommand(const fs::path& data_dir, const std::string& version, const f
            "and not \"" << kManifestName << "\"\n";
     return 2;
   }
-  std::vector<unsigned char> sk = ReadSecretKey(data_dir / kKeyFolder / kSecretKeyName);
-  if (sk.empty()) {
-    err << "no publisher key in " << (data_dir / kKeyFolder).string() << ": run update-keygen first\n";
-    return 1;
+  // The signature file is small; anything larger is not one.
+  std::string text;
+  {
+    std::ifstream in(signature_file, std::ios::binary);
+    if (!in) {
+      err << "no signature file at " << signature_file.string() << ": sign the package with khela-publish sign\n";
+      return 2;
+    }
+    char buf[4096];
+    in.read(buf, sizeof buf);
+    text.assign(buf, static_cast<std::size_t>(in.gcount()));
+    if (in.gcount() == sizeof buf) text.clear();
   }
+  nlohmann::json signed_doc = nlohmann::json::parse(text, nullptr, false);
+  auto member = [&](const char* key) {
+    auto it = signed_doc.is_object() ? signed_doc.find(key) : signed_doc.end();
+    return it != signed_doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const std::string signed_version = member("version"), signed_digest = member("sha256"),
+                    signature = member("signature");
+  if (!IsHex(signed_digest, 64) || !IsHex(signature, 128)) {
+    err << signature_file.string() << " is not a signature file written by khela-publish sign\n";
+    return 2;
+  }
+  if (signed_version != version) {
+    err << "the signature is for version " << (IsValidVersion(signed_version) ? signed_version : "(none)")
+        << ", not " << version << "\n";
+    return 2;
+  }
+  if (fs::exists(data_dir / kOldKeyFolder, ec))
+    err << "warning: " << (data_dir / kOldKeyFolder).string()
+        << " holds a publisher key on the server: move it to where you sign, then delete it here\n";
   fs::path dir = data_dir / kFolder;
   fs::create_directories(dir, ec);
   if (ec) {
-    sodium_memzero(sk.data(), sk.size());
     err << "cannot create " << dir.string() << ": " << ec.message() << "\n";
     return 1;
   }
   std::string why;
-  std::optional<std::string> digest = CopyAndHash(package, dir, name, why);
+  std::optional<std::string> digest = CopyAndHash(package, dir, name, signed_digest, why);
   if (!digest) {
-    sodium_memzero(sk.data(), sk.size());
     err << why << "\n";
     return 1;
   }
-  std::string text = "khela-update\n" + version + "\n" + *digest + "\n";
-  std::array<unsigned char, crypto_sign_BYTES> sig{};
-  crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                       sk.data());
-  sodium_memzero(sk.data(), sk.size());
-  nlohmann::json manifest = {
-      {"version", version}, {"package", name}, {"sha256", *digest}, {"signature", Hex(sig.data(), sig.size())}};
+  nlohmann::json manifest = {{"version", version}, {"package", name}, {"sha256", *digest}, {"signature", signature}};
   if (std::string w = ReplaceFile(dir, kManifestName, manifest.dump(2) + "\n", 0644); !w.empty()) {
     err << w << "\n";
     return 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The app updates a server publishes: DIR/updates holds "manifest.json" and the packages
-// it names, served to anyone (they are signed); DIR/update-keys holds the publisher's
-// Ed25519 key pair, outside the served folder. The manifest's signature covers
+// it names, served to anyone (they are signed). The server never holds the publisher's
+// secret key: packages are signed where the publisher keeps it (khela-publish), and the
+// server takes the package with its signature. The manifest's signature covers
 // "khela-update\n" + version + "\n" + the package's SHA-256 in lower-case hex + "\n".
 #include <filesystem>
 #include <iosfwd>
@@ -13,10 +14,9 @@
 namespace khela::updates {
 
 inline constexpr const char* kFolder = "updates";
-inline constexpr const char* kKeyFolder = "update-keys";
+// Where an earlier server kept the publisher's key pair; publishing warns while it is there.
+inline constexpr const char* kOldKeyFolder = "update-keys";
 inline constexpr const char* kManifestName = "manifest.json";
-inline constexpr const char* kSecretKeyName = "publisher.secret";
-inline constexpr const char* kPublicKeyName = "publisher.public";
 
 // A name GET /updates/<name> may serve: one path component of letters, digits, '.', '_',
 // '-' and '+', not starting with '.' (temporary files start with one), at most 128 long.
@@ -34,14 +34,13 @@ std::optional<std::string> ServedManifest(const std::filesystem::path& data_dir,
 // A version a manifest may carry: 1 to 64 letters, digits, '.', '_', '-' or '+'.
 bool IsValidVersion(std::string_view version);
 
-// Operator commands; each returns the exit status and writes its outcome to out or err.
-// Writes a new key pair (the secret key file mode 0600, never printed) and prints the
-// public key as 64 hex digits, the text the app's "UpdatePublicKey" setting holds.
-// Refuses to replace an existing pair: installed apps trust the old key.
-int KeygenCommand(const std::filesystem::path& data_dir, std::ostream& out, std::ostream& err);
-// Copies the package in, computes its SHA-256, signs, and replaces the manifest
-// atomically (the package is in place before the manifest names it).
+// The operator command; returns the exit status and writes its outcome to out or err.
+// `signature` is the file khela-publish sign wrote: JSON {"version", "sha256",
+// "signature"}. The package is copied in and hashed; unless the version and the digest
+// are the signed ones (and the signature is 128 hex digits) nothing changes. Then the
+// manifest is replaced atomically (the package is in place before the manifest names it).
 int PublishCommand(const std::filesystem::path& data_dir, const std::string& version,
-                   const std::filesystem::path& package, std::ostream& out, std::ostream& err);
+                   const std::filesystem::path& package, const std::filesystem::path& signature,
+                   std::ostream& out, std::ostream& err);
 
 }  // namespace khela::updates

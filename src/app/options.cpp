@@ -51,6 +51,13 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
     out.message = "--screenshot needs the window: drop --headless\n";
     return out;
   }
+  // Headless, only a script, a frame count or a computer-only match ever ends the run.
+  if (o.headless && o.script.empty() && o.frames < 0 && o.boardMode != "computer-vs-computer") {
+    out.exitCode = 2;
+    out.message =
+        "--headless has nothing to do: give it --script FILE, --frames N or --board-mode computer-vs-computer\n";
+    return out;
+  }
   if (!o.screenshot.empty() && o.script.empty() && o.frames < 0) {
     out.exitCode = 2;
     out.message = "--screenshot needs --frames N or --script FILE to say when\n";

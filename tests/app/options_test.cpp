@@ -52,6 +52,9 @@ TEST(ParseOptions, RefusesWhatCannotWork) {
       {{"--no-such-flag"}, ""},
       {{"--headless", "--screenshot", "a.png", "--frames", "3"}, "needs the window"},
       {{"--screenshot", "a.png"}, "needs --frames"},
+      {{"--headless"}, "nothing to do"},
+      {{"--headless", "--server", "ws://127.0.0.1:7350"}, "nothing to do"},
+      {{"--headless", "--board-mode", "two-humans"}, "nothing to do"},
       {{"--update-key", "4a9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a0294"}, "64 hex digits"},
       {{"--update-key", "4a9d60b899ba473b82e48627fb17361c9e58eceb867c36635066c74b80a0294g"}, "64 hex digits"},
   };
@@ -72,10 +75,10 @@ TEST(ParseOptions, TheWindowTalksToTheLocalServerUnlessToldOtherwise) {
   } cases[] = {
       {{}, "ws://127.0.0.1:7350"},
       {{"--server", "ws://10.0.0.2:9000"}, "ws://10.0.0.2:9000"},
-      {{"--headless"}, ""},
-      {{"--headless", "--server", "http://127.0.0.1:7351"}, "http://127.0.0.1:7351"},
+      {{"--headless", "--frames", "1"}, ""},
+      {{"--headless", "--frames", "1", "--server", "http://127.0.0.1:7351"}, "http://127.0.0.1:7351"},
       {{"--offline"}, ""},
-      {{"--headless", "--offline"}, ""},
+      {{"--headless", "--frames", "1", "--offline"}, ""},
   };
   for (auto& c : cases) {
     AppOptions o;

@@ -1,5 +1,6 @@
-// Published updates: what GET /updates/ may serve, the key and publish commands, and the
-// app's own check accepting what the server published (and refusing it once tampered).
+// Published updates: what GET /updates/ may serve, the publish command taking a package
+// signed elsewhere, and the app's own check accepting what the server published (and
+// refusing it once tampered).
 #include <sys/stat.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "server/admin/admin_commands.h"
 #include "server/http/http_routes.h"
 #include "server/updates/update_store.h"
+#include "publish.h"
 
 namespace khela::testing {
 namespace {
@@ -41,20 +43,36 @@ class UpdatesTest : public CoreTest {
     r.target = target;
     return HandleHttp(core(), r);
   }
-  // A key pair and one published package; returns the public key text.
-  std::string Publish(const std::string& bytes, const std::string& version = "2.1.0") {
-    std::string key;
-    if (!fs::exists(data() / updates::kKeyFolder / updates::kPublicKeyName)) {
-      EXPECT_EQ(Admin({"update-keygen"}), 0) << err.str();
-      key = out.str();
+  // The publisher's key, kept outside the server's data folder; made once.
+  fs::path PublisherKey() {
+    fs::path key = publisher_.path() / "publisher.key";
+    if (!fs::exists(key)) {
+      std::ostringstream printed, failed;
+      EXPECT_EQ(publish::Keygen(key, printed, failed), 0) << failed.str();
+      public_key_ = printed.str().substr(0, 64);
     }
-    fs::path package = dir_.path() / "khela-2.1.0.apk";
-    WriteBytes(package, bytes);
-    EXPECT_EQ(Admin({"publish-update", "--version", version, "--package", package.string()}), 0) << err.str();
-    if (key.empty()) key = ReadBytes(data() / updates::kKeyFolder / updates::kPublicKeyName);
-    while (!key.empty() && key.back() == '\n') key.pop_back();
     return key;
   }
+  // Signs `package` as `version` where the publisher is; returns the signature file.
+  fs::path SignElsewhere(const fs::path& package, const std::string& version) {
+    fs::path sig = publisher_.path() / (package.filename().string() + "-" + version + ".sig");
+    std::ostringstream o, e;
+    EXPECT_EQ(publish::Sign(PublisherKey(), version, package, sig, o, e), 0) << e.str();
+    return sig;
+  }
+  // One package signed by the publisher and published; returns the public key text.
+  std::string Publish(const std::string& bytes, const std::string& version = "2.1.0") {
+    fs::path package = publisher_.path() / "khela-2.1.0.apk";
+    WriteBytes(package, bytes);
+    fs::path sig = SignElsewhere(package, version);
+    EXPECT_EQ(Admin({"publish-update", "--version", version, "--package", package.string(), "--signature",
+                     sig.string()}),
+              0)
+        << err.str();
+    return public_key_;
+  }
+  ScratchDir publisher_;
+  std::string public_key_;
   std::ostringstream out, err;
 };
 
@@ -67,24 +85,22 @@ TEST(UpdateNames, OnlyPlainFileNamesAreServable) {
   for (const char* bad : {"", "2.1\n0", "2.1 0", "../1"}) EXPECT_FALSE(updates::IsValidVersion(bad)) << bad;
 }
 
-TEST_F(UpdatesTest, KeygenKeepsTheSecretPrivateAndNeverReplacesIt) {
-  ASSERT_EQ(Admin({"update-keygen"}), 0) << err.str();
-  std::string printed = out.str();
-  ASSERT_EQ(printed.size(), 65u);
-  EXPECT_EQ(printed.find_first_not_of("0123456789abcdef"), 64u);
-  EXPECT_EQ(ReadBytes(data() / updates::kKeyFolder / updates::kPublicKeyName), printed);
-  fs::path secret = data() / updates::kKeyFolder / updates::kSecretKeyName;
-  struct stat st {};
-  ASSERT_EQ(stat(secret.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(st.st_size, 64);
-  std::string secretBytes = ReadBytes(secret);
-  // The key folder is outside the served one.
-  EXPECT_EQ(Get("/updates/..%2Fupdate-keys%2Fpublisher.secret").status, 404);
-  EXPECT_EQ(Admin({"update-keygen"}), 1);
-  EXPECT_NE(err.str().find("already exists"), std::string::npos);
-  EXPECT_EQ(ReadBytes(secret), secretBytes);
-  EXPECT_EQ(ReadBytes(data() / updates::kKeyFolder / updates::kPublicKeyName), printed);
+TEST_F(UpdatesTest, TheServerNeverMakesOrHoldsTheSecretKey) {
+  EXPECT_EQ(Admin({"update-keygen"}), 2);
+  EXPECT_NE(err.str().find("khela-publish keygen"), std::string::npos) << err.str();
+  std::string bytes = "package bytes";
+  Publish(bytes);
+  std::string secret = ReadBytes(PublisherKey());
+  ASSERT_EQ(secret.size(), 64u);
+  for (const auto& entry : fs::recursive_directory_iterator(data())) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(ReadBytes(entry.path()).find(secret.substr(0, 32)), std::string::npos) << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(data() / updates::kOldKeyFolder));
+  // A key pair left in the data folder by an earlier server is pointed out.
+  fs::create_directories(data() / updates::kOldKeyFolder);
+  Publish(bytes);
+  EXPECT_NE(err.str().find("move it to where you sign"), std::string::npos) << err.str();
 }
 
 TEST_F(UpdatesTest, PublishedPackagePassesTheAppsCheckAndFailsItOnceTampered) {
@@ -126,30 +142,57 @@ TEST_F(UpdatesTest, PublishedPackagePassesTheAppsCheckAndFailsItOnceTampered) {
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
-TEST_F(UpdatesTest, PublishRefusesWhatItCannotSign) {
-  fs::path package = dir_.path() / "pkg.apk";
-  WriteBytes(package, "bytes");
-  EXPECT_NE(Admin({"publish-update", "--version", "1.0", "--package", package.string()}), 0);
-  EXPECT_NE(err.str().find("update-keygen"), std::string::npos) << err.str();
-  ASSERT_EQ(Admin({"update-keygen"}), 0);
-  fs::path manifestName = dir_.path() / "manifest.json";
+TEST_F(UpdatesTest, PublishRefusesAnythingButThePackageItsSignatureNamesAndChangesNothing) {
+  std::string key = Publish("first package");
+  std::string manifestBefore = Get("/updates/manifest.json").body;
+  fs::path package = publisher_.path() / "khela-2.1.0.apk";
+  WriteBytes(package, "second package");
+  fs::path signedOther = SignElsewhere(package, "2.2.0");
+  WriteBytes(package, "second package, changed after signing");
+  fs::path signedThis = SignElsewhere(package, "2.3.0");
+  fs::path garbage = publisher_.path() / "garbage.sig";
+  WriteBytes(garbage, "{\"version\": \"2.3.0\", \"sha256\": \"zz\", \"signature\": \"\"}");
+  fs::path huge = publisher_.path() / "huge.sig";
+  WriteBytes(huge, std::string(10000, ' '));
+  fs::path manifestName = publisher_.path() / "manifest.json";
   WriteBytes(manifestName, "{}");
+  const std::string pkg = package.string();
   struct Case {
     std::vector<std::string> args;
   } cases[] = {
-      {{"publish-update", "--version", "1.0\nforged", "--package", package.string()}},
-      {{"publish-update", "--version", "1.0", "--package", (dir_.path() / "missing.apk").string()}},
-      {{"publish-update", "--version", "1.0", "--package", dir_.path().string()}},
-      {{"publish-update", "--version", "1.0", "--package", manifestName.string()}},
-      {{"publish-update", "--version", "1.0"}},
-      {{"publish-update", "--package", package.string()}},
+      {{"publish-update", "--version", "2.2.0", "--package", pkg, "--signature", signedOther.string()}},
+      {{"publish-update", "--version", "2.2.0", "--package", pkg, "--signature", signedThis.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", pkg, "--signature", garbage.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", pkg, "--signature", huge.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", pkg, "--signature", (publisher_.path() / "no").string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", pkg}},
+      {{"publish-update", "--version", "2.3.0\nforged", "--package", pkg, "--signature", signedThis.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", (publisher_.path() / "missing.apk").string(),
+        "--signature", signedThis.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", publisher_.path().string(), "--signature",
+        signedThis.string()}},
+      {{"publish-update", "--version", "2.3.0", "--package", manifestName.string(), "--signature",
+        signedThis.string()}},
+      {{"publish-update", "--package", pkg, "--signature", signedThis.string()}},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.args[2] + " " + c.args.back());
     EXPECT_NE(Admin(c.args), 0);
+    EXPECT_FALSE(err.str().empty());
   }
-  EXPECT_FALSE(fs::exists(data() / updates::kFolder / updates::kManifestName));
-  EXPECT_EQ(Get("/updates/manifest.json").status, 404);
+  // The one right pair (2.3.0 with the bytes it signed) still publishes afterwards;
+  // before it, the first package and its manifest stood untouched.
+  EXPECT_EQ(Get("/updates/manifest.json").body, manifestBefore);
+  EXPECT_EQ(Get("/updates/khela-2.1.0.apk").body, "first package");
+  for (const auto& entry : fs::directory_iterator(data() / updates::kFolder))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  ASSERT_EQ(Admin({"publish-update", "--version", "2.3.0", "--package", pkg, "--signature", signedThis.string()}), 0)
+      << err.str();
+  auto manifest = ParseUpdateManifest(Get("/updates/manifest.json").body);
+  ASSERT_TRUE(manifest);
+  fs::path downloaded = dir_.path() / "temp.apk";
+  WriteBytes(downloaded, Get("/updates/khela-2.1.0.apk").body);
+  EXPECT_EQ(VerifyUpdatePackage(downloaded.string(), *manifest, key), std::nullopt);
 }
 
 TEST_F(UpdatesTest, RoutesServeOnlyPlainFilesOfTheFolder) {
