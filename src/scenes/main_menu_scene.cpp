@@ -99,6 +99,9 @@ void BuildMainMenuScene(Engine& engine) {
   // rewarded unit's.
   AllCanvas& shell = BuildShell(engine);
   engine.CreateObject("LogOut").AddComponent<LogOut>();
+  // The ad units' status lines, under the screens that open over the menu.
+  Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 28, {0, -1500}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  Text& adsLog = Label(engine, canvasObject, "AdsLog", "", 28, {0, -1550}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
   BuildRewardScreens(engine, canvasObject);
   BuildAdUnits(engine);
   GameObject& popUps = Group(engine, canvasObject, "RewardPopUps");
@@ -117,12 +120,12 @@ void BuildMainMenuScene(Engine& engine) {
     e.Destroy(popUp, 3.0);  // the pop-up's time on screen
     return popUp;
   };
-  rewarded._Log = &Label(engine, canvasObject, "RewardedLog", "", 28, {0, -1500}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  rewarded._Log = &rewardedLog;
   rewardedObject.SetActive(true);
   AdsInitializer& initializer = engine.CreateObject("AdsInitializer").AddComponent<AdsInitializer>();
   initializer.rewardedAds = &rewarded;
   initializer.interstitialAds = Interstitial::Instance(engine);
-  initializer._Log = &Label(engine, canvasObject, "AdsLog", "", 28, {0, -1550}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  initializer._Log = &adsLog;
 }
 
 }  // namespace khela

@@ -59,8 +59,9 @@ AllCanvas& BuildShell(Engine& engine) {
   lap.SetActive(false);
 
   // The way back from the match scene; the handler shows it there only.
-  Button& back = ButtonWith(engine, root, "Back", "Back", {-400, -80}, [&shell] { shell.Back(); }, {220, 100});
-  RectTransform::Of(back.gameObject()).anchorMin = RectTransform::Of(back.gameObject()).anchorMax = {0.5f, 1};
+  Button& back = ButtonWith(engine, root, "Back", "Back", {0, 0}, [&shell] { shell.Back(); }, {220, 100});
+  RectTransform::Of(back.gameObject()).Place({0, 1}, {130, -230}, {220, 100});
+  back.gameObject().SetActive(false);
   shell.SetReturn(&back.gameObject());
 
   // No network: shown by the shell, dismissed by its own button.
