@@ -134,7 +134,7 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
 static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg("path")); }
 
 void ServerCoreImpl::RegisterDbOps() {
-  ops["db.get"] = [this](OpContext& ctx) {
+  concurrent_ops["db.get"] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     return Snapshot(path, ReadFor(path));
@@ -159,14 +159,14 @@ void ServerCoreImpl::RegisterDbOps() {
     ApplyWrites(*this, ctx.session(), {{path, value}}, email_record(ctx.session(), path, value));
     return nlohmann::json::object();
   };
-  ops["db.set"] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg("value")); };
-  ops["db.setRaw"] = [set_op](OpContext& ctx) {
+  concurrent_ops["db.set"] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg("value")); };
+  concurrent_ops["db.setRaw"] = [set_op](OpContext& ctx) {
     std::string text = ctx.StringArg("json");
     return set_op(ctx, ParseJsonChecked(text, kMaxValueBytes));
   };
-  ops["db.remove"] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
+  concurrent_ops["db.remove"] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
 
-  ops["db.update"] = [this](OpContext& ctx) {
+  concurrent_ops["db.update"] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     DbPath path = PathArg(ctx);
     const auto& values = ctx.Arg("values");
@@ -207,11 +207,12 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  ops["db.listen"] = [this](OpContext& ctx) {
+  concurrent_ops["db.listen"] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     ConnectionId conn = ctx.session().connection;
     if (conn == 0) throw OpError(op_code::kBadRequest, "listening needs a connection");
+    std::lock_guard lock(listen_mu);
     std::size_t mine = 0;
     for (const auto& [_, l] : listeners) mine += l.conn == conn && !l.callback;
     if (mine >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
@@ -221,17 +222,21 @@ void ServerCoreImpl::RegisterDbOps() {
     l.session = ctx.session();
     l.last = SharedReadFor(path);
     auto snap = Snapshot(path, *l.last);
+    // Changes wait until the response and this first value are out.
+    l.armed = false;
     std::uint64_t id = AddListener(std::move(l));
     listeners[id].client_id = static_cast<std::int64_t>(id);
     snap["event"] = "db.value";
     snap["listener"] = id;
     ctx.Push(conn, std::move(snap));
+    AfterResponse([this, id] { ArmListener(id); });
     return nlohmann::json{{"listener", id}};
   };
 
-  ops["db.unlisten"] = [this](OpContext& ctx) {
+  concurrent_ops["db.unlisten"] = [this](OpContext& ctx) {
     const auto& v = ctx.Arg("listener");
     if (!v.is_number_integer()) throw OpError(op_code::kBadRequest, "listener must be an integer");
+    std::lock_guard lock(listen_mu);
     auto it = listeners.find(v.get<std::uint64_t>());
     if (it == listeners.end() || it->second.callback || it->second.conn != ctx.session().connection)
       throw OpError(op_code::kNotFound, "no such listener");
@@ -239,7 +244,7 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  ops["db.transaction"] = [this](OpContext& ctx) {
+  concurrent_ops["db.transaction"] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     const auto& list = ctx.Arg("ops");
     if (!list.is_array() || list.empty() || list.size() > kMaxTransactionEntries)
@@ -278,7 +283,7 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json{{"committed", committed}, {"values", values}};
   };
 
-  ops["wallet.ledger"] = [this](OpContext& ctx) {
+  concurrent_ops["wallet.ledger"] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     nlohmann::json rows = nlohmann::json::array();
     for (const auto& r : wallet->Ledger(s.player_id))

@@ -28,6 +28,10 @@ class ServerConnection {
   // Answers a frame that cannot be taken (too large, binary) with a failure carrying
   // "id": null, counted like any refused request; the connection stays usable.
   void Refuse(int code, std::string_view message);
+  // The same without waiting for a write's commit: returns true when the response
+  // is out; false when it will be, and then `done` runs (on another thread). A
+  // connection's next frame should follow its `done`, to keep its order.
+  bool Receive(std::string_view frame, std::function<void()> done);
   // Ends listeners, runs the close handlers. Idempotent; later Receive calls are ignored.
   void Close();
 

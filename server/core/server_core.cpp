@@ -1,6 +1,7 @@
 #include "server/core/server_core.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <stdexcept>
 
 #include "platform/engine/log.h"
@@ -11,6 +12,25 @@
 namespace khela {
 
 namespace {
+
+// Frames queued by the op running on this thread, delivered after its response,
+// and work to run after them.
+thread_local Batch* tBatch = nullptr;
+thread_local std::vector<std::function<void()>>* tAfter = nullptr;
+
+struct BatchScope {
+  BatchScope(Batch& out, std::vector<std::function<void()>>* after)
+      : saved(tBatch), saved_after(tAfter) {
+    tBatch = &out;
+    tAfter = after;
+  }
+  ~BatchScope() {
+    tBatch = saved;
+    tAfter = saved_after;
+  }
+  Batch* saved;
+  std::vector<std::function<void()>>* saved_after;
+};
 
 class Ctx : public OpContext {
  public:
@@ -64,6 +84,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
 }
 
 void ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
+  std::lock_guard lock(conn_mu);
   auto it = conns.find(to);
   if (it == conns.end() || it->second.closed || !it->second.push) return;
   try {
@@ -78,14 +99,32 @@ bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
 }
 
 bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
+  if (tBatch) {
+    {
+      std::lock_guard lock(conn_mu);
+      auto it = conns.find(to);
+      if (it == conns.end() || it->second.closed) return false;
+    }
+    tBatch->emplace_back(to, std::move(frame));
+    return true;
+  }
+  std::lock_guard lock(conn_mu);
   auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed) return false;
-  if (batch) batch->emplace_back(to, std::move(frame));
-  else Deliver(to, std::move(frame));
+  if (it == conns.end() || it->second.closed || !it->second.push) return false;
+  try {
+    it->second.push(std::move(frame));
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
+  }
   return true;
 }
 
-void ServerCoreImpl::Flush(std::vector<std::pair<ConnectionId, OutgoingFrame>>& out) {
+void ServerCoreImpl::AfterResponse(std::function<void()> fn) {
+  if (tAfter) tAfter->push_back(std::move(fn));
+  else fn();
+}
+
+void ServerCoreImpl::Flush(Batch& out) {
   // Delivering may queue nothing new (pushes never re-enter), but keep it robust.
   for (std::size_t i = 0; i < out.size(); ++i) Deliver(out[i].first, std::move(out[i].second));
   out.clear();
@@ -119,6 +158,7 @@ nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<
 }
 
 void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
+  std::lock_guard lock(listen_mu);
   // Many listeners often watch one node: read and print each touched node once, and
   // every listener's frame shares that text (only the listener id is its own).
   struct Read {
@@ -134,6 +174,10 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
         break;
       }
     if (!touched) continue;
+    if (!l.armed) {
+      l.missed = true;
+      continue;
+    }
     auto cached = read.find(l.path);
     if (cached == read.end()) {
       Read r;
@@ -161,7 +205,25 @@ std::uint64_t ServerCoreImpl::AddListener(Listener l) {
   return id;
 }
 
+void ServerCoreImpl::ArmListener(std::uint64_t id) {
+  std::lock_guard lock(listen_mu);
+  auto it = listeners.find(id);
+  if (it == listeners.end() || it->second.armed) return;
+  Listener& l = it->second;
+  l.armed = true;
+  if (!l.missed) return;
+  l.missed = false;
+  SharedValue value = SharedReadFor(l.path);
+  if (l.last && *l.last == *value) return;
+  l.last = value;
+  auto snap = Snapshot(l.path, *value);
+  snap["event"] = "db.value";
+  snap["listener"] = l.client_id;
+  QueueFrame(l.conn, OutgoingFrame{snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+}
+
 void ServerCoreImpl::EndListeners(ConnectionId conn) {
+  std::lock_guard lock(listen_mu);
   for (auto it = listeners.begin(); it != listeners.end();) {
     if (it->second.conn == conn && !it->second.callback) it = listeners.erase(it);
     else ++it;
@@ -180,7 +242,6 @@ nlohmann::json ServerCoreImpl::RunOp(ConnectionId, Session& session, const nlohm
 namespace {
 
 using Lock = std::unique_lock<std::recursive_mutex>;
-using Batch = std::vector<std::pair<ConnectionId, OutgoingFrame>>;
 
 // Runs one request with the core's lock held, except for the first phase of a
 // slow op (password hashing), which runs unlocked so it stalls nobody else.
@@ -208,55 +269,50 @@ nlohmann::json Execute(CoreHandle& h, Lock& lock, const std::function<Session*(S
   }
   Session* session = session_of(*impl);
   if (!session) throw OpError(op_code::kInternal, "connection closed");
-  auto* saved = impl->batch;
-  impl->batch = &out;
-  try {
-    nlohmann::json result;
-    if (second_phase) {
-      Ctx ctx(*impl, *session, request);
-      result = second_phase(ctx);
-    } else {
-      result = impl->RunOp(session->connection, *session, request);
-    }
-    impl->batch = saved;
-    return result;
-  } catch (...) {
-    impl->batch = saved;
-    throw;
+  BatchScope scope(out, nullptr);
+  if (second_phase) {
+    Ctx ctx(*impl, *session, request);
+    return second_phase(ctx);
   }
+  return impl->RunOp(session->connection, *session, request);
 }
 
 std::string OpNameFor(ServerCoreImpl& impl, const nlohmann::json& request) {
   auto op = request.find("op");
   if (op == request.end() || !op->is_string()) return "unknown";
   const auto& name = op->get_ref<const std::string&>();
-  return impl.ops.count(name) || impl.slow_ops.count(name) ? name : "unknown";
+  return impl.ops.count(name) || impl.slow_ops.count(name) || impl.concurrent_ops.count(name) ? name : "unknown";
 }
 
 }  // namespace
 
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
-  auto it = conns.find(id);
-  if (it == conns.end() || it->second.closed) return;
-  it->second.closed = true;
+  Session closed;
+  {
+    std::lock_guard lock(conn_mu);
+    auto it = conns.find(id);
+    if (it == conns.end() || it->second.closed) return;
+    it->second.closed = true;
+    closed = it->second.session;
+  }
   EndListeners(id);
   metrics.ConnectionClosed();
-  Session closed = it->second.session;
   Batch out;
-  auto* saved = batch;
-  batch = &out;
-  nlohmann::json none = nlohmann::json::object();
-  for (auto& h : close_handlers) {
-    Session s = closed;
-    Ctx ctx(*this, s, none);
-    try {
-      h(closed, ctx);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("server: a close handler failed: ") + e.what());
+  {
+    BatchScope scope(out, nullptr);
+    nlohmann::json none = nlohmann::json::object();
+    for (auto& h : close_handlers) {
+      Session s = closed;
+      Ctx ctx(*this, s, none);
+      try {
+        h(closed, ctx);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("server: a close handler failed: ") + e.what());
+      }
     }
   }
-  batch = saved;
   Flush(out);
+  std::lock_guard lock(conn_mu);
   conns.erase(id);
 }
 
@@ -264,10 +320,10 @@ void ServerCoreImpl::CloseConnection(ConnectionId id) {
 
 ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandle>()) {
   impl_ = std::make_unique<ServerCoreImpl>(*this, std::move(config));
-  impl_->db->SetObserver([h = handle_](const std::vector<DbPath>& paths) {
-    std::lock_guard lock(h->mu);
-    if (h->impl) h->impl->OnChanged(paths);
-  });
+  // Changes reach listeners without the core's lock: the writer's thread (or the
+  // database's notifier) matches and encodes them under the listeners' lock only.
+  ServerCoreImpl* impl = impl_.get();
+  impl_->db->SetObserver([impl](const std::vector<DbPath>& paths) { impl->OnChanged(paths); });
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
@@ -275,9 +331,14 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
 }
 
 ServerCore::~ServerCore() {
+  // Writes still awaiting their commit are answered before anything closes.
+  impl_->db->Flush();
   std::lock_guard lock(handle_->mu);
   std::vector<ConnectionId> ids;
-  for (auto& [id, c] : impl_->conns) ids.push_back(id);
+  {
+    std::lock_guard conns(impl_->conn_mu);
+    for (auto& [id, c] : impl_->conns) ids.push_back(id);
+  }
   for (auto id : ids) impl_->CloseConnection(id);
   impl_->db->SetObserver(nullptr);
   handle_->impl = nullptr;
@@ -288,7 +349,7 @@ std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push) {
 }
 
 std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push) {
-  std::lock_guard lock(handle_->mu);
+  std::lock_guard lock(impl_->conn_mu);
   ConnectionId id = impl_->next_conn++;
   ConnState st;
   st.push = std::move(push);
@@ -300,9 +361,16 @@ std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push) {
 
 void ServerCore::RegisterOp(std::string op, OpHandler handler) {
   std::lock_guard lock(handle_->mu);
-  if (op.empty() || impl_->ops.count(op) || impl_->slow_ops.count(op))
+  if (op.empty() || impl_->ops.count(op) || impl_->slow_ops.count(op) || impl_->concurrent_ops.count(op))
     throw std::logic_error("op already registered: " + op);
   impl_->ops.emplace(std::move(op), std::move(handler));
+}
+
+void ServerCore::RegisterConcurrentOp(std::string op, OpHandler handler) {
+  std::lock_guard lock(handle_->mu);
+  if (op.empty() || impl_->ops.count(op) || impl_->slow_ops.count(op) || impl_->concurrent_ops.count(op))
+    throw std::logic_error("op already registered: " + op);
+  impl_->concurrent_ops.emplace(std::move(op), std::move(handler));
 }
 
 void ServerCore::OnConnectionClosed(CloseHandler handler) {
@@ -331,21 +399,26 @@ void ServerCore::Tick() {
   }
 }
 
-bool ServerCore::Push(ConnectionId to, nlohmann::json event) {
-  std::lock_guard lock(handle_->mu);
-  return impl_->Queue(to, std::move(event));
-}
+bool ServerCore::Push(ConnectionId to, nlohmann::json event) { return impl_->Queue(to, std::move(event)); }
 
 nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request) {
-  Lock lock(handle_->mu);
   auto start = std::chrono::steady_clock::now();
+  const OpHandler* concurrent = impl_->ConcurrentOp(request);
+  Lock lock(handle_->mu, std::defer_lock);
+  if (!concurrent) lock.lock();
   Batch out;
   std::string op_name = OpNameFor(*impl_, request);
   int code = 0;
   nlohmann::json result;
   std::exception_ptr failure;
   try {
-    result = Execute(*handle_, lock, [&session](ServerCoreImpl&) { return &session; }, request, out);
+    if (concurrent) {
+      BatchScope scope(out, nullptr);
+      Ctx ctx(*impl_, session, request);
+      result = (*concurrent)(ctx);
+    } else {
+      result = Execute(*handle_, lock, [&session](ServerCoreImpl&) { return &session; }, request, out);
+    }
   } catch (const OpError& e) {
     code = e.code;
     failure = std::current_exception();
@@ -368,7 +441,7 @@ std::optional<Session> ServerCore::SessionForToken(std::string_view token) {
 
 std::uint64_t ServerCore::Subscribe(const Session& session, std::string_view path_text,
                                     std::function<void(const nlohmann::json&)> on_value) {
-  std::lock_guard lock(handle_->mu);
+  std::lock_guard lock(impl_->listen_mu);
   DbPath path = DbPath::Parse(path_text);
   AccessRules::CheckRead(session, path);
   Listener l;
@@ -384,7 +457,7 @@ std::uint64_t ServerCore::Subscribe(const Session& session, std::string_view pat
 }
 
 void ServerCore::Unsubscribe(std::uint64_t handle) {
-  std::lock_guard lock(handle_->mu);
+  std::lock_guard lock(impl_->listen_mu);
   impl_->listeners.erase(handle);
 }
 
@@ -410,6 +483,7 @@ void ServerConnection::Close() {
 bool ServerConnection::closed() const {
   std::lock_guard lock(handle_->mu);
   if (!handle_->impl) return true;
+  std::lock_guard conns(handle_->impl->conn_mu);
   auto it = handle_->impl->conns.find(id_);
   return it == handle_->impl->conns.end() || it->second.closed;
 }
@@ -417,21 +491,33 @@ bool ServerConnection::closed() const {
 Session ServerConnection::session() const {
   std::lock_guard lock(handle_->mu);
   if (!handle_->impl) return {};
+  std::lock_guard conns(handle_->impl->conn_mu);
   auto it = handle_->impl->conns.find(id_);
   return it == handle_->impl->conns.end() ? Session{} : it->second.session;
 }
 
 void ServerConnection::Refuse(int code, std::string_view message) {
-  Lock lock(handle_->mu);
   ServerCoreImpl* impl = handle_->impl;
   if (!impl) return;
-  auto cit = impl->conns.find(id_);
-  if (cit == impl->conns.end() || cit->second.closed) return;
   impl->Deliver(id_, OutgoingFrame{ErrorFrame(nullptr, code, std::string(message)).dump(), nullptr});
   impl->metrics.Record("unknown", code, 0.0);
 }
 
 void ServerConnection::Receive(std::string_view frame) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool finished = false;
+  auto done = [&] {
+    std::lock_guard lock(mu);
+    finished = true;
+    cv.notify_all();
+  };
+  if (Receive(frame, done)) return;
+  std::unique_lock lock(mu);
+  cv.wait(lock, [&] { return finished; });
+}
+
+bool ServerConnection::Receive(std::string_view frame, std::function<void()> done) {
   auto start = std::chrono::steady_clock::now();
   // Parsing needs no lock.
   nlohmann::json id;  // null until the frame names one
@@ -448,11 +534,19 @@ void ServerConnection::Receive(std::string_view frame) {
     frame_error = e;
   }
 
-  Lock lock(handle_->mu);
   ServerCoreImpl* impl = handle_->impl;
-  if (!impl) return;
-  auto cit = impl->conns.find(id_);
-  if (cit == impl->conns.end() || cit->second.closed) return;
+  if (!impl) return true;
+  const OpHandler* concurrent = frame_error ? nullptr : impl->ConcurrentOp(request);
+  if (concurrent) return impl->RunConcurrent(id_, *concurrent, request, id, start, std::move(done));
+
+  Lock lock(handle_->mu);
+  impl = handle_->impl;
+  if (!impl) return true;
+  {
+    std::lock_guard conns(impl->conn_mu);
+    auto cit = impl->conns.find(id_);
+    if (cit == impl->conns.end() || cit->second.closed) return true;
+  }
 
   nlohmann::json response;
   std::string op_name = frame_error ? "unknown" : OpNameFor(*impl, request);
@@ -463,6 +557,7 @@ void ServerConnection::Receive(std::string_view frame) {
     // The handler works on the live session; a copy would lose sign-in changes.
     ConnectionId me = id_;
     auto session_of = [me](ServerCoreImpl& core) -> Session* {
+      std::lock_guard conns(core.conn_mu);
       auto it = core.conns.find(me);
       return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
     };
@@ -480,11 +575,79 @@ void ServerConnection::Receive(std::string_view frame) {
     response = ErrorFrame(id, code, "internal error");
   }
   impl = handle_->impl;
-  if (!impl) return;
+  if (!impl) return true;
   impl->Deliver(id_, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
   impl->Flush(out);
   impl->metrics.Record(op_name, code,
                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return true;
+}
+
+const OpHandler* ServerCoreImpl::ConcurrentOp(const nlohmann::json& request) const {
+  auto op = request.find("op");
+  if (op == request.end() || !op->is_string()) return nullptr;
+  auto it = concurrent_ops.find(op->get_ref<const std::string&>());
+  return it == concurrent_ops.end() ? nullptr : &it->second;
+}
+
+// A concurrent op: on a copy of the session, without the core's lock. Its writes
+// join the open group commit; the response (and what the op queued) waits for
+// that commit, so the calling thread is free meanwhile.
+bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const OpHandler& handler, const nlohmann::json& request,
+                                   const nlohmann::json& id, std::chrono::steady_clock::time_point start,
+                                   std::function<void()> done) {
+  Session session;
+  {
+    std::lock_guard lock(conn_mu);
+    auto it = conns.find(conn);
+    if (it == conns.end() || it->second.closed) return true;
+    session = it->second.session;
+  }
+  std::string op_name = request["op"].get<std::string>();
+  nlohmann::json response;
+  int code = 0;
+  Batch out;
+  std::vector<std::function<void()>> after;
+  Database::Deferral deferral(*db);
+  try {
+    BatchScope scope(out, &after);
+    Ctx ctx(*this, session, request);
+    response = {{"id", id}, {"ok", true}, {"result", handler(ctx)}};
+  } catch (const OpError& e) {
+    code = e.code;
+    response = ErrorFrame(id, e.code, e.what());
+  } catch (const nlohmann::json::exception& e) {
+    code = op_code::kBadRequest;
+    response = ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("server: ") + op_name + " failed: " + e.what());
+    code = op_code::kInternal;
+    response = ErrorFrame(id, code, "internal error");
+  }
+  auto finish = [this, conn, start, op_name](nlohmann::json& response, Batch& out,
+                                            std::vector<std::function<void()>>& after, int code) {
+    Deliver(conn, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+    Flush(out);
+    for (auto& fn : after) fn();
+    metrics.Record(op_name, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+  if (!deferral.pending()) {
+    finish(response, out, after, code);
+    return true;
+  }
+  deferral.OnDurable([this, finish, response = std::move(response), out = std::move(out), after = std::move(after),
+                      code, id, done = std::move(done)](bool ok, const std::vector<DbPath>& written) mutable {
+    if (!ok) {
+      // Nothing the op learned may reach anybody: its writes are gone.
+      response = ErrorFrame(id, op_code::kInternal, "the write was not stored");
+      out.clear();
+      code = op_code::kInternal;
+    }
+    finish(response, out, after, code);
+    if (ok && !written.empty()) OnChanged(written);
+    if (done) done();
+  });
+  return false;
 }
 
 }  // namespace khela

@@ -46,6 +46,10 @@ class ServerCore {
 
   // Adds an op ("room.join"). Throws std::logic_error if the name is taken.
   void RegisterOp(std::string op, OpHandler handler);
+  // Adds an op that runs without the core's lock, on a copy of the session: it
+  // may use only the thread-safe parts (database, wallet, Push, its own state).
+  // Its writes are acknowledged once their group commit is durable.
+  void RegisterConcurrentOp(std::string op, OpHandler handler);
   // Observes closing connections (rooms notice a dropped member).
   void OnConnectionClosed(CloseHandler handler);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Internal to server/core: the state behind ServerCore. The op files (db_ops,
 // auth_ops, file_ops) add their handlers through Register*Ops.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +38,8 @@ class ServerCoreImpl;
 using SlowOpHandler = std::function<OpHandler(const nlohmann::json& request)>;
 
 // Shared by the core and its connections; `impl` is cleared when the core goes.
+// `mu` is the core's lock: ops run under it, except the concurrent ones (db.*,
+// room.*), which rely on the finer locks of ServerCoreImpl and never wait for it.
 struct CoreHandle {
   std::recursive_mutex mu;
   ServerCoreImpl* impl = nullptr;
@@ -58,7 +62,13 @@ struct Listener {
   // The value last sent, shared by every listener that got the same one (never
   // changed once made), so thousands of listeners on one node hold it once.
   SharedValue last;
+  // A listener hears of changes once its db.listen response and first value are
+  // out; a change before that is sent when it is armed.
+  bool armed = true;
+  bool missed = false;
 };
+
+using Batch = std::vector<std::pair<ConnectionId, OutgoingFrame>>;
 
 class ServerCoreImpl {
  public:
@@ -77,22 +87,26 @@ class ServerCoreImpl {
 
   std::map<std::string, OpHandler, std::less<>> ops;
   std::map<std::string, SlowOpHandler, std::less<>> slow_ops;
+  // Run without the core's lock (see CoreHandle).
+  std::map<std::string, OpHandler, std::less<>> concurrent_ops;
   std::vector<CloseHandler> close_handlers;
   std::vector<CloseHandler> sign_out_handlers;
   std::vector<std::function<void()>> tick_handlers;
+  // The connections: the map, their closed flags and pushes (held briefly). A
+  // connection's session is changed only by its own ops, which run one at a time.
+  std::mutex conn_mu;
   ConnectionId next_conn = 1;
   std::map<ConnectionId, ConnState> conns;
+  // The listeners, their last values, matching and delivery of changes.
+  std::mutex listen_mu;
   std::uint64_t next_listener = 1;
   std::map<std::uint64_t, Listener> listeners;
-
-  // Frames queued while an op runs; delivered after its response.
-  std::vector<std::pair<ConnectionId, OutgoingFrame>>* batch = nullptr;
 
   std::int64_t Now() const { return config.now_ms(); }
   void Deliver(ConnectionId to, OutgoingFrame frame);
   bool Queue(ConnectionId to, nlohmann::json event);
   bool QueueFrame(ConnectionId to, OutgoingFrame frame);
-  void Flush(std::vector<std::pair<ConnectionId, OutgoingFrame>>& out);
+  void Flush(Batch& out);
 
   // The value a session sees at `path` (the root without Admin).
   std::optional<nlohmann::json> ReadFor(const DbPath& path);
@@ -102,11 +116,22 @@ class ServerCoreImpl {
   static nlohmann::json Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value);
   void OnChanged(const std::vector<DbPath>& paths);
   void EndListeners(ConnectionId conn);
-  std::uint64_t AddListener(Listener l);
+  std::uint64_t AddListener(Listener l);  // listen_mu held
+  // Lets a listener added unarmed hear changes, sending one it missed.
+  void ArmListener(std::uint64_t id);
+  // Work to run once the current op's response and queued frames are out.
+  static void AfterResponse(std::function<void()> fn);
 
   // Runs one op for `session` (the frame's id is not used here). Throws OpError.
   nlohmann::json RunOp(ConnectionId conn, Session& session, const nlohmann::json& request);
   void CloseConnection(ConnectionId id);
+  // The concurrent op a request names, or null.
+  const OpHandler* ConcurrentOp(const nlohmann::json& request) const;
+  // Runs a concurrent op. Returns true when its response is out; false when it
+  // waits for its commit, and `done` runs once it is out.
+  bool RunConcurrent(ConnectionId conn, const OpHandler& handler, const nlohmann::json& request,
+                     const nlohmann::json& id, std::chrono::steady_clock::time_point start,
+                     std::function<void()> done);
 
   void RegisterDbOps();
   void RegisterAuthOps();

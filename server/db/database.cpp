@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
+#include "platform/engine/log.h"
 #include "server/core/op.h"
 #include "server/db/sql.h"
 
@@ -40,18 +44,38 @@ std::vector<std::string> SplitKeys(std::string_view rel) {
 
 }  // namespace
 
+// One group commit: the writes that joined the open transaction before it was
+// committed, and who waits for its outcome.
+namespace {
+struct Group {
+  int writes = 0;
+  bool done = false;
+  bool ok = false;
+  std::vector<std::function<void(bool)>> waiters;  // run on the notifier thread
+};
+
+thread_local Database::Deferral* tDeferral = nullptr;
+}  // namespace
+
 class Database::Impl : public DbTxn {
  public:
-  sqlite3* db = nullptr;
-  std::recursive_mutex mu;
+  sqlite3* db = nullptr;      // the writer
+  sqlite3* reader = nullptr;  // committed data only
+  std::mutex read_mu;
+  std::recursive_mutex mu;    // the writer connection and the open transaction
   int depth = 0;
+  bool txn_open = false;
+  std::shared_ptr<Group> open;  // the group being filled (under mu)
   std::vector<DbPath> written;
   std::function<void(const std::vector<DbPath>&)> observer;
-  // Stored bytes per player as committed (players counted so far), and the changes
-  // of the open transaction, applied at its commit.
+  // Stored bytes per player as committed (players counted so far), the changes of
+  // the open group's finished writes, applied at its commit, and those of the
+  // write under way, joining the group's when it ends well.
   std::unordered_map<std::string, std::int64_t> player_bytes;
+  std::unordered_map<std::string, std::int64_t> group_bytes;
   std::unordered_map<std::string, std::int64_t> pending_bytes;
-  bool recount_all = false;  // the open transaction replaced "users" or the root
+  bool recount_all = false;    // the write under way replaced "users" or the root
+  bool group_recount = false;  // a finished write of the open group did
 
   std::int64_t RangeBytes(const std::string& p) {
     Query q(db, kSubtreeBytes);
@@ -61,17 +85,19 @@ class Database::Impl : public DbTxn {
   }
 
   std::int64_t PlayerBytes(const std::string& player) override {
-    if (!recount_all)
-      if (auto it = player_bytes.find(player); it != player_bytes.end()) return it->second + pending_bytes[player];
+    const bool counted = !recount_all && !group_recount;
+    if (counted)
+      if (auto it = player_bytes.find(player); it != player_bytes.end())
+        return it->second + group_bytes[player] + pending_bytes[player];
     std::int64_t now = RangeBytes("users/" + player);
-    if (!recount_all) player_bytes[player] = now - pending_bytes[player];
+    if (counted) player_bytes[player] = now - group_bytes[player] - pending_bytes[player];
     return now;
   }
 
-  void Committed() {
-    if (recount_all) player_bytes.clear();
-    for (const auto& [player, delta] : pending_bytes)
-      if (auto it = player_bytes.find(player); it != player_bytes.end()) it->second += delta;
+  // One write ended well: its changes join the group's.
+  void Released() {
+    group_recount = group_recount || recount_all;
+    for (const auto& [player, delta] : pending_bytes) group_bytes[player] += delta;
     pending_bytes.clear();
     recount_all = false;
   }
@@ -81,18 +107,50 @@ class Database::Impl : public DbTxn {
     recount_all = false;
   }
 
+  // The group committed (ok) or not: what is counted follows what is stored.
+  void GroupEnded(bool ok) {
+    if (!ok || group_recount) player_bytes.clear();
+    else
+      for (const auto& [player, delta] : group_bytes)
+        if (auto it = player_bytes.find(player); it != player_bytes.end()) it->second += delta;
+    group_bytes.clear();
+    group_recount = false;
+  }
+
   // The player whose stored bytes a write at `path` changes ("" for none).
   static std::string OwnerOf(const DbPath& path) {
     return path.size() >= 2 && path[0] == "users" ? path[1] : std::string();
   }
+  std::function<void(int)> commit_hook;
 
-  std::optional<nlohmann::json> Get(const DbPath& path) override {
+  // Group bookkeeping, the committer and the notifier.
+  std::mutex bmu;
+  std::condition_variable committer_cv;  // a group has writes, or stopping
+  std::condition_variable done_cv;       // a group finished; the notifier went idle
+  std::condition_variable notice_cv;     // a completion to run, or the committer ended
+  bool committer_done = false;
+  std::atomic<int> entering{0};          // writers on their way into the open group
+  std::shared_ptr<Group> ready;          // the group the committer is to commit next
+  std::deque<std::function<void()>> notices;
+  bool notifier_busy = false;
+  bool stopping = false;
+  std::thread committer;
+  std::thread notifier;
+
+  std::function<void(const std::vector<DbPath>&)> Observer() {
+    std::lock_guard lock(mu);
+    return observer;
+  }
+
+  std::optional<nlohmann::json> Get(const DbPath& path) override { return GetOn(db, path); }
+
+  static std::optional<nlohmann::json> GetOn(sqlite3* conn, const DbPath& path) {
     std::string p = path.str();
     std::optional<Query> q;
     if (path.IsRoot()) {
-      q.emplace(db, "SELECT path, value FROM nodes");
+      q.emplace(conn, "SELECT path, value FROM nodes");
     } else {
-      q.emplace(db, kSelectSubtree);
+      q.emplace(conn, kSelectSubtree);
       BindRange(*q, p);
     }
     nlohmann::json out;
@@ -110,6 +168,102 @@ class Database::Impl : public DbTxn {
     }
     if (!any) return std::nullopt;
     return out;
+  }
+
+  // Commits the group handed over in `ready`; runs on the committer thread.
+  void CommitLoop() {
+    std::unique_lock b(bmu);
+    while (true) {
+      committer_cv.wait(b, [&] { return ready || stopping; });
+      if (!ready) {  // stopping with nothing left
+        committer_done = true;
+        notice_cv.notify_all();
+        return;
+      }
+      // Writers already queued for the writer join this group: one fsync for all.
+      for (int spins = 0; entering.load() > 0 && spins < 1000; ++spins) {
+        b.unlock();
+        std::this_thread::yield();
+        b.lock();
+      }
+      std::shared_ptr<Group> group = ready;
+      b.unlock();
+      bool ok = false;
+      {
+        std::lock_guard w(mu);
+        if (open != group) {  // already ended (SQLite rolled it back)
+          b.lock();
+          if (ready == group) ready.reset();
+          continue;
+        }
+        open.reset();
+        try {
+          if (commit_hook) commit_hook(group->writes);
+          if (sqlite3_get_autocommit(db)) throw std::runtime_error("the transaction was rolled back");
+          ExecSql(db, "COMMIT");
+          ok = true;
+        } catch (const std::exception& e) {
+          Log::Error(std::string("database: a group commit failed: ") + e.what());
+          if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        txn_open = false;
+        GroupEnded(ok);
+      }
+      b.lock();
+      if (ready == group) ready.reset();
+      Finish(*group, ok);
+    }
+  }
+
+  // Records a group's outcome and queues its waiters (bmu held).
+  void Finish(Group& group, bool ok) {
+    group.done = true;
+    group.ok = ok;
+    for (auto& w : group.waiters) notices.push_back([w = std::move(w), ok] { w(ok); });
+    group.waiters.clear();
+    notice_cv.notify_all();
+    done_cv.notify_all();
+  }
+
+  // SQLite ended the open transaction by itself: its group fails (mu held).
+  void FailOpen() {
+    txn_open = false;
+    GroupEnded(false);
+    std::shared_ptr<Group> group = std::move(open);
+    if (!group) return;
+    std::lock_guard b(bmu);
+    if (ready == group) ready.reset();
+    Finish(*group, false);
+  }
+
+  // Runs completions in commit order; runs on the notifier thread.
+  void NotifyLoop() {
+    std::unique_lock b(bmu);
+    while (true) {
+      notice_cv.wait(b, [&] { return !notices.empty() || committer_done; });
+      if (notices.empty()) return;
+      auto fn = std::move(notices.front());
+      notices.pop_front();
+      notifier_busy = true;
+      b.unlock();
+      try {
+        fn();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("database: a completion failed: ") + e.what());
+      }
+      b.lock();
+      notifier_busy = false;
+      if (notices.empty()) done_cv.notify_all();
+    }
+  }
+
+  // Hands the open group (with writes) to the committer.
+  void Submit(const std::shared_ptr<Group>& g) {
+    std::lock_guard b(bmu);
+    if (!g->done && ready != g) {
+      ready = g;
+      committer_cv.notify_all();
+    }
   }
 
   // Returns the bytes inserted (paths and JSON texts).
@@ -176,15 +330,18 @@ class Database::Impl : public DbTxn {
 };
 
 Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
-  if (sqlite3_open_v2(file.c_str(), &impl_->db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    std::string msg = impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory";
-    sqlite3_close(impl_->db);
-    throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
-  }
+  auto open = [&](sqlite3** conn) {
+    if (sqlite3_open_v2(file.c_str(), conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string msg = *conn ? sqlite3_errmsg(*conn) : "out of memory";
+      sqlite3_close(*conn);
+      *conn = nullptr;
+      throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(*conn, 10000);
+  };
+  open(&impl_->db);
   try {
-    sqlite3_busy_timeout(impl_->db, 10000);
     // WAL with synchronous=FULL: every commit is on disk (WAL fsynced) before it
     // returns, so an acknowledged write survives a kill or a power cut.
     ExecSql(impl_->db, "PRAGMA journal_mode=WAL");
@@ -195,20 +352,36 @@ Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<I
             " delta INTEGER NOT NULL, balance_after INTEGER NOT NULL, reason TEXT NOT NULL,"
             " reference TEXT NOT NULL, time_ms INTEGER NOT NULL);"
             "CREATE INDEX IF NOT EXISTS ledger_player ON ledger(player, seq);");
+    open(&impl_->reader);
   } catch (...) {
     sqlite3_close(impl_->db);
     throw;
   }
+  impl_->committer = std::thread([this] { impl_->CommitLoop(); });
+  impl_->notifier = std::thread([this] { impl_->NotifyLoop(); });
 }
 
 Database::~Database() {
+  {
+    std::lock_guard b(impl_->bmu);
+    impl_->stopping = true;
+    impl_->committer_cv.notify_all();
+  }
+  impl_->committer.join();
+  impl_->notifier.join();
+  {
+    std::lock_guard w(impl_->mu);
+    if (impl_->txn_open) sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  FinalizeStatements(impl_->reader);
+  sqlite3_close(impl_->reader);
   FinalizeStatements(impl_->db);
   sqlite3_close(impl_->db);
 }
 
 std::optional<nlohmann::json> Database::Get(const DbPath& path) {
-  std::lock_guard lock(impl_->mu);
-  return impl_->Get(path);
+  std::lock_guard lock(impl_->read_mu);
+  return Impl::GetOn(impl_->reader, path);
 }
 
 void Database::Put(const DbPath& path, const nlohmann::json& value) {
@@ -216,45 +389,149 @@ void Database::Put(const DbPath& path, const nlohmann::json& value) {
 }
 
 void Database::Transact(const std::function<void(DbTxn&)>& fn) {
+  Impl& m = *impl_;
   std::vector<DbPath> written;
-  std::function<void(const std::vector<DbPath>&)> observer;
+  std::shared_ptr<Group> group;
   {
-    std::lock_guard lock(impl_->mu);
-    if (impl_->depth > 0) {  // joins the open transaction
-      ++impl_->depth;
+    ++m.entering;
+    std::unique_lock lock(m.mu);
+    --m.entering;
+    if (m.depth > 0) {  // joins the outer call
+      ++m.depth;
       try {
-        fn(*impl_);
+        fn(m);
       } catch (...) {
-        --impl_->depth;
+        --m.depth;
         throw;
       }
-      --impl_->depth;
+      --m.depth;
       return;
     }
-    ExecSql(impl_->db, "BEGIN IMMEDIATE");
-    impl_->depth = 1;
-    impl_->written.clear();
+    if (!m.txn_open) {
+      ExecSql(m.db, "BEGIN IMMEDIATE");
+      m.txn_open = true;
+      m.open = std::make_shared<Group>();
+    }
+    ExecSql(m.db, "SAVEPOINT one_write");
+    m.depth = 1;
+    m.written.clear();
+    const auto changes_before = sqlite3_total_changes64(m.db);
     try {
-      fn(*impl_);
-      ExecSql(impl_->db, "COMMIT");
+      fn(m);
+      ExecSql(m.db, "RELEASE one_write");
+      m.Released();
     } catch (...) {
-      impl_->depth = 0;
-      impl_->written.clear();
-      impl_->RolledBack();
-      sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      m.depth = 0;
+      m.written.clear();
+      m.RolledBack();
+      if (sqlite3_get_autocommit(m.db)) {
+        // SQLite ended the whole transaction (I/O error, disk full): the group's
+        // group fails, and with it every write that joined it.
+        m.FailOpen();
+      } else {
+        sqlite3_exec(m.db, "ROLLBACK TO one_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(m.db, "RELEASE one_write", nullptr, nullptr, nullptr);
+      }
       throw;
     }
-    impl_->Committed();
-    impl_->depth = 0;
-    written.swap(impl_->written);
-    observer = impl_->observer;
+    m.depth = 0;
+    written.swap(m.written);
+    group = m.open;
+    if (sqlite3_total_changes64(m.db) != changes_before) ++group->writes;
+    if (group->writes == 0) {
+      // Nothing of this group is waiting: a read-only call ends at once.
+      ExecSql(m.db, "COMMIT");
+      m.GroupEnded(true);
+      m.txn_open = false;
+      m.open.reset();
+      return;
+    }
   }
-  if (observer && !written.empty()) observer(written);
+  m.Submit(group);
+  if (Deferral* d = tDeferral; d && &d->db_ == this) {
+    d->groups_.push_back(group);
+    d->written_.insert(d->written_.end(), written.begin(), written.end());
+    return;
+  }
+  {
+    std::unique_lock b(m.bmu);
+    m.done_cv.wait(b, [&] { return group->done; });
+    if (!group->ok) throw std::runtime_error("the write was not stored: its commit failed");
+  }
+  if (auto observer = m.Observer(); observer && !written.empty()) observer(written);
+}
+
+void Database::Flush() {
+  Impl& m = *impl_;
+  std::shared_ptr<Group> group;
+  {
+    std::lock_guard w(m.mu);
+    group = m.open;
+  }
+  std::unique_lock b(m.bmu);
+  if (group && group->writes > 0 && !group->done) {
+    if (m.ready != group) {
+      m.ready = group;
+      m.committer_cv.notify_all();
+    }
+    m.done_cv.wait(b, [&] { return group->done; });
+  }
+  m.done_cv.wait(b, [&] { return m.notices.empty() && !m.notifier_busy; });
+}
+
+Database::Deferral::Deferral(Database& db) : db_(db), previous_(tDeferral) { tDeferral = this; }
+
+Database::Deferral::~Deferral() {
+  if (!closed_) tDeferral = previous_;
+}
+
+void Database::Deferral::OnDurable(std::function<void(bool ok, const std::vector<DbPath>& written)> done) {
+  if (!closed_) {
+    tDeferral = previous_;
+    closed_ = true;
+  }
+  Impl& m = *db_.impl_;
+  struct Join {
+    std::mutex mu;
+    std::size_t left = 0;
+    bool ok = true;
+    std::function<void(bool, const std::vector<DbPath>&)> done;
+    std::vector<DbPath> written;
+  };
+  auto join = std::make_shared<Join>();
+  join->left = groups_.size();
+  join->done = std::move(done);
+  join->written = std::move(written_);
+  auto finish = [join](bool ok) {
+    {
+      std::lock_guard lock(join->mu);
+      join->ok = join->ok && ok;
+      if (--join->left > 0) return;
+    }
+    join->done(join->ok, join->written);
+  };
+  std::lock_guard b(m.bmu);
+  if (groups_.empty()) {
+    ++join->left;
+    m.notices.push_back([finish] { finish(true); });
+    m.notice_cv.notify_all();
+  }
+  for (auto& g : groups_) {
+    auto group = std::static_pointer_cast<Group>(g);
+    if (group->done) {
+      bool ok = group->ok;
+      m.notices.push_back([finish, ok] { finish(ok); });
+      m.notice_cv.notify_all();
+    } else {
+      group->waiters.push_back(finish);
+    }
+  }
+  groups_.clear();
 }
 
 std::vector<LedgerRow> Database::Ledger(std::string_view player) {
-  std::lock_guard lock(impl_->mu);
-  Query q(impl_->db,
+  std::lock_guard lock(impl_->read_mu);
+  Query q(impl_->reader,
           "SELECT seq, player, delta, balance_after, reason, reference, time_ms FROM ledger "
           "WHERE player = ?1 ORDER BY seq");
   q.Bind(1, player);
@@ -267,6 +544,11 @@ std::vector<LedgerRow> Database::Ledger(std::string_view player) {
 void Database::SetObserver(std::function<void(const std::vector<DbPath>&)> observer) {
   std::lock_guard lock(impl_->mu);
   impl_->observer = std::move(observer);
+}
+
+void Database::SetCommitHook(std::function<void(int writes)> hook) {
+  std::lock_guard lock(impl_->mu);
+  impl_->commit_hook = std::move(hook);
 }
 
 }  // namespace khela

@@ -176,7 +176,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     } else {
       std::string frame = beast::buffers_to_string(buf_.data());
       buf_.consume(buf_.size());
-      conn_->Receive(frame);
+      // A write answers after its group commit: the next frame is read then, so a
+      // connection's requests keep their order while the thread serves others.
+      // The session stays alive meanwhile, and its last hold ends on its strand.
+      bool answered = conn_->Receive(frame, [self = shared_from_this()] {
+        auto ex = self->ws_.get_executor();
+        net::post(ex, [self = std::move(self)] { self->DoRead(); });
+      });
+      if (!answered) return;
     }
     DoRead();
   }

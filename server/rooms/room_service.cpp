@@ -142,7 +142,9 @@ std::shared_ptr<RoomService> RoomService::Install(ServerCore& core, LobbyLimits 
 void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   namespace op = wire::room_op;
   auto add = [&](const char* name, std::function<OpResult(Lobby&, const Caller&, const json&)> fn) {
-    core_.RegisterOp(name, [self, fn = std::move(fn)](OpContext& ctx) -> json {
+    // Room ops never take the core's lock: the lobby has its own, and a relayed
+    // call touches no database.
+    core_.RegisterConcurrentOp(name, [self, fn = std::move(fn)](OpContext& ctx) -> json {
       const Session& s = ctx.RequireSignedIn();
       CurrentScope scope(ctx);
       return Checked(fn(*self->lobby_, Caller{s.connection, s.player_id}, ctx.request()));
