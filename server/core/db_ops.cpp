@@ -213,9 +213,7 @@ void ServerCoreImpl::RegisterDbOps() {
     ConnectionId conn = ctx.session().connection;
     if (conn == 0) throw OpError(op_code::kBadRequest, "listening needs a connection");
     std::lock_guard lock(listen_mu);
-    std::size_t mine = 0;
-    for (const auto& [_, l] : listeners) mine += l.conn == conn && !l.callback;
-    if (mine >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
+    if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
     Listener l;
     l.conn = conn;
     l.path = path;
@@ -240,7 +238,7 @@ void ServerCoreImpl::RegisterDbOps() {
     auto it = listeners.find(v.get<std::uint64_t>());
     if (it == listeners.end() || it->second.callback || it->second.conn != ctx.session().connection)
       throw OpError(op_code::kNotFound, "no such listener");
-    listeners.erase(it);
+    EraseListener(it);
     return nlohmann::json::object();
   };
 

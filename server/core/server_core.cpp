@@ -201,8 +201,18 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
 
 std::uint64_t ServerCoreImpl::AddListener(Listener l) {
   std::uint64_t id = next_listener++;
+  if (!l.callback) ++listeners_of[l.conn];
   listeners.emplace(id, std::move(l));
   return id;
+}
+
+std::map<std::uint64_t, Listener>::iterator ServerCoreImpl::EraseListener(
+    std::map<std::uint64_t, Listener>::iterator it) {
+  if (!it->second.callback) {
+    auto n = listeners_of.find(it->second.conn);
+    if (n != listeners_of.end() && --n->second == 0) listeners_of.erase(n);
+  }
+  return listeners.erase(it);
 }
 
 void ServerCoreImpl::ArmListener(std::uint64_t id) {
@@ -225,7 +235,7 @@ void ServerCoreImpl::ArmListener(std::uint64_t id) {
 void ServerCoreImpl::EndListeners(ConnectionId conn) {
   std::lock_guard lock(listen_mu);
   for (auto it = listeners.begin(); it != listeners.end();) {
-    if (it->second.conn == conn && !it->second.callback) it = listeners.erase(it);
+    if (it->second.conn == conn && !it->second.callback) it = EraseListener(it);
     else ++it;
   }
 }
@@ -458,7 +468,7 @@ std::uint64_t ServerCore::Subscribe(const Session& session, std::string_view pat
 
 void ServerCore::Unsubscribe(std::uint64_t handle) {
   std::lock_guard lock(impl_->listen_mu);
-  impl_->listeners.erase(handle);
+  if (auto it = impl_->listeners.find(handle); it != impl_->listeners.end()) impl_->EraseListener(it);
 }
 
 Database& ServerCore::database() { return *impl_->db; }

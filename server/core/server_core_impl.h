@@ -101,6 +101,7 @@ class ServerCoreImpl {
   std::mutex listen_mu;
   std::uint64_t next_listener = 1;
   std::map<std::uint64_t, Listener> listeners;
+  std::map<ConnectionId, std::size_t> listeners_of;  // per connection (not the server-side ones)
 
   std::int64_t Now() const { return config.now_ms(); }
   void Deliver(ConnectionId to, OutgoingFrame frame);
@@ -117,6 +118,7 @@ class ServerCoreImpl {
   void OnChanged(const std::vector<DbPath>& paths);
   void EndListeners(ConnectionId conn);
   std::uint64_t AddListener(Listener l);  // listen_mu held
+  std::map<std::uint64_t, Listener>::iterator EraseListener(std::map<std::uint64_t, Listener>::iterator it);
   // Lets a listener added unarmed hear changes, sending one it missed.
   void ArmListener(std::uint64_t id);
   // Work to run once the current op's response and queued frames are out.
