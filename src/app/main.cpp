@@ -15,6 +15,7 @@
 #include "match/game_master.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
+#include "scenes/board_scene.h"
 #include "scenes/scenes.h"
 
 int main(int argc, char** argv) {
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
     engine.Get<UpdateKey>().hex = key;
   }
 
-  int scene = ChooseScene(engine, options.scene, error);
+  // A board mode is played on the board: it opens without --scene and refuses another.
+  int scene = options.boardMode.empty() ? ChooseScene(engine, options.scene, error)
+                                        : ChooseSceneForBoardMode(engine, options.scene, kBoardSceneIndex, error);
   if (scene < 0) {
     std::cerr << "khela: " << error << "\n";
     return 2;

@@ -30,4 +30,17 @@ int ChooseScene(const Engine& engine, std::string_view choice, std::string& erro
   return -1;
 }
 
+int ChooseSceneForBoardMode(const Engine& engine, std::string_view choice, int boardScene, std::string& error) {
+  if (!engine.HasScene(boardScene)) {
+    error = "--board-mode needs the board scene, which is not registered";
+    return -1;
+  }
+  if (choice.empty()) return boardScene;
+  const int chosen = ChooseScene(engine, choice, error);
+  if (chosen < 0 || chosen == boardScene) return chosen;
+  error = "--board-mode plays on the board scene (--scene " + std::to_string(boardScene) + "), not on scene " +
+          std::string(choice) + ": drop --scene or choose the board";
+  return -1;
+}
+
 }  // namespace khela

@@ -11,4 +11,9 @@ class Engine;
 // registered index. -1, with the reason in `error`, when no such scene is registered.
 int ChooseScene(const Engine& engine, std::string_view choice, std::string& error);
 
+// The same, for a run that asked for a board mode: the match is played on the board
+// scene `boardScene`, so no choice opens it and any other scene is refused (-1, with
+// the reason in `error`).
+int ChooseSceneForBoardMode(const Engine& engine, std::string_view choice, int boardScene, std::string& error);
+
 }  // namespace khela

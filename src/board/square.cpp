@@ -18,13 +18,41 @@ void Square::RemoveToken(Token& token) {
   token.transform().SetLocalScale({1, 1});
 }
 
-// One token sits at the centre at full size. Two or more shrink to a = 1 - n/6; with an
+Square::Placement Square::CrowdedPlacement(size_t index, size_t count) {
+  const size_t cols = CrowdColumns(count);
+  const size_t rows = (count + cols - 1) / cols;
+  const size_t row = index / cols, col = index % cols;
+  // The last row may be short: centre it.
+  const size_t inRow = row + 1 == rows ? count - row * cols : cols;
+  const float cell = kCrowdSpan / static_cast<float>(cols);
+  const float x = (static_cast<float>(col) - static_cast<float>(inRow - 1) / 2.0f) * cell;
+  const float y = (static_cast<float>(rows - 1) / 2.0f - static_cast<float>(row)) * cell;
+  return {{x, y}, cell * kCrowdFill};
+}
+
+size_t Square::CrowdColumns(size_t count) {
+  size_t cols = 1;
+  while (cols * cols < count) ++cols;
+  return cols;
+}
+
+// One token sits at the centre at full size. Two to five shrink to a = 1 - n/6; with an
 // odd count the first arrival keeps the centre, the rest are spread along the diagonal
 // in pairs (+c, -c) with c = a/5 * b, and every third one keeps its earlier place.
+// That rule reaches scale 0 at six, so six or more stand in a grid instead (see
+// CrowdedPlacement).
 void Square::ResizeTokens() {
   const size_t n = tokens.size();
   if (n == 0) return;
   const Vec2 p = transform().position();
+  if (n >= kCrowded) {
+    for (size_t i = 0; i < n; ++i) {
+      const Placement at = CrowdedPlacement(i, n);
+      tokens[i]->transform().SetLocalScale({at.scale, at.scale});
+      tokens[i]->transform().SetPosition(p + at.offset);
+    }
+    return;
+  }
   if (n == 1) {
     tokens[0]->transform().SetLocalScale({1, 1});
     tokens[0]->transform().SetPosition(p);

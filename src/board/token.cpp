@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "board/board_input.h"
 #include "board/sound_player.h"
 #include "board/square.h"
 #include "board/utils.h"
@@ -121,6 +122,7 @@ void Token::ReturnToHome() {
   // Only a token at rest on a square can be captured.
   if (state != TokenState::Idle || !waypoints) return;
   SetState(TokenState::ReturningHome);
+  PlayAccentSfx(engine(), captureAudioClip);
   RemoveFromCurrentSquare();
   waypoints->GoToPreviousWaypoint();
   waypoints->SetDestWaypointIndex(0);
@@ -224,16 +226,31 @@ void Token::OnFixedUpdate() {
 
 void Token::OnUpdate() { DetectTap(); }
 
+Collider2D* Token::TapTarget(const Physics2D& physics, Vec2 world) {
+  const auto hits = physics.BoxCastAll(world, {kTapBox, kTapBox}, 0, Vec2{}, std::numeric_limits<float>::infinity());
+  Collider2D* best = nullptr;
+  float bestDist = std::numeric_limits<float>::infinity();
+  for (const Hit2D& h : hits) {
+    const float d = Vec2::Distance(h.collider->WorldShape().center, world);
+    if (d < bestDist) {
+      best = h.collider;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
 void Token::DetectTap() {
   if (!selectionMode || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
+  if (!BoardTakesPointer(engine())) return;
   Camera* cam = engine().mainCamera();
   if (!cam) return;
   const Vec2 p = cam->ScreenToWorld(engine().input().PointerPosition());
   const Vec2 box{kTapBox, kTapBox};
   const float unlimited = std::numeric_limits<float>::infinity();
-  const Hit2D hit = engine().physics().BoxCast(p, box, 0, Vec2{}, unlimited);
+  Collider2D* hit = TapTarget(engine().physics(), p);
   Utils::DrawBoxCast2D(p, box, 0, Vec2{}, unlimited, hit ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
-  if (hit && &hit.collider->gameObject() == &gameObject() && onTokenSelected.HasListeners()) {
+  if (hit && &hit->gameObject() == &gameObject() && onTokenSelected.HasListeners()) {
     if (ReciveData* rd = dataTransfer.get()) rd->Calllocal(p.x, p.y);
     onTokenSelected.Raise(&gameObject());
   }

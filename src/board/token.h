@@ -17,6 +17,8 @@
 namespace khela {
 
 class Animator;
+class Collider2D;
+class Physics2D;
 class AudioClip;
 class GameObject;
 class ReciveData;
@@ -39,6 +41,7 @@ class Token : public Component {
   OnTokenSelected onTokenSelected;
   TokenType type = TokenType::Blue;
   std::shared_ptr<const AudioClip> jumpAudioClip;
+  std::shared_ptr<const AudioClip> captureAudioClip;  // played when this token is captured
   ObjectTemplate tokenTrailTemplate;
   float moveForwardSpeed = 2.0f;
   float moveScaleFactor = 0.3f;
@@ -92,6 +95,10 @@ class Token : public Component {
 
   // Side length of the box that probes a tap, in world units.
   static constexpr float kTapBox = 0.4f;
+  // The collider a tap at `world` lands on: of those the probe box touches, the one whose
+  // centre is nearest the tap (tokens crowded on one square overlap the box; the one
+  // under the finger wins), the first made among equals. Null when it touches none.
+  static Collider2D* TapTarget(const Physics2D& physics, Vec2 world);
 
  protected:
   void OnStart() override;

@@ -27,6 +27,24 @@ void TokenManager::Init(WaypointManager& wm, HomeBaseManager& hbManager, const s
   };
   CreateTokens(Token::TokenType::Blue, kindOf(Token::TokenType::Blue));
   CreateTokens(Token::TokenType::Green, kindOf(Token::TokenType::Green));
+  Subscribe();
+}
+
+void TokenManager::InitChosen(WaypointManager& wm, HomeBaseManager& hbManager,
+                              const std::vector<Token::TokenType>& selected,
+                              const std::vector<Token::TokenPlayer>& playerTypes) {
+  if (selected.size() > 4 || selected.size() < 2 || selected.size() != playerTypes.size()) return;
+  for (size_t i = 0; i < selected.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (selected[i] == selected[j]) return;
+  waypointManager = &wm;
+  homeBaseManager = &hbManager;
+  tokens.clear();
+  for (size_t i = 0; i < selected.size(); ++i) CreateTokens(selected[i], playerTypes[i]);
+  Subscribe();
+}
+
+void TokenManager::Subscribe() {
   tokenComps.clear();
   for (auto& [type, list] : tokens)
     for (Token* t : list) {

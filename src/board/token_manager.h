@@ -1,5 +1,6 @@
 #pragma once
-// TokenManager: creates the tokens of a match (Blue, then Green, one per home slot),
+// TokenManager: creates the tokens of a match (Blue, then Green, one per home slot; or
+// the colours a player chose for a local match),
 // owns them for the life of the board scene, answers which tokens of a colour are
 // locked, unlocked or movable, switches their selection mode, and raises
 // onTokenAnimationsDone when every token has come to rest.
@@ -29,6 +30,11 @@ class TokenManager : public Component {
 
   void Init(WaypointManager& waypointManager, HomeBaseManager& hbManager, const std::vector<Token::TokenType>& selected,
             const std::vector<Token::TokenPlayer>& playerTypes);
+  // A local match set up by the player: exactly the colours of `selected`, in that
+  // (turn) order, each played as its entry of `playerTypes`. Refused like Init (more
+  // than four colours, uneven arrays), and also for none, one, or a colour twice.
+  void InitChosen(WaypointManager& waypointManager, HomeBaseManager& hbManager,
+                  const std::vector<Token::TokenType>& selected, const std::vector<Token::TokenPlayer>& playerTypes);
   void CreateTokens(Token::TokenType tokenType, Token::TokenPlayer playerType);
 
   const TokenMap& Tokens() const { return tokens; }
@@ -48,6 +54,7 @@ class TokenManager : public Component {
   void TokenSelected(GameObject* selectedToken);
 
  private:
+  void Subscribe();
   const ObjectTemplate& TemplateFor(Token::TokenType type) const;
 
   TokenMap tokens;

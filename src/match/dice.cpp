@@ -1,5 +1,6 @@
 #include "match/dice.h"
 
+#include "board/board_input.h"
 #include "board/sound_player.h"
 #include "online/match_room.h"
 #include "online/recive_data.h"
@@ -33,7 +34,7 @@ bool Dice::PointerOverThis() const {
 
 void Dice::Roll() {
   if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
-  if (!PointerOverThis()) return;
+  if (!BoardTakesPointer(engine()) || !PointerOverThis()) return;
   PlaySfx(engine(), DiceRolleSFX);
   const int d = engine().random().Range(minDiceNumber, maxDiceNumber + 1);
   StartRoutine(RollDice(d));
@@ -44,7 +45,7 @@ void Dice::RollCheat() {
   if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().KeyPressed(Key::L)) return;
   // A room match never takes the practice six: the opponent must not face a certain throw.
   if (engine().Get<RoomLink>().InRoom()) return;
-  if (!PointerOverThis()) return;
+  if (!BoardTakesKeys(engine()) || !PointerOverThis()) return;
   PlaySfx(engine(), DiceRolleSFX);
   StartRoutine(RollDice(6));
   if (placeHolder) placeHolder->CallRoll(6);

@@ -32,8 +32,35 @@ void GameMaster::OnCreate() {
   selectedTokenPlayers_.assign(4, Token::TokenPlayer::Human);
 }
 
+std::vector<Token::TokenType> GameMaster::LocalColours(int playerCount, Token::TokenType colour) {
+  // Round the board in the direction tokens move: Red's start, Green's, Yellow's, Blue's.
+  using T = Token::TokenType;
+  const T round[4] = {T::Red, T::Green, T::Yellow, T::Blue};
+  int at = 0;
+  while (round[at] != colour) ++at;
+  if (playerCount == 2) return {colour, round[(at + 2) % 4]};
+  if (playerCount != 4) return {};
+  return {colour, round[(at + 1) % 4], round[(at + 2) % 4], round[(at + 3) % 4]};
+}
+
+bool GameMaster::SetLocalMatch(int playerCount, Token::TokenType colour, bool againstComputer) {
+  std::vector<Token::TokenType> colours = LocalColours(playerCount, colour);
+  if (colours.empty()) return false;
+  selectedTokenPlayers_.assign(colours.size(), againstComputer ? Token::TokenPlayer::Computer : Token::TokenPlayer::Human);
+  selectedTokenPlayers_[0] = Token::TokenPlayer::Human;
+  selectedTokens_ = std::move(colours);
+  playsChosen_ = true;
+  return true;
+}
+
 void GameMaster::SetBoardMode(BoardMode mode) {
   using P = Token::TokenPlayer;
+  using T = Token::TokenType;
+  if (playsChosen_) {  // back from a local set-up: the start-up arrays again
+    selectedTokens_ = {T::Blue, T::Red, T::Green, T::Yellow};
+    selectedTokenPlayers_.assign(4, P::Human);
+  }
+  playsChosen_ = false;
   const P blue = mode == BoardMode::ComputerVsComputer ? P::Computer : P::Human;
   const P green = mode == BoardMode::TwoHumans ? P::Human : P::Computer;
   for (size_t i = 0; i < selectedTokens_.size() && i < selectedTokenPlayers_.size(); ++i) {

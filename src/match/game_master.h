@@ -29,8 +29,20 @@ class GameMaster : public Component {
   const std::vector<Token::TokenPlayer>& SelectedTokenPlayers() const { return selectedTokenPlayers_; }
   void SetSelectedTokenPlayers(std::vector<Token::TokenPlayer> v) { selectedTokenPlayers_ = std::move(v); }
 
-  // Sets the player kinds of Blue and Green for the mode.
+  // Sets the player kinds of Blue and Green for the mode (a match of Blue and Green).
   void SetBoardMode(BoardMode mode);
+
+  // A local match the player set up: `playerCount` colours (2 or 4), the player's own
+  // `colour` first and the rest in the order the track runs (Blue, Red, Green, Yellow,
+  // round); two players are the colour and the one across the board. Against the
+  // computer the player's colour is Human and the others Computer; on one device all
+  // are Human. False, changing nothing, for another count.
+  bool SetLocalMatch(int playerCount, Token::TokenType colour, bool againstComputer);
+  // Whether the board plays exactly SelectedTokens (a local set-up), rather than Blue
+  // against Green. SetBoardMode clears it.
+  bool PlaysChosenColours() const { return playsChosen_; }
+  // The colours of a local match, as SetLocalMatch orders them.
+  static std::vector<Token::TokenType> LocalColours(int playerCount, Token::TokenType colour);
   // When set, the app quits (exit code 0) once a board match has a winner.
   bool ExitWhenMatchEnds = false;
 
@@ -43,6 +55,7 @@ class GameMaster : public Component {
  private:
   std::vector<Token::TokenType> selectedTokens_;
   std::vector<Token::TokenPlayer> selectedTokenPlayers_;
+  bool playsChosen_ = false;
 };
 
 }  // namespace khela

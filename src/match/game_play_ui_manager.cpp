@@ -6,8 +6,11 @@
 namespace khela {
 
 void GamePlayUIManager::OnUpdate() {
-  if (questionDialog && engine().input().KeyHeld(Key::Escape))
-    questionDialog->ShowDialog(kEndGameQuestion, [this] { GoToMainMenu(); }, nullptr);
+  if (engine().input().KeyHeld(Key::Escape)) AskToEnd();
+}
+
+void GamePlayUIManager::AskToEnd() {
+  if (questionDialog) questionDialog->ShowDialog(kEndGameQuestion, [this] { GoToMainMenu(); }, nullptr);
 }
 
 void GamePlayUIManager::GoToMainMenu() { engine().LoadScene("MainMenu"); }

@@ -14,6 +14,8 @@ class GamePlayUIManager : public Component {
   static constexpr const char* kEndGameQuestion = "Are you sure want to end this game?";
 
   void GoToMainMenu();
+  // Shows the end-game question (the back key, or the board's menu button).
+  void AskToEnd();
 
  protected:
   void OnUpdate() override;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "board/sound_player.h"
 #include "board/token_manager.h"
 #include "match/game_master.h"
 #include "match/turn_manager.h"
@@ -47,6 +48,7 @@ void MatchResult::TokensAtRest() {
     const std::string line = std::string(TokenTypeName(type)) + " wins";
     if (resultText) resultText->text = line + "!";
     if (resultPanel) resultPanel->SetActive(true);
+    PlayAccentSfx(engine(), winAudioClip);
     Log::Info("Match over: " + line + " after " + std::to_string(turns) + " turns");
     if (onMatchOver.HasListeners()) onMatchOver.Raise(type, turns);
     if (GameMaster* gm = GameMaster::instance.get(); gm && gm->ExitWhenMatchEnds) {

@@ -4,6 +4,7 @@
 // each of its tokens that has newly reached its finishing square; when a holder has
 // four, that colour has won: the turn loop stops and the result panel names the winner.
 // Its button goes back to the main menu.
+#include <memory>
 #include <set>
 
 #include "board/token.h"
@@ -12,6 +13,7 @@
 
 namespace khela {
 
+class AudioClip;
 class Text;
 class TokenManager;
 class TurnManager;
@@ -26,6 +28,7 @@ class MatchResult : public Component {
   GameObject* PlayerYellow = nullptr;
   GameObject* resultPanel = nullptr;  // hidden until the match ends
   Text* resultText = nullptr;
+  std::shared_ptr<const AudioClip> winAudioClip;  // played when the match is won
   OnMatchOver onMatchOver;
 
   static constexpr int kTokensToWin = 4;

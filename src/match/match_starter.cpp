@@ -27,11 +27,16 @@ void MatchStarter::CreateTokens() {
   std::vector<Token::TokenType> colours{Token::TokenType::Blue, Token::TokenType::Red, Token::TokenType::Green,
                                         Token::TokenType::Yellow};
   std::vector<Token::TokenPlayer> players(4, Token::TokenPlayer::Human);
+  bool chosen = false;
   if (GameMaster* gm = GameMaster::instance.get()) {
     colours = gm->SelectedTokens();
     players = gm->SelectedTokenPlayers();
+    chosen = gm->PlaysChosenColours();
   }
-  tokenManager->Init(*waypointManager, *homeBaseManager, colours, players);
+  if (chosen)
+    tokenManager->InitChosen(*waypointManager, *homeBaseManager, colours, players);
+  else
+    tokenManager->Init(*waypointManager, *homeBaseManager, colours, players);
 }
 
 void MatchStarter::StartTurns() {

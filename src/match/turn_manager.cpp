@@ -84,6 +84,7 @@ void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
     // Closed at once: a throw in the gap before the next turn would be cut short when
     // this die is hidden.
     if (dice) dice->enableUserInteraction = false;
+    if (onNoMove.HasListeners()) onNoMove.Raise(GetCurrentTokenType(), diceNum);
     NextTurn();
     OpenTurn();
     return;
@@ -91,6 +92,7 @@ void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
   if (movable.empty()) {
     // A six that no token can use: the six still earns its throw.
     if (dice) dice->enableUserInteraction = false;
+    if (onNoMove.HasListeners()) onNoMove.Raise(GetCurrentTokenType(), diceNum);
     OpenTurn();
     return;
   }

@@ -22,10 +22,14 @@ class TurnManager : public Component {
  public:
   using OnNextTurn = Event<Token::TokenType>;
   using OnSixThreeTimes = Event<Token::TokenType>;
+  // A throw no token of the colour can use: the colour and the number. Raised before
+  // the turn passes (or, for a six, before the colour throws again).
+  using OnNoMove = Event<Token::TokenType, int>;
 
   DataTransfer* dataTransfer = nullptr;  // scene data
   OnNextTurn onNextTurn;
   OnSixThreeTimes onSixThreeTimes;
+  OnNoMove onNoMove;
   TokenManager* tokenManager = nullptr;
   Dice* dice = nullptr;
   DiceManager* diceManager = nullptr;

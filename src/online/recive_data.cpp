@@ -57,10 +57,8 @@ bool ReciveData::CanTurnNow() const {
 Routine ReciveData::SeletedToken(float x, float y) {
   co_await Until([this] { return CanTurnNow(); });
   Log::Info("SendToken (" + std::to_string(x) + ", " + std::to_string(y) + ") on " + gameObject().name());
-  const Hit2D hit = engine().physics().BoxCast({x, y}, {Token::kTapBox, Token::kTapBox}, 0, Vec2{},
-                                               std::numeric_limits<float>::infinity());
-  if (hit)
-    if (Token* t = hit.collider->gameObject().GetComponent<Token>()) t->SelectToken();
+  if (Collider2D* hit = Token::TapTarget(engine().physics(), {x, y}))
+    if (Token* t = hit->gameObject().GetComponent<Token>()) t->SelectToken();
 }
 
 }  // namespace khela

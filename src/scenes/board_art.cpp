@@ -1,8 +1,10 @@
 #include "scenes/board_art.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/token_trail.h"
+#include "match/dice.h"
 #include "platform/engine/engine.h"
 #include "platform/media/animator.h"
 #include "platform/media/sprite_renderer.h"
@@ -23,19 +25,43 @@ constexpr bool kFaces[7][7] = {
 };
 }  // namespace
 
+bool DiceFace::PipOn(int face, int pip) {
+  if (face < 0 || face > 6 || pip < 0 || pip > 6) return false;
+  return kFaces[face][pip];
+}
+
 void DiceFace::OnLateUpdate() {
   if (!animator) return;
+  const double now = engine().time().time;
+  const bool rolling = dice && dice->rolling;
+  if (rolling && !wasRolling_) rollStart_ = now;
+  wasRolling_ = rolling;
   int face = animator->GetInteger("DiceNum");
-  if (face < 0 || face > 6) face = 0;
-  // While rolling, the face tumbles through the numbers.
-  const int shown = face == 0 ? 1 + static_cast<int>(engine().time().frameCount / 4 % 6) : face;
+  if (rolling) {
+    const double t = now - rollStart_;
+    shown_ = 1 + static_cast<int>(t * kFacesPerSecond) % 6;
+    const double u = std::clamp(t / Dice::kRollSeconds, 0.0, 1.0);
+    const double eased = 1 - (1 - u) * (1 - u);
+    if (body) body->SetLocalRotation(static_cast<float>(360.0 * kTumbleTurns * eased));
+  } else {
+    shown_ = face >= 1 && face <= 6 ? face : kRestingFace;
+    if (body) body->SetLocalRotation(0);
+  }
   for (int i = 0; i < 7; ++i)
-    if (pips[i]) pips[i]->SetEnabled(kFaces[shown][i]);
+    if (pips[i]) pips[i]->SetEnabled(kFaces[shown_][i]);
   if (outline) outline->SetEnabled(animator->GetBool("CanTurn"));
 }
 
 void IndicatorRing::OnLateUpdate() {
   if (animator && ring) ring->SetEnabled(animator->currentState() == "Landed");
+}
+
+void Pulse::OnLateUpdate() {
+  constexpr double kTau = 6.283185307179586;
+  const double wave = 0.5 + 0.5 * std::sin(engine().time().time * kTau / kPeriod);
+  const float alpha = kLow + (1 - kLow) * static_cast<float>(wave);
+  for (SpriteRenderer* r : renderers)
+    if (r) r->color = r->color.WithAlpha(alpha);
 }
 
 void SortWith::OnLateUpdate() {

@@ -1,24 +1,47 @@
 #pragma once
 // Small presentation components of the board scene: the die's face, the token's
 // selection ring and the fading trail mark.
+#include <vector>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
 namespace khela {
 
 class Animator;
+class Dice;
+class Transform;
 class SpriteRenderer;
 
 // Shows the pips of the die's animator integer "DiceNum" (1 to 6) on its seven pip
-// children; 0 is the blank, spinning face of a roll. "CanTurn" lights the die's outline.
+// children. While the die rolls it tumbles: it turns about itself, easing out over the
+// roll, and its face runs through the numbers on the engine clock. A die that has not
+// been thrown yet rests on kRestingFace. "CanTurn" lights the die's outline.
 class DiceFace : public Component {
  public:
   Animator* animator = nullptr;
+  const Dice* dice = nullptr;
+  Transform* body = nullptr;  // turned while tumbling
   SpriteRenderer* pips[7] = {};
   SpriteRenderer* outline = nullptr;
 
+  static constexpr int kRestingFace = 5;
+  static constexpr double kFacesPerSecond = 14;
+  static constexpr float kTumbleTurns = 2;
+
+  // The face the pips show now (1 to 6).
+  int Shown() const { return shown_; }
+  // Which pips (0 top-left, 1 top-right, 2 middle-left, 3 centre, 4 middle-right,
+  // 5 bottom-left, 6 bottom-right) face n shows.
+  static bool PipOn(int face, int pip);
+
  protected:
   void OnLateUpdate() override;
+
+ private:
+  bool wasRolling_ = false;
+  double rollStart_ = 0;
+  int shown_ = kRestingFace;
 };
 
 // Shows the token's ring while its indicator animator plays "Landed".
@@ -43,6 +66,17 @@ class TrailFade : public Component {
  private:
   double started_ = 0;
   Color base_;
+};
+
+// Breathes its renderers' alpha between kLow and 1 on the engine clock (a lit base).
+class Pulse : public Component {
+ public:
+  std::vector<SpriteRenderer*> renderers;
+  static constexpr double kPeriod = 1.2;
+  static constexpr float kLow = 0.7f;
+
+ protected:
+  void OnLateUpdate() override;
 };
 
 // Paints its renderer just above another one whose order changes (a token's body over

@@ -39,6 +39,10 @@
 #include "scenes/board_art.h"
 #include "scenes/shell_ui.h"
 #include "shell/camera_setup.h"
+#include "scenes/board_theme.h"
+#include "scenes/sound_toggle.h"
+#include "shell/game_sounds.h"
+#include "board/board_input.h"
 #include "shell/sound_manager.h"
 
 namespace khela {
@@ -46,19 +50,15 @@ namespace {
 
 using T = Token::TokenType;
 constexpr const char* kColourNames[4] = {"Blue", "Red", "Green", "Yellow"};
-constexpr Color kColours[4] = {Color::RGB8(0x2f, 0x6f, 0xd8), Color::RGB8(0xd8, 0x3a, 0x34),
-                               Color::RGB8(0x2f, 0xa8, 0x4f), Color::RGB8(0xf0, 0xc0, 0x20)};
-constexpr Color kDark[4] = {Color::RGB8(0x1a, 0x3f, 0x80), Color::RGB8(0x80, 0x1e, 0x1b),
-                            Color::RGB8(0x1a, 0x60, 0x2c), Color::RGB8(0x8c, 0x6e, 0x0e)};
-constexpr Color kTable = Color::RGB8(0x23, 0x1f, 0x2e);
-constexpr Color kSquare = Color::RGB8(0xfb, 0xf8, 0xf0);
-constexpr Color kLine = Color::RGB8(0x3a, 0x34, 0x44);
-constexpr Color kStar = Color::RGB8(0x9a, 0x92, 0xa8);
+using namespace board_theme;
 
 // Sorting orders: board art, then trails, highlights, tokens (which sort themselves by
 // screen height, always below zero), and the dice on top.
 constexpr int kOrderBoard = -3000, kOrderSquare = -2900, kOrderMark = -2800, kOrderHighlight = -2700,
               kOrderTrail = -2600, kOrderDice = 10;
+// A pawn's layers paint just above its shadow (the token's own renderer, whose order the
+// token sets from its height on the screen).
+constexpr int kPawnRim = 1, kPawnBody = 2, kPawnHead = 3, kPawnShine = 4;
 
 struct Cell {
   int col, row;
@@ -206,17 +206,29 @@ ObjectTemplate TrailTemplate(int colour) {
   };
 }
 
-ObjectTemplate TokenTemplate(int colour, AudioClipPtr jump) {
-  return [colour, jump](Engine& e, Vec2 pos, float rot) -> GameObject& {
+// One layer of a pawn, painted `offset` orders above the token's shadow.
+void PawnLayer(Engine& e, GameObject& token, SpriteRenderer& shadow, const char* name, Vec2 at, float size, Color c,
+               int offset) {
+  GameObject& o = e.CreateObject(name, token);
+  o.transform().SetLocalPosition(at);
+  SortWith& sort = o.AddComponent<SortWith>();
+  sort.target = &shadow;
+  sort.offset = offset;
+  sort.self = &AddSprite(o, Sprite::Circle(), {size, size}, c, 0);
+}
+
+// A pawn seen from above and a little in front: a soft shadow, a dark rim, the coloured
+// base, a lighter head and a shine on the head.
+ObjectTemplate TokenTemplate(int colour) {
+  return [colour](Engine& e, Vec2 pos, float rot) -> GameObject& {
     GameObject& o = e.CreateObject(std::string(kColourNames[colour]) + "Token");
     o.transform().SetPosition(pos);
     o.transform().SetRotation(rot);
-    // The token's own renderer is its white rim; the coloured body paints just above it.
-    SpriteRenderer& rim = AddSprite(o, Sprite::Circle(), {0.86f, 0.86f}, Color::White(), -1);
-    GameObject& body = e.CreateObject("Body", o);
-    SortWith& sort = body.AddComponent<SortWith>();
-    sort.target = &rim;
-    sort.self = &AddSprite(body, Sprite::Circle(), {0.66f, 0.66f}, kColours[colour], 0);
+    SpriteRenderer& shadow = AddSprite(o, Sprite::Circle(), {0.9f, 0.9f}, kShadow, -1);
+    PawnLayer(e, o, shadow, "Rim", {0, 0.06f}, 0.86f, kDark[colour], kPawnRim);
+    PawnLayer(e, o, shadow, "Body", {0, 0.08f}, 0.74f, kColours[colour], kPawnBody);
+    PawnLayer(e, o, shadow, "Head", {0, 0.16f}, 0.42f, kLight[colour], kPawnHead);
+    PawnLayer(e, o, shadow, "Shine", {-0.08f, 0.24f}, 0.14f, Color::White().WithAlpha(0.75f), kPawnShine);
     o.AddComponent<BoxCollider2D>().size = {0.8f, 0.8f};
     GameObject& ind = e.CreateObject("Indicator", o);
     Animator& anim = ind.AddComponent<Animator>();
@@ -229,23 +241,34 @@ ObjectTemplate TokenTemplate(int colour, AudioClipPtr jump) {
     anim.AddTransition({"", "Idle", {{"Idle", Animator::Condition::Mode::If, 0}}, std::nullopt});
     IndicatorRing& ring = ind.AddComponent<IndicatorRing>();
     ring.animator = &anim;
-    ring.ring = &AddSprite(ind, Sprite::Circle(), {1.05f, 1.05f}, Color::White().WithAlpha(0.55f), kOrderHighlight);
+    ring.ring = &AddSprite(ind, Sprite::Circle(), {1.1f, 1.1f}, kGlow.WithAlpha(0.7f), kOrderHighlight);
     Token& token = o.AddComponent<Token>();
     token.type = static_cast<T>(colour);
-    token.jumpAudioClip = jump;
+    token.jumpAudioClip = GameSounds::Get().hop;
+    token.captureAudioClip = GameSounds::Get().capture;
     token.tokenTrailTemplate = TrailTemplate(colour);
     return o;
   };
 }
 
-void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut, AudioClipPtr rollSfx) {
+// A square with rounded corners, as a convex outline in unit space.
+Sprite RoundedSquare(float radius) {
+  std::vector<Vec2> pts;
+  const Vec2 centres[4] = {{0.5f - radius, 0.5f - radius}, {-0.5f + radius, 0.5f - radius},
+                           {-0.5f + radius, -0.5f + radius}, {0.5f - radius, -0.5f + radius}};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k <= 4; ++k) pts.push_back(centres[c] + Vec2{radius, 0}.Rotated(90.0f * c + 22.5f * k));
+  return Sprite::Polygon(pts);
+}
+
+void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut) {
   for (int k = 0; k < 4; ++k) {
     const std::string name = kColourNames[k];
-    GameObject& holder = Sprited(e, name + "DiceHolder", nullptr, kDiceAt[k], Sprite::Rectangle(), {2.2f, 2.2f},
-                                 kColours[k].WithAlpha(0.5f), kOrderDice);
+    GameObject& holder = Sprited(e, name + "DiceHolder", nullptr, kDiceAt[k], RoundedSquare(0.18f), {2.3f, 2.3f},
+                                 kColours[k].WithAlpha(0.55f), kOrderDice);
     holder.SetTag(name + "DicePlaceHolder");
-    GameObject& die = Sprited(e, "Dice" + name, &holder.transform(), kDiceAt[k], Sprite::Rectangle(), {1.6f, 1.6f},
-                              Color::White(), kOrderDice + 2);
+    GameObject& die = e.CreateObject("Dice" + name, holder);
+    die.transform().SetPosition(kDiceAt[k]);
     die.AddComponent<BoxCollider2D>().size = {1.6f, 1.6f};
     Animator& anim = die.AddComponent<Animator>();
     anim.AddParameter("RollDice", Animator::ParamType::Trigger);
@@ -253,25 +276,53 @@ void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut, AudioClipPtr roll
     anim.AddParameter("CanTurn", Animator::ParamType::Bool);
     DiceFace& face = die.AddComponent<DiceFace>();
     face.animator = &anim;
-    face.outline = Sprited(e, "Outline", &die.transform(), kDiceAt[k], Sprite::Rectangle(), {1.9f, 1.9f},
-                           Color::RGB8(0xff, 0xf0, 0x80), kOrderDice + 1)
+    face.outline = Sprited(e, "Outline", &die.transform(), kDiceAt[k], RoundedSquare(0.24f), {1.95f, 1.95f}, kGlow,
+                           kOrderDice + 1)
                        .GetComponent<SpriteRenderer>();
-    const Vec2 pipAt[7] = {{-0.45f, 0.45f}, {0.45f, 0.45f}, {-0.45f, 0}, {0, 0}, {0.45f, 0}, {-0.45f, -0.45f},
-                           {0.45f, -0.45f}};
+    // The die's body turns while it tumbles; its shade, face and pips turn with it.
+    GameObject& body = Sprited(e, "Body", &die.transform(), kDiceAt[k], RoundedSquare(0.22f), {1.6f, 1.6f},
+                               kDieShade, kOrderDice + 2);
+    face.body = &body.transform();
+    Sprited(e, "Face", &body.transform(), kDiceAt[k] + Vec2{-0.04f, 0.05f}, RoundedSquare(0.22f), {1.44f, 1.44f},
+            kDieFace, kOrderDice + 3);
+    const Vec2 pipAt[7] = {{-0.42f, 0.42f}, {0.42f, 0.42f}, {-0.42f, 0}, {0, 0}, {0.42f, 0}, {-0.42f, -0.42f},
+                           {0.42f, -0.42f}};
     for (int p = 0; p < 7; ++p) {
-      GameObject& pip = Sprited(e, "Pip" + std::to_string(p), &die.transform(), kDiceAt[k] + pipAt[p],
-                                Sprite::Circle(), {0.3f, 0.3f}, Color::RGB8(0x22, 0x22, 0x22), kOrderDice + 3);
+      GameObject& pip = Sprited(e, "Pip" + std::to_string(p), &body.transform(),
+                                kDiceAt[k] + Vec2{-0.04f, 0.05f} + pipAt[p], Sprite::Circle(), {0.28f, 0.28f},
+                                kPip, kOrderDice + 4);
       face.pips[p] = pip.GetComponent<SpriteRenderer>();
     }
     Dice& dice = die.AddComponent<Dice>();
     dice.animator = &anim;
-    dice.DiceRolleSFX = rollSfx;
+    dice.DiceRolleSFX = GameSounds::Get().diceThrow;
+    face.dice = &dice;
     GameObject& relay = e.CreateObject(name + "DiceRelay");
     ServerPlaceHolder& place = relay.AddComponent<ServerPlaceHolder>();
     place.dice = &dice;
     dice.placeHolder = &place;
     diceOut[k] = &die;
   }
+}
+
+// The current colour's base lit on all four sides: bars just inside the base's edge,
+// above the squares, pulsing gently.
+GameObject& BaseHighlight(Engine& e, Transform& parent, int colour) {
+  const Vec2 c = BoardCell(kBaseCorner[colour].col, kBaseCorner[colour].row) + Vec2{2.5f, -2.5f};
+  GameObject& h = e.CreateObject(std::string(kColourNames[colour]) + "Highlight", parent.gameObject());
+  h.transform().SetPosition(c);
+  constexpr float kSide = 5.9f, kBar = 0.28f;
+  const float inner = kSide / 2 - kBar / 2;
+  const struct { Vec2 at, size; } bars[4] = {{{0, inner}, {kSide, kBar}},
+                                             {{0, -inner}, {kSide, kBar}},
+                                             {{-inner, 0}, {kBar, kSide - 2 * kBar}},
+                                             {{inner, 0}, {kBar, kSide - 2 * kBar}}};
+  Pulse& pulse = h.AddComponent<Pulse>();
+  for (int i = 0; i < 4; ++i)
+    pulse.renderers.push_back(Sprited(e, "Side" + std::to_string(i), &h.transform(), c + bars[i].at,
+                                      Sprite::Rectangle(), bars[i].size, kGlow, kOrderHighlight)
+                                  .GetComponent<SpriteRenderer>());
+  return h;
 }
 
 Text& AddLabel(Engine& e, GameObject& parent, const char* name, std::string text, float size, Vec2 anchor, Vec2 pos,
@@ -307,7 +358,7 @@ void BuildBoardScene(Engine& e) {
   GameMaster& gm = e.CreateObject("GameMaster").AddComponent<GameMaster>();
   (void)gm;
   SoundManager& sound = e.CreateObject("SoundManager").AddComponent<SoundManager>();
-  sound.Click = std::make_shared<const AudioClip>(AudioClip::Tone("Click", 1200, 0.03, 0.25f));
+  sound.Click = GameSounds::Get().click;
   ReciveData& hub = e.CreateObject("ReciveData").AddComponent<ReciveData>();
 
   BuildBoardArt(e);
@@ -315,34 +366,30 @@ void BuildBoardScene(Engine& e) {
   BuildHomeBases(e);
 
   std::array<GameObject*, 4> dice{};
-  BuildDice(e, dice, std::make_shared<const AudioClip>(AudioClip::Noise("DiceRoll", 0.25, 0.3f)));
+  BuildDice(e, dice);
   hub.Alldice.assign(dice.begin(), dice.end());
   DiceManager& diceManager = e.CreateObject("DiceManager").AddComponent<DiceManager>();
 
   BoardHighlighter& highlighter = e.CreateObject("BoardHighlighter").AddComponent<BoardHighlighter>();
   GameObject* highlights[4];
   for (int k = 0; k < 4; ++k) {
-    const Vec2 c = BoardCell(kBaseCorner[k].col, kBaseCorner[k].row) + Vec2{2.5f, -2.5f};
-    GameObject& h = Sprited(e, std::string(kColourNames[k]) + "Highlight", &highlighter.transform(), c,
-                            Sprite::Rectangle(), {6.4f, 6.4f}, Color::White().WithAlpha(0.6f), kOrderBoard + 0);
-    h.SetActive(false);
-    highlights[k] = &h;
+    highlights[k] = &BaseHighlight(e, highlighter.transform(), k);
+    highlights[k]->SetActive(false);
   }
   highlighter.blueHighlight = highlights[0];
   highlighter.redHighlight = highlights[1];
   highlighter.greenHighlight = highlights[2];
   highlighter.yellowHighlight = highlights[3];
 
-  const AudioClipPtr jump = std::make_shared<const AudioClip>(AudioClip::Tone("Jump", 660, 0.06, 0.3f));
   TokenManager& tokenManager = e.CreateObject("TokenManager").AddComponent<TokenManager>();
-  tokenManager.playerBlueTemplate = TokenTemplate(0, jump);
-  tokenManager.playerRedTemplate = TokenTemplate(1, jump);
-  tokenManager.playerGreenTemplate = TokenTemplate(2, jump);
-  tokenManager.playerYellowTemplate = TokenTemplate(3, jump);
+  tokenManager.playerBlueTemplate = TokenTemplate(0);
+  tokenManager.playerRedTemplate = TokenTemplate(1);
+  tokenManager.playerGreenTemplate = TokenTemplate(2);
+  tokenManager.playerYellowTemplate = TokenTemplate(3);
 
   DataTransfer& transfer = e.CreateObject("DataTransfer").AddComponent<DataTransfer>();
-  transfer.MyTurn = std::make_shared<const AudioClip>(AudioClip::Chirp("MyTurn", 440, 880, 0.18, 0.3f));
-  transfer.OppTurn = std::make_shared<const AudioClip>(AudioClip::Chirp("OppTurn", 660, 330, 0.18, 0.3f));
+  transfer.MyTurn = GameSounds::Get().myTurn;
+  transfer.OppTurn = GameSounds::Get().otherTurn;
 
   OpponentController& opponent = e.CreateObject("OpponentController").AddComponent<OpponentController>();
   TurnManager& turnManager = e.CreateObject("TurnManager").AddComponent<TurnManager>();
@@ -362,16 +409,40 @@ void BuildBoardScene(Engine& e) {
   banner.turnManager = &turnManager;
   banner.tokenManager = &tokenManager;
   banner.diceManager = &diceManager;
-  banner.label = &AddLabel(e, canvasObj, "turnLabel", "", 64, {0.5f, 1}, {0, -110}, {1000, 110});
+  GameObject& bannerBar = e.CreateObject("TurnBar", canvasObj);
+  RectTransform::Of(bannerBar).Place({0.5f, 1}, {0, -110}, {1040, 120});
+  bannerBar.AddComponent<ImageWidget>(kBar).raycastTarget = false;
+  banner.label = &AddLabel(e, canvasObj, "turnLabel", "", kBannerFont, {0.5f, 1}, {0, -110}, {1000, 110});
   banner.label->color = Color::White();
   banner.label->bold = true;
+  banner.label->raycastTarget = false;
+
+  // The in-game bar along the bottom edge, clear of the dice and the banner: the menu
+  // (the end-game question, as the back key asks it) and the sound switch.
+  GameObject& bar = e.CreateObject("GameBar", canvasObj);
+  RectTransform::Of(bar).Place({0.5f, 0}, {0, 100}, {1080, 140});
+  Button& menu = AddButton(e, bar, "MenuButton", "Menu", {-330, 0}, kInk.WithAlpha(0.85f));
+  SoundToggleButton(e, bar, "SoundToggle", {0.5f, 0.5f}, {250, 0}, {480, 120}, kInk.WithAlpha(0.85f), kButtonFont);
 
   GameObject& resultPanel = e.CreateObject("ResultPanel", canvasObj);
-  RectTransform::Of(resultPanel).Place({0.5f, 0.5f}, {0, 0}, {860, 520});
-  resultPanel.AddComponent<ImageWidget>(Color::RGB8(0xf4, 0xf1, 0xe8));
-  Text& resultText = AddLabel(e, resultPanel, "resultText", "", 72, {0.5f, 1}, {0, -140}, {800, 140});
+  RectTransform::Of(resultPanel).Place({0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  resultPanel.AddComponent<ImageWidget>(Color::Black().WithAlpha(0.55f));  // dims and stops the board
+  resultPanel.AddComponent<BoardCover>();
+  GameObject& resultShadow = e.CreateObject("Shadow", resultPanel);
+  RectTransform::Of(resultShadow).Place({0.5f, 0.5f}, {12, -16}, {880, 640});
+  resultShadow.AddComponent<ImageWidget>(Color::Black().WithAlpha(0.45f));
+  GameObject& resultCard = e.CreateObject("Card", resultPanel);
+  RectTransform::Of(resultCard).Place({0.5f, 0.5f}, {0, 0}, {880, 640});
+  resultCard.AddComponent<ImageWidget>(kPanel);
+  GameObject& ribbon = e.CreateObject("Ribbon", resultCard);
+  RectTransform::Of(ribbon).Place({0.5f, 1}, {0, -90}, {880, 180});
+  ImageWidget& ribbonFill = ribbon.AddComponent<ImageWidget>(kAccent);
+  Text& resultText = AddLabel(e, ribbon, "resultText", "", kTitleFont, {0.5f, 0.5f}, {0, 0}, {840, 160});
+  resultText.color = Color::White();
   resultText.bold = true;
-  Button& back = AddButton(e, resultPanel, "GoToMainMenu", "Menu", {0, -120}, Color::RGB8(0xe0, 0x6c, 0x3c));
+  Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -280}, {840, 100});
+  resultTurns.color = kInk;
+  Button& back = AddButton(e, resultCard, "GoToMainMenu", "Menu", {0, -170}, kAccent);
   MatchResult& result = e.CreateObject("MatchResult").AddComponent<MatchResult>();
   result.PlayerBlue = finish[0];
   result.PlayerRed = finish[1];
@@ -379,20 +450,28 @@ void BuildBoardScene(Engine& e) {
   result.PlayerYellow = finish[3];
   result.resultPanel = &resultPanel;
   result.resultText = &resultText;
+  result.winAudioClip = GameSounds::Get().win;
+  result.onMatchOver.Add([&ribbonFill, &resultTurns](Token::TokenType winner, int turns) {
+    ribbonFill.color = kColours[static_cast<int>(winner)];
+    resultTurns.text = "after " + std::to_string(turns) + " turns";
+  });
   back.onClick.Add([&result] { result.GoToMainMenu(); });
   resultPanel.SetActive(false);
 
   GameObject& dialogPanel = e.CreateObject("QuestionDialog", canvasObj);
   RectTransform::Of(dialogPanel).Place({0.5f, 0.5f}, {0, 0}, {900, 560});
-  dialogPanel.AddComponent<ImageWidget>(Color::RGB8(0xf4, 0xf1, 0xe8));
+  dialogPanel.AddComponent<ImageWidget>(kPanel);
+  dialogPanel.AddComponent<BoardCover>();
   QuestionDialog& dialog = dialogPanel.AddComponent<QuestionDialog>();
   dialog.textMsg = &AddLabel(e, dialogPanel, "textMsg", "", 52, {0.5f, 1}, {0, -150}, {820, 200});
-  Button& yes = AddButton(e, dialogPanel, "Yes", "Yes", {-190, -150}, Color::RGB8(0xd8, 0x3a, 0x34));
-  Button& no = AddButton(e, dialogPanel, "No", "No", {190, -150}, Color::RGB8(0x2f, 0xa8, 0x4f));
+  Button& yes = AddButton(e, dialogPanel, "Yes", "Yes", {-190, -150}, kColours[1]);
+  Button& no = AddButton(e, dialogPanel, "No", "No", {190, -150}, kColours[2]);
   yes.onClick.Add([&dialog] { dialog.Yes(); });
   no.onClick.Add([&dialog] { dialog.No(); });
   dialogPanel.SetActive(false);
-  e.CreateObject("GamePlayUIManager").AddComponent<GamePlayUIManager>().questionDialog = &dialog;
+  GamePlayUIManager& gameUi = e.CreateObject("GamePlayUIManager").AddComponent<GamePlayUIManager>();
+  gameUi.questionDialog = &dialog;
+  menu.onClick.Add([&gameUi] { gameUi.AskToEnd(); });
 
   MatchStarter& starter = e.CreateObject("MatchStarter").AddComponent<MatchStarter>();
   starter.waypointManager = e.Find("Waypoints") ? e.Find("Waypoints")->GetComponent<WaypointManager>() : nullptr;

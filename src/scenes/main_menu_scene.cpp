@@ -18,6 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
+#include "scenes/board_setup_panel.h"
 #include "scenes/menu_entries.h"
 #include "scenes/reward_screens.h"
 #include "scenes/shell_ui.h"
@@ -126,6 +127,9 @@ void BuildMainMenuScene(Engine& engine) {
   initializer.rewardedAds = &rewarded;
   initializer.interstitialAds = Interstitial::Instance(engine);
   initializer._Log = &adsLog;
+
+  // Last, so it paints over the whole menu: the board entries' match set-up.
+  entries.setup = &BuildBoardSetupPanel(engine, canvasObject);
 }
 
 }  // namespace khela

@@ -64,6 +64,8 @@ TEST_F(SceneFlowTest, WrongPasswordOnTheFormAndBoardEntryFromTheMenu) {
   d.Ok(d.drive.Click("LoginButton"));
   d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
   d.Ok(d.drive.Click("PlayComputer"));
+  d.Ok(d.drive.WaitActive("BoardSetup", true, 1));
+  d.Ok(d.drive.Click("BoardSetupPlay"));
   d.Ok(d.drive.WaitScene(2, 5));
 }
 

@@ -1,6 +1,8 @@
 // Paths, home slots, path progress and the arrangement of tokens on a square.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "mini_board.h"
 
 namespace khela::test {
@@ -111,6 +113,47 @@ TEST(SquareTest, TokensAreScaledAndSpreadAlongTheDiagonal) {
       const Vec2 expect = p + Vec2{r.offsets[i], r.offsets[i]};
       EXPECT_NEAR(t.position().x, expect.x, 1e-3) << "n=" << r.n << " token " << i;
       EXPECT_NEAR(t.position().y, expect.y, 1e-3) << "n=" << r.n << " token " << i;
+    }
+  }
+}
+
+// Six or more on one square: each keeps a size well above zero, stands inside the
+// square, and no two share a place (every one can be seen and tapped).
+TEST(SquareTest, ACrowdedSquareKeepsEveryTokenVisibleInsideItAndApart) {
+  struct Row {
+    int n;
+    float scale;
+  };
+  const Row rows[] = {{6, 0.33f}, {7, 0.33f}, {8, 0.33f}, {9, 0.33f}, {10, 0.2475f}, {16, 0.2475f}};
+  for (const Row& r : rows) {
+    MiniBoard b;
+    Square& sq = *b.ring[8];
+    const Vec2 p = sq.transform().position();
+    std::vector<Token*> ts;
+    for (int i = 0; i < r.n; ++i) {
+      ts.push_back(&b.engine.CreateObject("T" + std::to_string(i)).AddComponent<Token>());
+      ts.back()->type = i % 2 ? T::Green : T::Blue;
+      sq.AddToken(*ts.back());
+    }
+    for (int i = 0; i < r.n; ++i) {
+      const Transform& t = ts[i]->transform();
+      EXPECT_NEAR(t.localScale().x, r.scale, 1e-3) << "n=" << r.n << " token " << i;
+      EXPECT_EQ(t.localScale().x, t.localScale().y);
+      const Vec2 off = t.position() - p;
+      // A token is 0.86 units across at scale 1: its whole disc stays on the square.
+      const float half = 0.43f * t.localScale().x;
+      EXPECT_LE(std::fabs(off.x) + half, 0.5f) << "n=" << r.n << " token " << i;
+      EXPECT_LE(std::fabs(off.y) + half, 0.5f) << "n=" << r.n << " token " << i;
+      for (int j = 0; j < i; ++j)
+        EXPECT_GE(Vec2::Distance(t.position(), ts[j]->transform().position()), 2 * half)
+            << "n=" << r.n << " tokens " << j << " and " << i << " overlap";
+    }
+    // Back below six: the diagonal rule again.
+    sq.RemoveToken(*ts.back());
+    if (r.n == 6) {
+      EXPECT_NEAR(ts[0]->transform().localScale().x, 0.1667f, 1e-3);
+      EXPECT_EQ(ts[0]->transform().position(), p);
+      EXPECT_EQ(ts.back()->transform().localScale(), Vec2(1, 1));
     }
   }
 }

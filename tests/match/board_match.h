@@ -18,6 +18,7 @@
 #include "online/recive_data.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/ui/rect_transform.h"
 #include "scenes/board_scene.h"
 
 namespace khela::test {
@@ -34,9 +35,13 @@ struct BoardMatch {
   MatchResult* result = nullptr;
 
   // `startTurns` false: the tokens are made but the first turn waits for StartTurns().
-  explicit BoardMatch(BoardMode mode, uint64_t seed = 7, bool startTurns = true) : engine(Options(seed)) {
+  explicit BoardMatch(BoardMode mode, uint64_t seed = 7, bool startTurns = true)
+      : BoardMatch([mode](GameMaster& gm) { gm.SetBoardMode(mode); }, seed, startTurns) {}
+  // The choices made on GameMaster by `choose` (a local set-up, say).
+  BoardMatch(const std::function<void(GameMaster&)>& choose, uint64_t seed, bool startTurns = true)
+      : engine(Options(seed)) {
     engine.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
-    GameMaster::Ensure(engine).SetBoardMode(mode);
+    choose(GameMaster::Ensure(engine));
     engine.LoadSceneNow(kBoardSceneIndex);
     starter = engine.FindComponent<MatchStarter>();
     tokens = engine.FindComponent<TokenManager>();
@@ -105,6 +110,16 @@ struct BoardMatch {
     engine.Tick(kStep);
   }
   void TapToken(Token& t) { TapWorld(t.transform().position()); }
+  // Presses and releases the pointer on the centre of the interface object at `path`.
+  void Click(const char* path) {
+    GameObject* o = engine.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const Vec2 at = RectTransform::Of(*o).ScreenCenter();
+    engine.input().FeedPointerPress(at);
+    engine.Tick(kStep);
+    engine.input().FeedPointerRelease(at);
+    engine.Tick(kStep);
+  }
   std::vector<Token*> Offered(Token::TokenType colour) const {
     std::vector<Token*> out;
     for (Token* t : tokens->GetTokensOfType(colour))

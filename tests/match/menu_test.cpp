@@ -17,16 +17,6 @@ namespace {
 using T = Token::TokenType;
 using P = Token::TokenPlayer;
 
-void Click(BoardMatch& m, const char* path) {
-  GameObject* o = m.engine.Find(path);
-  ASSERT_NE(o, nullptr) << path;
-  const Vec2 at = RectTransform::Of(*o).ScreenCenter();
-  m.engine.input().FeedPointerPress(at);
-  m.engine.Tick(kStep);
-  m.engine.input().FeedPointerRelease(at);
-  m.engine.Tick(kStep);
-}
-
 void HoldBack(BoardMatch& m) {
   m.engine.input().FeedKeyDown(Key::Escape);
   m.engine.Tick(kStep);
@@ -41,7 +31,7 @@ TEST(BackDialogTest, NoClosesThePanelAndTheMatchGoesOn) {
   GameObject* panel = m.engine.Find("Canvas/QuestionDialog");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetComponent<QuestionDialog>()->textMsg->text, "Are you sure want to end this game?");
-  Click(m, "Canvas/QuestionDialog/No");
+  m.Click("Canvas/QuestionDialog/No");
   EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog"), nullptr);
   EXPECT_EQ(m.engine.activeScene().index, kBoardSceneIndex);
   m.Throw(T::Blue, 6);  // play continues
@@ -52,7 +42,7 @@ TEST(BackDialogTest, YesGoesToTheMainMenu) {
   BoardMatch m(BoardMode::TwoHumans);
   m.engine.RegisterScene(1, "MainMenu", [](Engine& e) { e.CreateObject("MenuRoot"); });
   HoldBack(m);
-  Click(m, "Canvas/QuestionDialog/Yes");
+  m.Click("Canvas/QuestionDialog/Yes");
   EXPECT_EQ(m.engine.activeScene().name, "MainMenu");
   EXPECT_NE(m.engine.Find("MenuRoot"), nullptr);
   EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog"), nullptr);
@@ -94,6 +84,90 @@ TEST(GameMasterTest, TheFirstKeepsItsChoicesAndALaterCopyRemovesItself) {
   EXPECT_EQ(first.SelectedTokenPlayers(), (std::vector<P>{P::Computer, P::Human, P::Computer, P::Human}));
   EXPECT_EQ(ParseBoardMode("two-humans"), BoardMode::TwoHumans);
   EXPECT_EQ(ParseBoardMode("human"), std::nullopt);
+}
+
+TEST(GameMasterTest, ALocalSetUpPutsThePlayersColourFirstThenRoundTheBoard) {
+  struct Case {
+    int count;
+    T colour;
+    bool computer;
+    std::vector<T> colours;
+    std::vector<P> players;
+  } cases[] = {
+      {2, T::Blue, true, {T::Blue, T::Green}, {P::Human, P::Computer}},
+      {2, T::Red, false, {T::Red, T::Yellow}, {P::Human, P::Human}},
+      {2, T::Yellow, true, {T::Yellow, T::Red}, {P::Human, P::Computer}},
+      {4, T::Blue, true, {T::Blue, T::Red, T::Green, T::Yellow}, {P::Human, P::Computer, P::Computer, P::Computer}},
+      {4, T::Green, false, {T::Green, T::Yellow, T::Blue, T::Red}, {P::Human, P::Human, P::Human, P::Human}},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    GameMaster& gm = GameMaster::Ensure(e);
+    ASSERT_TRUE(gm.SetLocalMatch(c.count, c.colour, c.computer));
+    EXPECT_EQ(gm.SelectedTokens(), c.colours) << c.count << TokenTypeName(c.colour);
+    EXPECT_EQ(gm.SelectedTokenPlayers(), c.players) << c.count << TokenTypeName(c.colour);
+    EXPECT_TRUE(gm.PlaysChosenColours());
+    gm.SetBoardMode(BoardMode::HumanVsComputer);  // a mode is Blue against Green again
+    EXPECT_FALSE(gm.PlaysChosenColours());
+    EXPECT_EQ(gm.SelectedTokens(), (std::vector<T>{T::Blue, T::Red, T::Green, T::Yellow}));
+    EXPECT_EQ(gm.SelectedTokenPlayers(), (std::vector<P>{P::Human, P::Human, P::Computer, P::Human}));
+    GameMaster::instance = nullptr;
+  }
+  Engine e;
+  GameMaster& gm = GameMaster::Ensure(e);
+  for (int count : {0, 1, 3, 5}) EXPECT_FALSE(gm.SetLocalMatch(count, T::Blue, true)) << count;
+  EXPECT_FALSE(gm.PlaysChosenColours());
+  EXPECT_EQ(gm.SelectedTokens().size(), 4u);
+  GameMaster::instance = nullptr;
+}
+
+TEST(LocalMatchTest, TheBoardPlaysExactlyTheChosenColoursInTheirOrder) {
+  struct Case {
+    int count;
+    T colour;
+    std::vector<T> dice;  // the colours whose dice open, turn after turn
+  } cases[] = {
+      {2, T::Red, {T::Red, T::Yellow, T::Red}},
+      {4, T::Yellow, {T::Yellow, T::Blue, T::Red, T::Green, T::Yellow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " players");
+    BoardMatch m([&](GameMaster& gm) { gm.SetLocalMatch(c.count, c.colour, false); }, 3);
+    ASSERT_EQ(m.tokens->Tokens().size(), static_cast<size_t>(c.count));
+    for (size_t i = 0; i < m.tokens->Tokens().size(); ++i) {
+      EXPECT_EQ(m.tokens->Tokens()[i].first, c.dice[i]);
+      EXPECT_EQ(m.tokens->Tokens()[i].second.size(), 4u);
+    }
+    // A throw no token can use passes the turn round the chosen colours.
+    for (T colour : c.dice) m.Throw(colour, 1);
+  }
+}
+
+TEST(LocalMatchTest, FourComputersPlayToAWinner) {
+  BoardMatch m(
+      [](GameMaster& gm) {
+        gm.SetLocalMatch(4, T::Blue, true);
+        gm.SetSelectedTokenPlayers(std::vector<P>(4, P::Computer));
+      },
+      5);
+  for (int i = 0; i < 60 * 60 * 120 && !m.result->Over(); ++i) m.engine.Tick(kStep);
+  ASSERT_TRUE(m.result->Over());
+  int finished = 0;
+  for (Token* t : m.tokens->GetTokensOfType(m.result->Winner()))
+    finished += t->CurrentWaypointIndex() == m.PathLength(*t) - 1;
+  EXPECT_EQ(finished, 4);
+}
+
+TEST(InitChosenTest, ASetUpWithTooFewTooManyOrRepeatedColoursMakesNothing) {
+  const std::vector<T> refused[] = {{}, {T::Red}, {T::Red, T::Red}, {T::Blue, T::Red, T::Green, T::Yellow, T::Blue}};
+  for (const auto& colours : refused) {
+    BoardMatch m(BoardMode::TwoHumans, 7, /*startTurns=*/false);
+    TokenManager& tm = *m.tokens;
+    const size_t before = tm.TokenComps().size();
+    tm.InitChosen(*m.starter->waypointManager, *m.starter->homeBaseManager, colours,
+                  std::vector<P>(colours.size(), P::Human));
+    EXPECT_EQ(tm.TokenComps().size(), before) << colours.size() << " colours";
+  }
 }
 
 TEST(ChoiceWidgetsTest, EveryToggleChangeOnOrOffAnnouncesItsChoice) {

@@ -6,6 +6,12 @@
 
 #include "board/square.h"
 #include "board_match.h"
+#include "platform/media/audio_source.h"
+#include "platform/ui/image_widget.h"
+#include "platform/ui/text.h"
+#include "scenes/board_theme.h"
+#include "shell/game_sounds.h"
+#include "shell/sound_manager.h"
 
 namespace khela::test {
 namespace {
@@ -52,6 +58,10 @@ struct RuleWatch {
         faults.push_back(t->gameObject().name() + " overshot");
     }
     if (m.tokens->AnyAnimatingToken()) return;
+    for (Token* t : m.tokens->TokenComps())
+      if (t->CurrentSquare() && t->transform().localScale().x < 0.15f)
+        faults.push_back(t->gameObject().name() + " shrank to " + std::to_string(t->transform().localScale().x) +
+                         " among " + std::to_string(t->CurrentSquare()->Tokens().size()));
     std::map<Square*, std::set<T>> colours;
     for (Token* t : m.tokens->TokenComps())
       if (Square* s = t->CurrentSquare(); s && t->State() == S::Idle) colours[s].insert(t->Type());
@@ -73,6 +83,15 @@ void ExpectWinner(BoardMatch& m, RuleWatch& w) {
   EXPECT_EQ(finished, 4);
   EXPECT_EQ(m.result->HolderOf(winner)->transform().childCount(), 4);
   EXPECT_TRUE(m.engine.Find("Canvas/ResultPanel"));
+  // The result panel names the winner on a ribbon of its colour, with the turns played.
+  EXPECT_EQ(m.engine.Find("Canvas/ResultPanel/Card/Ribbon/resultText")->GetComponent<Text>()->text,
+            std::string(TokenTypeName(winner)) + " wins!");
+  EXPECT_EQ(m.engine.Find("Canvas/ResultPanel/Card/Ribbon")->GetComponent<ImageWidget>()->color,
+            board_theme::kColours[static_cast<int>(winner)]);
+  EXPECT_EQ(m.engine.Find("Canvas/ResultPanel/Card/resultTurns")->GetComponent<Text>()->text,
+            "after " + std::to_string(m.turns->TurnCount()) + " turns");
+  ASSERT_TRUE(SoundManager::instance);
+  EXPECT_EQ(SoundManager::instance->accentSource->clip, GameSounds::Get().win);
   EXPECT_TRUE(m.turns->MatchEnded());
   EXPECT_EQ(w.faults, std::vector<std::string>{});
   EXPECT_GT(w.passes, 20);

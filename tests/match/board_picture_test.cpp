@@ -1,0 +1,97 @@
+// The board as the window paints it (software renderer, in memory): a square holding
+// six tokens, the board mid-match and the result panel. Each picture is also written
+// next to the test (board_crowded.png, board_mid_match.png, board_result.png) to be
+// looked at.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "board_match.h"
+#include "platform/engine/draw_list.h"
+#include "platform/media/image.h"
+#include "platform/media/png.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/ui/rect_transform.h"
+#include "scenes/board_theme.h"
+
+namespace khela::test {
+namespace {
+
+using T = Token::TokenType;
+
+Image Picture(BoardMatch& m, const char* file) {
+  std::string error;
+  auto painter = OffscreenPainter::Create(static_cast<int>(m.engine.screenSize().x),
+                                          static_cast<int>(m.engine.screenSize().y), error);
+  EXPECT_TRUE(painter) << error;
+  if (!painter) return {};
+  DrawList list;
+  m.engine.Render(list);
+  Image img = painter->Paint(list);
+  const std::vector<uint8_t> png = EncodePng(img);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  return img;
+}
+
+bool Near(Color a, Color b, float tol = 0.06f) {
+  return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+
+TEST(BoardPictureTest, SixTokensOnOneSquareEachShowTheirColour) {
+  BoardMatch m(BoardMode::TwoHumans, 7, /*startTurns=*/false);
+  for (int i = 0; i < 4; ++i) m.Place(m.Blue(i), 0);
+  for (int i = 0; i < 2; ++i) m.Place(m.Green(i), 26);  // Blue's start, along Green's path
+  m.engine.Tick(kStep);
+  const Image img = Picture(m, "board_crowded.png");
+  ASSERT_GT(img.width(), 0);
+  for (Token* t : m.Blue(0).CurrentSquare()->Tokens()) {
+    // The pawn's head: its light tone, at its place on the square.
+    const float s = t->transform().localScale().x;
+    const Vec2 head = m.engine.mainCamera()->WorldToScreen(t->transform().position() + Vec2{0, 0.16f * s});
+    const Color got = img.GetPixel(static_cast<int>(head.x), static_cast<int>(head.y));
+    EXPECT_TRUE(Near(got, board_theme::kLight[static_cast<int>(t->Type())]))
+        << t->gameObject().name() << " at " << head.x << "," << head.y << " shows " << got.r << " " << got.g << " "
+        << got.b;
+  }
+}
+
+TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) {
+  BoardMatch m(BoardMode::ComputerVsComputer, 1);
+  for (int i = 0; i < 60 * 20; ++i) m.engine.Tick(kStep);
+  // Mid-throw: the die tumbles and the thrower's base is lit.
+  ASSERT_TRUE(m.RunUntil([&] { return m.dice->GetCurrentActiveDice()->rolling; }, 10));
+  for (int i = 0; i < 20; ++i) m.engine.Tick(kStep);
+  ASSERT_FALSE(m.result->Over());
+  const Image mid = Picture(m, "board_mid_match.png");
+  ASSERT_GT(mid.width(), 0);
+  // Every side of the thrower's base glows; the other base's sides keep its colour.
+  for (T colour : {T::Blue, T::Green}) {
+    const bool lit = colour == m.turns->GetCurrentTokenType();
+    const Vec2 centre = colour == T::Blue ? Vec2{-4.5f, -4.5f} : Vec2{4.5f, 4.5f};
+    for (Vec2 side : {Vec2{0, 2.81f}, Vec2{0, -2.81f}, Vec2{-2.81f, 0}, Vec2{2.81f, 0}}) {
+      const Vec2 at = m.engine.mainCamera()->WorldToScreen(centre + side);
+      const Color got = mid.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+      EXPECT_EQ(got.r > 0.6f && got.g > 0.6f, lit) << TokenTypeName(colour) << " side " << side.x << "," << side.y
+                                                    << ": " << got.r << " " << got.g << " " << got.b;
+    }
+  }
+  // Nothing covers the banner: its text paints white inside its dark bar.
+  const Rect banner = RectTransform::Of(*m.engine.Find("Canvas/turnLabel")).ScreenRect();
+  int white = 0;
+  for (int y = static_cast<int>(banner.min.y); y < static_cast<int>(banner.Max().y); ++y)
+    for (int x = static_cast<int>(banner.min.x); x < static_cast<int>(banner.Max().x); ++x)
+      white += Near(mid.GetPixel(x, y), Color::White(), 0.1f);
+  EXPECT_GT(white, 200) << "banner text";
+
+  for (int i = 0; i < 60 * 60 * 60 && !m.result->Over(); ++i) m.engine.Tick(kStep);
+  ASSERT_TRUE(m.result->Over());
+  m.engine.Tick(kStep);
+  const Image end = Picture(m, "board_result.png");
+  const Rect ribbon = RectTransform::Of(*m.engine.Find("Canvas/ResultPanel/Card/Ribbon")).ScreenRect();
+  const Color got = end.GetPixel(static_cast<int>(ribbon.min.x + 8), static_cast<int>(ribbon.min.y + 8));
+  EXPECT_TRUE(Near(got, board_theme::kColours[static_cast<int>(m.result->Winner())]))
+      << got.r << " " << got.g << " " << got.b;
+}
+
+}  // namespace
+}  // namespace khela::test
