@@ -410,19 +410,17 @@ void BuildBoardScene(Engine& e) {
   banner.tokenManager = &tokenManager;
   banner.diceManager = &diceManager;
   GameObject& bannerBar = e.CreateObject("TurnBar", canvasObj);
-  RectTransform::Of(bannerBar).Place({0.5f, 1}, {0, -110}, {1040, 120});
+  RectTransform::Of(bannerBar).Place({0.5f, 1}, {0, -193}, {1040, 104});
   bannerBar.AddComponent<ImageWidget>(kBar).raycastTarget = false;
-  banner.label = &AddLabel(e, canvasObj, "turnLabel", "", kBannerFont, {0.5f, 1}, {0, -110}, {1000, 110});
+  banner.label = &AddLabel(e, canvasObj, "turnLabel", "", kBannerFont, {0.5f, 1}, {0, -193}, {1000, 100});
   banner.label->color = Color::White();
   banner.label->bold = true;
   banner.label->raycastTarget = false;
 
-  // The in-game bar along the bottom edge, clear of the dice and the banner: the menu
-  // (the end-game question, as the back key asks it) and the sound switch.
-  GameObject& bar = e.CreateObject("GameBar", canvasObj);
-  RectTransform::Of(bar).Place({0.5f, 0}, {0, 100}, {1080, 140});
-  Button& menu = AddButton(e, bar, "MenuButton", "Menu", {-330, 0}, kInk.WithAlpha(0.85f));
-  SoundToggleButton(e, bar, "SoundToggle", {0.5f, 0.5f}, {250, 0}, {480, 120}, kInk.WithAlpha(0.85f), kButtonFont);
+  // The in-game menu's button, top right (the way back sits top left): it opens the
+  // end-game question, as the back key does, with the sound switch on it.
+  Button& menu = AddButton(e, canvasObj, "MenuButton", "Menu", {0, 0}, kInk.WithAlpha(0.85f));
+  RectTransform::Of(menu.gameObject()).Place({1, 1}, {-150, -80}, {240, 100});
 
   GameObject& resultPanel = e.CreateObject("ResultPanel", canvasObj);
   RectTransform::Of(resultPanel).Place({0.5f, 0.5f}, {0, 0}, {1080, 1920});
@@ -459,13 +457,14 @@ void BuildBoardScene(Engine& e) {
   resultPanel.SetActive(false);
 
   GameObject& dialogPanel = e.CreateObject("QuestionDialog", canvasObj);
-  RectTransform::Of(dialogPanel).Place({0.5f, 0.5f}, {0, 0}, {900, 560});
+  RectTransform::Of(dialogPanel).Place({0.5f, 0.5f}, {0, 0}, {900, 720});
   dialogPanel.AddComponent<ImageWidget>(kPanel);
   dialogPanel.AddComponent<BoardCover>();
   QuestionDialog& dialog = dialogPanel.AddComponent<QuestionDialog>();
   dialog.textMsg = &AddLabel(e, dialogPanel, "textMsg", "", 52, {0.5f, 1}, {0, -150}, {820, 200});
-  Button& yes = AddButton(e, dialogPanel, "Yes", "Yes", {-190, -150}, kColours[1]);
-  Button& no = AddButton(e, dialogPanel, "No", "No", {190, -150}, kColours[2]);
+  Button& yes = AddButton(e, dialogPanel, "Yes", "Yes", {-190, -40}, kColours[1]);
+  Button& no = AddButton(e, dialogPanel, "No", "No", {190, -40}, kColours[2]);
+  SoundToggleButton(e, dialogPanel, "SoundToggle", {0.5f, 0.5f}, {0, -230}, {480, 110}, kInk, kButtonFont);
   yes.onClick.Add([&dialog] { dialog.Yes(); });
   no.onClick.Add([&dialog] { dialog.No(); });
   dialogPanel.SetActive(false);

@@ -1,7 +1,7 @@
 // The board as the window paints it (software renderer, in memory): a square holding
-// six tokens, the board mid-match and the result panel. Each picture is also written
-// next to the test (board_crowded.png, board_mid_match.png, board_result.png) to be
-// looked at.
+// six tokens, the board mid-match, the in-game menu and the result panel. Each picture
+// is also written next to the test (board_crowded.png, board_mid_match.png,
+// board_menu.png, board_result.png) to be looked at.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,6 +91,18 @@ TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) 
   const Color got = end.GetPixel(static_cast<int>(ribbon.min.x + 8), static_cast<int>(ribbon.min.y + 8));
   EXPECT_TRUE(Near(got, board_theme::kColours[static_cast<int>(m.result->Winner())]))
       << got.r << " " << got.g << " " << got.b;
+}
+
+TEST(BoardPictureTest, TheInGameMenuShowsTheQuestionWithTheSoundSwitchOverTheBoard) {
+  BoardMatch m(BoardMode::TwoHumans);
+  m.Click("Canvas/MenuButton");
+  const Image img = Picture(m, "board_menu.png");
+  ASSERT_GT(img.width(), 0);
+  for (const char* path : {"Canvas/QuestionDialog/Yes", "Canvas/QuestionDialog/No", "Canvas/QuestionDialog/SoundToggle"}) {
+    const Rect r = RectTransform::Of(*m.engine.Find(path)).ScreenRect();
+    const Color corner = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.min.y + 6));
+    EXPECT_FALSE(Near(corner, board_theme::kPanel)) << path << " is painted";
+  }
 }
 
 }  // namespace

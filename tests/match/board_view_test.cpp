@@ -225,16 +225,20 @@ TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
     Engine& e;
     ~Restore() { SoundManager::SetMuted(e, false); }
   } restore{m.engine};
-  Text* caption = m.engine.Find("Canvas/GameBar/SoundToggle/Text")->GetComponent<Text>();
+  // The switch sits on the in-game menu, which the board's Menu button opens.
+  m.Click("Canvas/MenuButton");
+  ASSERT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr);
+  Text* caption = m.engine.Find("Canvas/QuestionDialog/SoundToggle/Text")->GetComponent<Text>();
   struct Step {
     bool mutedAfter;
     const char* caption;
   } steps[] = {{true, "Sound: off"}, {false, "Sound: on"}, {true, "Sound: off"}};
   for (const Step& s : steps) {
-    m.Click("Canvas/GameBar/SoundToggle");
+    m.Click("Canvas/QuestionDialog/SoundToggle");
     EXPECT_EQ(m.engine.Get<Settings>().GetBool(SoundManager::kMutedSetting), s.mutedAfter);
     EXPECT_EQ(SoundManager::Muted(m.engine), s.mutedAfter);
     EXPECT_EQ(caption->text, s.caption);
+    EXPECT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr) << "the menu stays open";
     sound->effectsSource->Stop();
     sound->PlaySFX(GameSounds::Get().hop);
     sound->PlayAccent(GameSounds::Get().capture);
