@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/server_core.h"
+#include "server/db/database.h"
 #include "server/wallet/wallet.h"
 
 namespace khela {
@@ -96,6 +97,47 @@ void BM_HotValueClientTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HotValueClientTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Durable writes from many connections at once, each waiting for its own answer:
+// the group commit shares one fsync among the writes that arrive during the last.
+void BM_ConcurrentDbSet(benchmark::State& state) {
+  static Fixture* shared = nullptr;  // one server for every run, left to the process's exit
+  static std::string token;
+  static std::atomic<long> commits{0}, grouped{0};
+  if (state.thread_index() == 0) {
+    commits = 0;
+    grouped = 0;
+  }
+  if (state.thread_index() == 0 && !shared) {
+    shared = new Fixture();
+    shared->core->database().SetCommitHook([](int writes) {
+      ++commits;
+      grouped += writes;
+    });
+    shared->Call("auth.signIn", {{"email", "bench@example.com"}, {"password", "secret1"}});
+    token = json::parse(shared->last)["result"]["token"];
+  }
+  // Every thread's loop starts together, after the setup above.
+  std::shared_ptr<ServerConnection> conn;
+  int i = 0;
+  for (auto _ : state) {
+    if (!conn) {
+      conn = shared->core->Connect([](std::string) {});
+      conn->Receive(json{{"id", 1}, {"op", "auth.resume"}, {"token", token}}.dump());
+    }
+    conn->Receive(json{{"id", ++i},
+                       {"op", "db.set"},
+                       {"path", "users/" + shared->player + "/W/" + std::to_string(state.thread_index()) + "_" +
+                                    std::to_string(i % 1000)},
+                       {"value", std::string(64, 'x')}}
+                      .dump());
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (state.thread_index() == 0)
+    state.counters["writes_per_commit"] = commits ? static_cast<double>(grouped) / static_cast<double>(commits) : 0;
+  conn.reset();
+}
+BENCHMARK(BM_ConcurrentDbSet)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(16)->Threads(64);
 
 // One write fanned out to 1,000 listening connections (in-process, no socket):
 // the server's share of the listener notification latency.

@@ -181,7 +181,7 @@ class Database::Impl : public DbTxn {
         return;
       }
       // Writers already queued for the writer join this group: one fsync for all.
-      for (int spins = 0; entering.load() > 0 && spins < 1000; ++spins) {
+      for (int spins = 0; entering.load() > 0 && spins < 64; ++spins) {
         b.unlock();
         std::this_thread::yield();
         b.lock();
