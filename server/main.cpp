@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     return parsed.exit_code;
   }
   HttpServer::Options options;
+  options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
   if (!ParseListenAddress(cli.listen, options.host, options.port)) {
     std::cerr << "invalid --listen address: " << cli.listen << "\n";
     return 2;
@@ -71,7 +72,10 @@ int main(int argc, char** argv) {
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
 #if KHELA_HAVE_ROOMS
-    auto rooms = rooms::RoomService::Install(*core);
+    rooms::LobbyLimits room_limits;
+    room_limits.callsPerSecond = cli.room_calls_per_second;
+    room_limits.callBurst = cli.room_call_burst;
+    auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
 #endif
     Log::Info("khela-server ready on " + address);

@@ -497,6 +497,8 @@ class HttpServer::Impl {
   WsRegistry registry;
 };
 
+int HttpServer::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 HttpServer::HttpServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 HttpServer::~HttpServer() = default;
 

@@ -14,8 +14,10 @@ class HttpServer {
   struct Options {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7350;  // 0 picks a free port
-    int threads = 2;
+    int threads = 2;  // the program passes --io-threads (default: DefaultThreads())
   };
+  // One thread per core (at least one).
+  static int DefaultThreads();
 
   explicit HttpServer(Options options);
   ~HttpServer();

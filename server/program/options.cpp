@@ -38,6 +38,18 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--wheel-prizes", o.wheel_prizes,
                  "The reward wheel's prizes in sector order, comma-separated (1 to 24 prizes of 1 to 100000)")
       ->capture_default_str();
+  app.add_option("--io-threads", o.io_threads,
+                 "Threads serving the sockets (HTTP, WebSocket); 0: one per core of this machine")
+      ->check(CLI::Range(0, 1024))
+      ->capture_default_str();
+  app.add_option("--room-calls-per-second", o.room_calls_per_second,
+                 "Room calls and requests a player may send per second, sustained (all its connections together)")
+      ->check(CLI::Range(0.1, 100000.0))
+      ->capture_default_str();
+  app.add_option("--room-call-burst", o.room_call_burst,
+                 "Room calls and requests a player may send at once before the sustained rate applies")
+      ->check(CLI::Range(1.0, 1000000.0))
+      ->capture_default_str();
 
   ServerParseOutcome out;
   try {

@@ -11,6 +11,9 @@ struct ServerOptions {
   std::string public_url;  // empty: http:// + the bound address
   int rewarded_ad_seconds = 15;                    // a rewarded ad pays when watched this long
   std::string wheel_prizes = "5,10,2,20,1,15,3,50";  // the reward wheel's sectors
+  int io_threads = 0;                  // threads serving sockets; 0: one per core
+  double room_calls_per_second = 60;   // a player's sustained room call rate
+  double room_call_burst = 120;        // room calls a player may send at once
 };
 
 struct ServerParseOutcome {

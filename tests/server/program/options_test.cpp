@@ -14,17 +14,25 @@ ServerParseOutcome Parse(std::vector<const char*> args, ServerOptions& o) {
 
 TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   ServerOptions given;
-  auto r = Parse({"--listen", "0.0.0.0:9000", "--data-dir", "/srv/k", "--public-url", "https://k.example"}, given);
+  auto r = Parse({"--listen", "0.0.0.0:9000", "--data-dir", "/srv/k", "--public-url", "https://k.example",
+                  "--io-threads", "3", "--room-calls-per-second", "10", "--room-call-burst", "25"},
+                 given);
   ASSERT_TRUE(r.run) << r.message;
   EXPECT_EQ(given.listen, "0.0.0.0:9000");
   EXPECT_EQ(given.data_dir, "/srv/k");
   EXPECT_EQ(given.public_url, "https://k.example");
+  EXPECT_EQ(given.io_threads, 3);
+  EXPECT_EQ(given.room_calls_per_second, 10);
+  EXPECT_EQ(given.room_call_burst, 25);
 
   ServerOptions plain;
   ASSERT_TRUE(Parse({}, plain).run);
   EXPECT_EQ(plain.listen, "127.0.0.1:7350");
   EXPECT_EQ(plain.data_dir, "khela-data");
   EXPECT_TRUE(plain.public_url.empty());
+  EXPECT_EQ(plain.io_threads, 0);
+  EXPECT_EQ(plain.room_calls_per_second, 60);
+  EXPECT_EQ(plain.room_call_burst, 120);
 }
 
 TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
@@ -33,13 +41,15 @@ TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
   EXPECT_FALSE(r.run);
   EXPECT_EQ(r.exit_code, 0);
   for (const char* text : {"--listen", "127.0.0.1:7350", "--data-dir", "khela-data", "--public-url", "--help",
-                           "admin publish-update", "admin set-code"})
+                           "--io-threads", "--room-calls-per-second", "--room-call-burst", "admin publish-update",
+                           "admin set-code"})
     EXPECT_NE(r.message.find(text), std::string::npos) << text << "\n" << r.message;
 }
 
 TEST(ServerOptions, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<const char*>> cases = {
-      {"--no-such-flag"}, {"--listen"}, {"stray"}, {"--data-dir"}};
+      {"--no-such-flag"}, {"--listen"}, {"stray"}, {"--data-dir"}, {"--io-threads", "-1"},
+      {"--room-calls-per-second", "0"}, {"--room-call-burst", "many"}};
   for (const auto& args : cases) {
     ServerOptions o;
     auto r = Parse(args, o);
