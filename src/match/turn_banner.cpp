@@ -15,7 +15,9 @@ std::string TurnBanner::ThreeSixesNote(Token::TokenType colour) {
 }
 
 std::string TurnBanner::NoMoveNote(Token::TokenType colour, int diceNum) {
-  return std::string(TokenTypeName(colour)) + " threw " + std::to_string(diceNum) + ": no move";
+  // A six no token can use still earns the next throw.
+  return std::string(TokenTypeName(colour)) + " threw " + std::to_string(diceNum) + ": no move" +
+         (diceNum == 6 ? ", throw again" : "");
 }
 
 void TurnBanner::OnStart() {

@@ -2,7 +2,7 @@
 // TurnBanner: one line at the top of the board telling the players what the match waits
 // for: "Blue to throw", "Green threw 4", "Blue: choose a token", "Green is thinking".
 // When a turn passes without a move it says why ("Blue: three sixes, turn passes",
-// "Blue threw 3: no move") for kNoteSeconds of engine time, or until the next throw
+// "Blue threw 3: no move", "Blue threw 6: no move, throw again") for kNoteSeconds of engine time, or until the next throw
 // starts, whichever comes first.
 #include <string>
 

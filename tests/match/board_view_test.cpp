@@ -59,32 +59,41 @@ TEST(CrowdedSquareTest, EveryTokenOnAFullStartStaysVisibleAndTappable) {
   }
 }
 
-TEST(TurnBannerTest, APassedTurnSaysWhyUntilTheNoteHasBeenRead) {
+TEST(TurnBannerTest, AThrowWithoutAMoveSaysWhyUntilTheNoteHasBeenRead) {
   struct Case {
     const char* name;
+    bool nearTheEnd;  // every Blue token out, one or two squares short of finishing
     int sixesBefore;  // sixes already thrown this turn
     int thrown;
     std::string note;
+    T next;  // whose die opens next
   } cases[] = {
-      {"three sixes", 2, 6, "Blue: three sixes, turn passes"},
-      {"no move", 0, 3, "Blue threw 3: no move"},
-      {"no move on a five", 0, 5, "Blue threw 5: no move"},
+      {"three sixes", false, 2, 6, "Blue: three sixes, turn passes", T::Green},
+      {"no move", false, 0, 3, "Blue threw 3: no move", T::Green},
+      {"no move on a five", false, 0, 5, "Blue threw 5: no move", T::Green},
+      {"a six no token can use", true, 0, 6, "Blue threw 6: no move, throw again", T::Blue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BoardMatch m(BoardMode::TwoHumans);
+    BoardMatch m(BoardMode::TwoHumans, 7, /*startTurns=*/!c.nearTheEnd);
+    if (c.nearTheEnd) {
+      const int last = m.PathLength(m.Blue(0)) - 1;
+      for (int i = 0; i < 4; ++i) m.Place(m.Blue(i), last - 1 - (i % 2));
+      m.StartTurns();
+    }
     ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue); }));
     m.turns->diceSixCount = c.sixesBefore;
     m.Throw(T::Blue, c.thrown);
     const double passedAt = m.engine.time().time;
-    ASSERT_EQ(m.turns->GetCurrentTokenType(), T::Green);
+    ASSERT_EQ(m.turns->GetCurrentTokenType(), c.next);
     m.engine.Tick(kStep);
     EXPECT_EQ(Banner(m), c.note);
-    // Still there when Green's die opens, 0.7 s on.
-    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Green); }));
+    // Still there when the next die opens, 0.7 s on.
+    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(c.next); }));
     EXPECT_EQ(Banner(m), c.note);
     // Then the banner goes back to what the match waits for.
-    ASSERT_TRUE(m.RunUntil([&] { return Banner(m) == "Green to throw"; }, 3));
+    const std::string waits = std::string(TokenTypeName(c.next)) + " to throw";
+    ASSERT_TRUE(m.RunUntil([&] { return Banner(m) == waits; }, 3));
     EXPECT_NEAR(m.engine.time().time - passedAt, TurnBanner::kNoteSeconds, 3 * kStep);
   }
 }
