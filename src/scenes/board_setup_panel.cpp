@@ -59,7 +59,7 @@ Toggle& Choice(Engine& e, GameObject& parent, const char* name, const char* capt
   RectTransform::Of(o).Place({0.5f, 1}, pos, size);
   Toggle& t = o.AddComponent<Toggle>();
   t.colors.normal = fill;
-  t.checkColor = Color::White();
+  t.checkColor = Color::White().WithAlpha(0.35f);  // the chosen one lightens; its label stays readable
   t.SetGroup(&group);
   t.SetIsOnWithoutNotify(on);
   GameObject& label = e.CreateObject("Text", o);

@@ -1,7 +1,8 @@
 // The board as the window paints it (software renderer, in memory): a square holding
 // six tokens, the board mid-match, the in-game menu and the result panel. Each picture
 // is also written next to the test (board_crowded.png, board_mid_match.png,
-// board_menu.png, board_result.png) to be looked at.
+// board_menu.png, board_result.png, and the set-up panel's board_setup.png) to be
+// looked at.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "platform/media/png.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "scenes/board_setup_panel.h"
 #include "scenes/board_theme.h"
 
 namespace khela::test {
@@ -102,6 +105,35 @@ TEST(BoardPictureTest, TheInGameMenuShowsTheQuestionWithTheSoundSwitchOverTheBoa
     const Rect r = RectTransform::Of(*m.engine.Find(path)).ScreenRect();
     const Color corner = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.min.y + 6));
     EXPECT_FALSE(Near(corner, board_theme::kPanel)) << path << " is painted";
+  }
+}
+
+TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
+  Engine e;
+  BoardSetup* setup = nullptr;
+  e.RegisterScene(1, "Menu", [&setup](Engine& en) {
+    GameObject& canvas = en.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    RectTransform::Of(canvas);
+    setup = &BuildBoardSetupPanel(en, canvas);
+  });
+  e.LoadSceneNow(1);
+  setup->Open(true);
+  e.Tick(kStep);
+  std::string error;
+  auto painter = OffscreenPainter::Create(static_cast<int>(e.screenSize().x), static_cast<int>(e.screenSize().y), error);
+  ASSERT_TRUE(painter) << error;
+  DrawList list;
+  e.Render(list);
+  const Image img = painter->Paint(list);
+  const std::vector<uint8_t> png = EncodePng(img);
+  std::ofstream("board_setup.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  // Each colour's choice is painted in its colour.
+  const char* names[4] = {"BlueColour", "RedColour", "GreenColour", "YellowColour"};
+  for (int k = 0; k < 4; ++k) {
+    const Rect r = RectTransform::Of(*e.Find(std::string("Canvas/BoardSetup/Card/") + names[k])).ScreenRect();
+    const Color corner = img.GetPixel(static_cast<int>(r.min.x + 4), static_cast<int>(r.min.y + 4));
+    EXPECT_TRUE(Near(corner, board_theme::kColours[k])) << names[k];
   }
 }
 
