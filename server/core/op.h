@@ -46,6 +46,10 @@ class OpContext {
   // Queues an event ({"event": name, ...}) for a connection (this one included).
   // Delivered after this request's response. Returns false if no such open connection.
   virtual bool Push(ConnectionId to, nlohmann::json event) = 0;
+  // The request succeeds without a response frame (a relayed call its sender sent
+  // with "ack": false). A failure is answered all the same. Only the concurrent ops
+  // on a connection honour it.
+  virtual void OmitResponse() {}
 
   // Argument helpers: throw OpError(400) when missing or of the wrong type.
   const nlohmann::json& Arg(const char* name) const;

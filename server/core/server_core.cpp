@@ -40,8 +40,11 @@ class Ctx : public OpContext {
   const nlohmann::json& request() const override { return request_; }
   ServerCore& core() override { return impl_.owner; }
   bool Push(ConnectionId to, nlohmann::json event) override { return impl_.Queue(to, std::move(event)); }
+  void OmitResponse() override { omit_response_ = true; }
+  bool omit_response() const { return omit_response_; }
 
  private:
+  bool omit_response_ = false;
   ServerCoreImpl& impl_;
   Session& session_;
   const nlohmann::json& request_;
@@ -619,10 +622,12 @@ bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const OpHandler& handler, 
   Batch out;
   std::vector<std::function<void()>> after;
   Database::Deferral deferral(*db);
+  bool silent = false;
   try {
     BatchScope scope(out, &after);
     Ctx ctx(*this, session, request);
     response = {{"id", id}, {"ok", true}, {"result", handler(ctx)}};
+    silent = ctx.omit_response();
   } catch (const OpError& e) {
     code = e.code;
     response = ErrorFrame(id, e.code, e.what());
@@ -634,9 +639,10 @@ bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const OpHandler& handler, 
     code = op_code::kInternal;
     response = ErrorFrame(id, code, "internal error");
   }
-  auto finish = [this, conn, start, op_name](nlohmann::json& response, Batch& out,
-                                            std::vector<std::function<void()>>& after, int code) {
-    Deliver(conn, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+  auto finish = [this, conn, start, op_name, silent](nlohmann::json& response, Batch& out,
+                                                    std::vector<std::function<void()>>& after, int code) {
+    if (!silent || code != 0)
+      Deliver(conn, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
     Flush(out);
     for (auto& fn : after) fn();
     metrics.Record(op_name, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

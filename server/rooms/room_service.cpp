@@ -179,8 +179,15 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   add(op::kSetVisible, [flag](Lobby& l, const Caller& c, const json& r) {
     return l.SetVisible(c, flag(r, "visible"));
   });
-  add(op::kCall, [](Lobby& l, const Caller& c, const json& r) {
-    return l.Call(c, Field(r, "view"), Field(r, "method"), Field(r, "args"));
+  // A call sent with "ack": false gets no answer when relayed; a refusal still gets one.
+  core_.RegisterConcurrentOp(op::kCall, [self](OpContext& ctx) -> json {
+    const Session& s = ctx.RequireSignedIn();
+    CurrentScope scope(ctx);
+    const json& r = ctx.request();
+    json result = Checked(self->lobby_->Call(Caller{s.connection, s.player_id}, Field(r, "view"), Field(r, "method"),
+                                             Field(r, "args")));
+    if (const json& ack = Field(r, "ack"); ack.is_boolean() && !ack.get<bool>()) ctx.OmitResponse();
+    return result;
   });
   add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
   add(op::kRequest, [](Lobby& l, const Caller& c, const json& r) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -76,6 +77,12 @@ class Client {
       if (f.contains("event")) out.push_back(f);
     frames_->list.clear();
     return out;
+  }
+
+  // Every frame received so far, responses and events (and forgets them).
+  std::vector<json> TakeAll() {
+    std::lock_guard lock(frames_->mu);
+    return std::exchange(frames_->list, {});
   }
 
   json Get(const std::string& path) { return Ok("db.get", {{"path", path}}); }
