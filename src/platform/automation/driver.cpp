@@ -9,6 +9,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -138,7 +139,9 @@ DriveResult Driver::Aim(std::string_view target, Vec2* screenPoint, Selectable**
   if (!hit)
     return DriveResult::Fail(Quote(target) + " does not take the pointer at " + Point(p) +
                              " (a canvas group above it does not block raycasts)");
-  if (hit.handler != s) return DriveResult::Fail(Quote(target) + " is covered by " + Quote(PathOf(hit.widget->gameObject())));
+  if (hit.handler != s)
+    return DriveResult::Fail(Quote(target) + " is covered by " +
+                             Quote(PathOf(hit.widget ? hit.widget->gameObject() : hit.layer->gameObject())));
   if (screenPoint) *screenPoint = p;
   if (selectable) *selectable = s;
   return DriveResult::Ok();

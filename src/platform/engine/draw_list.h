@@ -37,6 +37,7 @@ struct DrawCommand {
   TextVAlign valign = TextVAlign::Middle;
   bool wrap = true;
   bool bold = false;
+  bool display = false;  // the display face (titles, the logo) instead of the interface face
   std::optional<Rect> clip;  // screen rectangle outside which nothing is painted
 };
 

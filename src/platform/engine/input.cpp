@@ -11,11 +11,11 @@ struct KeyEntry {
   std::string_view name;
 };
 
-constexpr std::array<KeyEntry, 13> kNamed{{
+constexpr std::array<KeyEntry, 14> kNamed{{
     {Key::Escape, "Escape"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
     {Key::Tab, "Tab"}, {Key::Space, "Space"}, {Key::Delete, "Delete"}, {Key::Left, "Left"},
     {Key::Right, "Right"}, {Key::Up, "Up"}, {Key::Down, "Down"}, {Key::Home, "Home"},
-    {Key::End, "End"}, {Key::Unknown, "Unknown"},
+    {Key::End, "End"}, {Key::Shift, "Shift"}, {Key::Unknown, "Unknown"},
 }};
 
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -11,7 +11,7 @@
 namespace khela {
 
 enum class Key {
-  Unknown, Escape, Return, Backspace, Tab, Space, Delete, Left, Right, Up, Down, Home, End,
+  Unknown, Escape, Return, Backspace, Tab, Space, Delete, Left, Right, Up, Down, Home, End, Shift,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
 };

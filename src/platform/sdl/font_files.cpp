@@ -38,7 +38,8 @@ std::string FindNamed(const std::vector<std::string>& dirs, const std::string& n
 }  // namespace
 
 std::vector<std::string> DefaultFontDirs() {
-  std::vector<std::string> dirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts", "/usr/local/share/fonts"};
+  std::vector<std::string> dirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/opentype/lobster",
+                                   "/usr/share/fonts", "/usr/local/share/fonts"};
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) dirs.push_back(std::string(data) + "/fonts");
   if (const char* home = std::getenv("HOME"); home && *home) {
     dirs.push_back(std::string(home) + "/.local/share/fonts");
@@ -49,6 +50,7 @@ std::vector<std::string> DefaultFontDirs() {
 
 bool FindFontFiles(const std::vector<std::string>& dirs, FontFiles& out, std::string& error) {
   out = {};
+  out.display = FindNamed(dirs, "lobster.otf");
   out.regular = FindNamed(dirs, "DejaVuSans.ttf");
   if (!out.regular.empty()) {
     // The bold face from the same family, next to the regular one if possible.

@@ -24,6 +24,8 @@ Key KeyFromKeycode(int32_t keycode) {
     case SDLK_DOWN: return Key::Down;
     case SDLK_HOME: return Key::Home;
     case SDLK_END: return Key::End;
+    case SDLK_LSHIFT: return Key::Shift;
+    case SDLK_RSHIFT: return Key::Shift;
     default: return Key::Unknown;
   }
 }

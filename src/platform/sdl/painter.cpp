@@ -43,9 +43,9 @@ struct Painter::Impl {
   SDL_Renderer* renderer;
   FontFiles files;
   std::string fontError;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts;
   std::unordered_map<const Image*, ImageTexture> images;
-  std::map<std::tuple<std::string, int, bool>, TextTexture> texts;
+  std::map<std::tuple<std::string, int, bool, bool>, TextTexture> texts;
   int64_t frame = 0;
 
   ~Impl() {
@@ -54,12 +54,19 @@ struct Painter::Impl {
     for (auto& [k, f] : fonts) TTF_CloseFont(f);
   }
 
-  TTF_Font* Font(float sizePx, bool bold) {
+  TTF_Font* Font(float sizePx, bool bold, bool display = false) {
     int size = std::clamp(static_cast<int>(std::lround(sizePx)), kMinFontPx, kMaxFontPx);
-    auto key = std::make_pair(size, bold);
+    // Without a display face, titles are set in the bold interface face.
+    if (display && files.display.empty()) {
+      display = false;
+      bold = true;
+    }
+    if (display) bold = false;
+    auto key = std::make_tuple(size, bold, display);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     bool ownBold = bold && !files.bold.empty();
-    TTF_Font* f = TTF_OpenFont((ownBold ? files.bold : files.regular).c_str(), size);
+    const std::string& file = display ? files.display : (ownBold ? files.bold : files.regular);
+    TTF_Font* f = TTF_OpenFont(file.c_str(), size);
     if (!f) {
       Log::Error(std::string("Font: ") + TTF_GetError());
       return fonts[key] = nullptr;
@@ -96,8 +103,8 @@ struct Painter::Impl {
     return entry.texture;
   }
 
-  TextTexture* TextTex(const std::string& text, int size, bool bold, TTF_Font* font) {
-    auto key = std::make_tuple(text, size, bold);
+  TextTexture* TextTex(const std::string& text, int size, bool bold, bool display, TTF_Font* font) {
+    auto key = std::make_tuple(text, size, bold, display);
     if (auto it = texts.find(key); it != texts.end()) {
       it->second.lastUsed = frame;
       return &it->second;
@@ -127,7 +134,7 @@ struct Painter::Impl {
   }
 
   void Text(const DrawCommand& cmd) {
-    TTF_Font* font = Font(cmd.fontSize, cmd.bold);
+    TTF_Font* font = Font(cmd.fontSize, cmd.bold, cmd.display);
     if (!font) return;
     int size = std::clamp(static_cast<int>(std::lround(cmd.fontSize)), kMinFontPx, kMaxFontPx);
     auto measure = [font](std::string_view s) -> float {
@@ -142,7 +149,7 @@ struct Painter::Impl {
     SDL_Color c = ToSdl(cmd.color);
     for (const auto& line : lines) {
       if (line.text.empty()) continue;
-      TextTexture* t = TextTex(line.text, size, cmd.bold, font);
+      TextTexture* t = TextTex(line.text, size, cmd.bold, cmd.display, font);
       if (!t) continue;
       SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(t->texture, c.a);
@@ -186,6 +193,16 @@ Painter::~Painter() {
   if (ttf_) TTF_Quit();
 }
 
+float Painter::MeasureWidth(std::string_view text, float sizePx, bool bold) {
+  if (text.empty()) return 0;
+  TTF_Font* font = impl_->Font(sizePx, bold);
+  if (!font) return 0;
+  int w = 0, h = 0;
+  std::string s(text);
+  TTF_SizeUTF8(font, s.c_str(), &w, &h);
+  return static_cast<float>(w);
+}
+
 size_t Painter::cachedImages() const { return impl_->images.size(); }
 size_t Painter::cachedTextLines() const { return impl_->texts.size(); }
 
@@ -194,13 +211,36 @@ bool Painter::Ready(std::string& error) const {
   return error.empty();
 }
 
+void Painter::Paint(const DrawList& list, Rect viewport, Color barColor) {
+  SDL_Renderer* r = impl_->renderer;
+  SDL_RenderSetViewport(r, nullptr);
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_Color bar = ToSdl(barColor);
+  SDL_SetRenderDrawColor(r, bar.r, bar.g, bar.b, 255);
+  SDL_RenderClear(r);
+  SDL_Rect vp{static_cast<int>(std::lround(viewport.min.x)), static_cast<int>(std::lround(viewport.min.y)),
+              static_cast<int>(std::lround(viewport.size.x)), static_cast<int>(std::lround(viewport.size.y))};
+  SDL_Color bg = ToSdl(list.clearColor);
+  SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRect(r, &vp);
+  SDL_RenderSetViewport(r, &vp);
+  PaintCommands(list);
+  SDL_RenderSetViewport(r, nullptr);
+}
+
 void Painter::Paint(const DrawList& list) {
   SDL_Renderer* r = impl_->renderer;
-  ++impl_->frame;
+  SDL_RenderSetViewport(r, nullptr);
   SDL_RenderSetClipRect(r, nullptr);
   SDL_Color bg = ToSdl(list.clearColor);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(r);
+  PaintCommands(list);
+}
+
+void Painter::PaintCommands(const DrawList& list) {
+  SDL_Renderer* r = impl_->renderer;
+  ++impl_->frame;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   for (const auto& cmd : list.commands) {
     if (cmd.clip && (cmd.clip->size.x <= 0 || cmd.clip->size.y <= 0)) continue;  // clipped away

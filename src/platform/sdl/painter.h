@@ -4,6 +4,7 @@
 // and of recently drawn text lines.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/draw_list.h"
 #include "platform/sdl/font_files.h"
@@ -21,14 +22,21 @@ class Painter {
 
   // False (with the reason) when the font cannot be opened.
   bool Ready(std::string& error) const;
-  // Clears to the list's clear colour and paints its commands in order.
+  // Clears to the list's clear colour and paints its commands in order. With a viewport
+  // (renderer pixels), the list is painted into that part of the target only, and the
+  // rest is cleared to `barColor` (letter-boxing).
   void Paint(const DrawList& list);
+  void Paint(const DrawList& list, Rect viewport, Color barColor);
+
+  // The width in pixels of one line of the interface face.
+  float MeasureWidth(std::string_view text, float sizePx, bool bold);
 
   // Textures held for images and for text lines (for tests and diagnostics).
   size_t cachedImages() const;
   size_t cachedTextLines() const;
 
  private:
+  void PaintCommands(const DrawList& list);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool ttf_ = false;  // this painter holds a reference on the font renderer

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,12 +15,15 @@
 #include "platform/sdl/desktop_hooks.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/painter.h"
+#include "platform/ui/text_metrics.h"
 
 namespace khela {
 namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kFrameSeconds = 1.0 / 60.0;  // pacing when the display does not sync
+constexpr Color kBarColor = Color::RGB8(0x06, 0x12, 0x0e);  // beside a letter-boxed canvas
+Rect g_viewport;
 
 class RendererFrame : public WindowFrame {
  public:
@@ -28,7 +33,7 @@ class RendererFrame : public WindowFrame {
     if (!painted_) return {};
     // After a frame was shown the back buffer's content is undefined: paint the same
     // list again (the next frame clears it anyway).
-    painter_.Paint(list_);
+    painter_.Paint(list_, g_viewport, kBarColor);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return {};
     Image image(w, h);
@@ -62,27 +67,51 @@ struct SdlSession {
 
 void UpdateScreenSize(Engine& engine, SDL_Renderer* renderer) {
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0)
-    engine.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
+    g_viewport = PortraitViewport({static_cast<float>(w), static_cast<float>(h)});
+    engine.SetScreenSize(g_viewport.size);
+  }
 }
 
-// Window coordinates to renderer pixels (they differ on high-density displays).
+// Window coordinates to the engine's screen pixels (renderer pixels differ from window
+// coordinates on high-density displays; the viewport's offset is taken off).
 Vec2 ToPixels(SDL_Window* window, SDL_Renderer* renderer, float x, float y) {
   int ww = 0, wh = 0, rw = 0, rh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GetRendererOutputSize(renderer, &rw, &rh);
-  if (ww <= 0 || wh <= 0) return {x, y};
-  return {x * rw / ww, y * rh / wh};
+  if (ww <= 0 || wh <= 0) return {x - g_viewport.min.x, y - g_viewport.min.y};
+  return {x * rw / ww - g_viewport.min.x, y * rh / wh - g_viewport.min.y};
+}
+
+// A window the player resized keeps the aspect it had: the side that changed less
+// follows the one that changed more.
+void KeepAspect(SDL_Window* window, float aspect, int& lastW, int& lastH) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0 || aspect <= 0 || (w == lastW && h == lastH)) return;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+  bool widthLed = std::abs(w - lastW) * lastH >= std::abs(h - lastH) * lastW;
+  int nw = widthLed ? w : std::max(1, static_cast<int>(std::lround(h * aspect)));
+  int nh = widthLed ? std::max(1, static_cast<int>(std::lround(w / aspect))) : h;
+  lastW = nw;
+  lastH = nh;
+  if (nw != w || nh != h) SDL_SetWindowSize(window, nw, nh);
 }
 
 // Feeds one window event to the engine. False when the window was closed.
+struct AspectLock {
+  float aspect = 0;
+  int w = 0, h = 0;
+};
+
 bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Renderer* renderer,
-                 SDL_FingerID& primaryFinger, bool& fingerDown) {
+                 SDL_FingerID& primaryFinger, bool& fingerDown, AspectLock& lock) {
   Input& in = engine.input();
   switch (e.type) {
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED) KeepAspect(window, lock.aspect, lock.w, lock.h);
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(engine, renderer);
       break;
     // Touches synthesise mouse events too; those are skipped, the finger events count.
@@ -103,7 +132,7 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
     case SDL_FINGERUP: {
       int rw = 0, rh = 0;
       SDL_GetRendererOutputSize(renderer, &rw, &rh);
-      Vec2 p{e.tfinger.x * rw, e.tfinger.y * rh};
+      Vec2 p{e.tfinger.x * rw - g_viewport.min.x, e.tfinger.y * rh - g_viewport.min.y};
       if (e.type == SDL_FINGERDOWN && !fingerDown) {
         fingerDown = true;
         primaryFinger = e.tfinger.fingerId;
@@ -138,6 +167,13 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
 }
 
 }  // namespace
+
+Rect PortraitViewport(Vec2 px) {
+  constexpr float kAspect = 1080.0f / 1920.0f;
+  if (px.x <= 0 || px.y <= 0 || px.x <= px.y * kAspect + 0.5f) return {{0, 0}, px};
+  float w = std::round(px.y * kAspect);
+  return {{std::floor((px.x - w) / 2), 0}, {w, px.y}};
+}
 
 int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   FontFiles fonts;
@@ -180,6 +216,11 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   if (options.audio) audio = AudioOut::Open(options.audio, options.audioFormat);
   SDL_StartTextInput();
 
+  TextMetrics& metrics = engine.Get<TextMetrics>();
+  metrics.SetMeasure([&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
+  AspectLock lock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
+                  std::max(1, options.width), std::max(1, options.height)};
+
   DrawList list;
   RendererFrame frame(sdl.renderer, painter, list);
   SDL_FingerID finger = 0;
@@ -190,7 +231,7 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
-      if (!HandleEvent(e, engine, sdl.window, sdl.renderer, finger, fingerDown)) running = false;
+      if (!HandleEvent(e, engine, sdl.window, sdl.renderer, finger, fingerDown, lock)) running = false;
     if (!running) break;
 
     Uint64 now = SDL_GetPerformanceCounter();
@@ -202,7 +243,7 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
 
     list.Clear();
     engine.Render(list);
-    painter.Paint(list);
+    painter.Paint(list, g_viewport, kBarColor);
     frame.MarkPainted();
     if (!hook.AfterFrame(frame)) running = false;
     SDL_RenderPresent(sdl.renderer);
@@ -214,6 +255,7 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
     }
   }
   SDL_StopTextInput();
+  metrics.SetMeasure({});  // the painter and its fonts end with this loop
   audio.reset();
   // The clipboard and opener above need the window system, which ends here.
   engine.SetPlatform(std::make_unique<PlatformHooks>());

@@ -41,12 +41,20 @@ class FrameHook {
   virtual bool AfterFrame(WindowFrame& frame) = 0;
 };
 
+// The part of a window (renderer pixels, min = top-left) the engine paints into: the
+// whole window when it is no wider than the 1080 x 1920 portrait canvas, otherwise the
+// largest 9:16 box in its middle, with bars at both sides (never stretched).
+Rect PortraitViewport(Vec2 windowPixels);
+
 // Opens the window and runs frames until the hook says stop, the engine asks to quit or
 // the window is closed. Each frame: window events are fed to engine.input(), the hook's
 // BeforeTick runs, the engine ticks by the real time elapsed (at most 0.1 s a frame, so a
 // stall does not turn into a burst of catch-up steps), the frame is painted, the hook's
 // AfterFrame runs and the frame is shown. Returns 0 when the loop ran, or non-zero with
 // the reason logged as an error when the window, renderer or font could not be set up.
+// The engine's screen is the PortraitViewport of the window; a window the player resizes
+// keeps the aspect it was opened with (unless maximised or full-screen). While it runs,
+// the engine's TextMetrics measure with the window's font.
 int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook);
 
 }  // namespace khela

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widget.h"
@@ -60,7 +61,7 @@ void LayoutTree(GameObject& o) {
 }
 
 void PaintTree(const GameObject& o, float alpha, const std::function<void(Widget&, float)>& fn) {
-  if (!o.activeSelf()) return;
+  if (!o.activeSelf() || HasLayer(o)) return;
   for (CanvasGroup* g : o.GetComponents<CanvasGroup>())
     if (g->enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
   for (Widget* w : o.GetComponents<Widget>())
@@ -82,6 +83,23 @@ void Canvas::ForEachPainted(const std::function<void(Widget&, float)>& fn) const
   for (Transform* c : self.transform().children()) PaintTree(c->gameObject(), alpha, fn);
 }
 
+void Canvas::ForEachPaintedIn(const GameObject& root, const std::function<void(Widget&, float)>& fn) const {
+  if (!root.activeInHierarchy()) return;
+  float alpha = CanvasGroup::On(root).alpha;
+  for (Widget* w : root.GetComponents<Widget>())
+    if (w->enabled() || w->PaintsWhenDisabled()) fn(*w, alpha);
+  for (Transform* c : root.transform().children()) PaintTree(c->gameObject(), alpha, fn);
+}
+
+void Canvas::PaintIn(const GameObject& root, DrawList& out) const {
+  float k = scaleFactor();
+  ForEachPaintedIn(root, [&](Widget& w, float alpha) {
+    if (alpha <= 0) return;
+    PaintContext ctx{this, CanvasToScreen(w.rect()), k, alpha};
+    w.Paint(out, ctx);
+  });
+}
+
 void Canvas::Draw(DrawList& out, const View&) {
   if (!IsRoot()) return;
   RebuildLayout();
@@ -91,6 +109,7 @@ void Canvas::Draw(DrawList& out, const View&) {
     PaintContext ctx{this, CanvasToScreen(w.rect()), k, alpha};
     w.Paint(out, ctx);
   });
+  engine().Get<LayerStack>().PaintClosing(*this, out);
 }
 
 void Canvas::OnUpdate() { engine().Get<EventSystem>().Process(); }

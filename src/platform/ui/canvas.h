@@ -9,7 +9,8 @@
 //
 // Painting: every widget of the tree in hierarchy order (depth-first, an object before
 // its children, later siblings on top). Canvases are painted by sortingOrder, higher on
-// top. A Canvas below another Canvas is just part of the outer tree.
+// top. A Canvas below another Canvas is just part of the outer tree. Subtrees that are
+// open layers (layer.h) are left out: each layer paints itself above every canvas.
 //
 // Each frame the first canvas to update runs the EventSystem (pointer routing), and
 // every canvas runs its layout groups in its late update (and again before painting).
@@ -50,6 +51,11 @@ class Canvas : public Component, public Drawable {
   // Visits the widgets that take part in painting, in paint order, with the alpha of
   // the canvas groups above them.
   void ForEachPainted(const std::function<void(Widget&, float alpha)>& fn) const;
+  // The same for one object's subtree on this canvas (a layer's), with the alpha of the
+  // groups above it; layers nested in it are left out.
+  void ForEachPaintedIn(const GameObject& root, const std::function<void(Widget&, float alpha)>& fn) const;
+  // Paints the widgets `ForEachPaintedIn(root)` visits.
+  void PaintIn(const GameObject& root, DrawList& out) const;
 
   int DrawLayer() const override { return kInterface; }
   int DrawOrder() const override { return sortingOrder; }

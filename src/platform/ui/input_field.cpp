@@ -1,12 +1,28 @@
 #include "platform/ui/input_field.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/engine.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text_metrics.h"
 
 namespace khela {
+namespace {
+
+constexpr double kBlinkSeconds = 0.53;
+
+}  // namespace
+
+int InputField::Length() const { return static_cast<int>(DecodeUtf8(text_).size()); }
 
 void InputField::SetTextWithoutNotify(std::string_view text) {
   text_ = EncodeUtf8(FilterText(contentType, DecodeUtf8(text), characterLimit));
+  caret_ = Length();
+  scroll_ = 0;
+  FollowCaret();
 }
 
 void InputField::SetText(std::string_view text) {
@@ -15,7 +31,12 @@ void InputField::SetText(std::string_view text) {
   if (text_ != before) Changed();
 }
 
-void InputField::Changed() { onValueChanged.Raise(text_); }
+void InputField::Changed() {
+  caret_ = std::clamp(caret_, 0, Length());
+  lastActivity_ = engine().time().time;
+  FollowCaret();
+  onValueChanged.Raise(text_);
+}
 
 std::string InputField::DisplayText() const {
   if (!IsMasked(contentType)) return text_;
@@ -46,10 +67,13 @@ int InputField::Type(std::string_view utf8) {
   int taken = 0;
   for (char32_t c : DecodeUtf8(utf8)) {
     if (characterLimit > 0 && static_cast<int>(cur.size()) >= characterLimit) break;
-    char32_t k = FilterChar(contentType, cur, c);
+    int at = std::clamp(caret_, 0, static_cast<int>(cur.size()));
+    // The filter sees the text before the caret, as if typed at the end of it.
+    char32_t k = FilterChar(contentType, cur.substr(0, static_cast<size_t>(at)), c);
     if (!k) continue;
-    cur.push_back(k);
+    cur.insert(cur.begin() + at, k);
     text_ = EncodeUtf8(cur);
+    caret_ = at + 1;
     ++taken;
     Changed();
     cur = DecodeUtf8(text_);  // a listener may have changed the text
@@ -59,24 +83,112 @@ int InputField::Type(std::string_view utf8) {
 }
 
 void InputField::Backspace() {
-  if (!focused_ || text_.empty()) return;
+  if (!focused_ || caret_ <= 0) return;
   std::u32string cur = DecodeUtf8(text_);
-  cur.pop_back();
+  int at = std::min(caret_, static_cast<int>(cur.size()));
+  if (at <= 0) return;
+  cur.erase(static_cast<size_t>(at - 1), 1);
+  text_ = EncodeUtf8(cur);
+  caret_ = at - 1;
+  Changed();
+}
+
+void InputField::DeleteForward() {
+  std::u32string cur = DecodeUtf8(text_);
+  if (!focused_ || caret_ >= static_cast<int>(cur.size())) return;
+  cur.erase(static_cast<size_t>(caret_), 1);
   text_ = EncodeUtf8(cur);
   Changed();
+}
+
+void InputField::SetCaret(int index) {
+  caret_ = std::clamp(index, 0, Length());
+  lastActivity_ = engine().time().time;
+  FollowCaret();
 }
 
 void InputField::ProcessKeyboard(const Input& input) {
   if (!focused_) return;
   if (!input.TypedText().empty()) Type(input.TypedText());
   if (input.KeyPressed(Key::Backspace)) Backspace();
+  if (input.KeyPressed(Key::Delete)) DeleteForward();
+  if (input.KeyPressed(Key::Left)) SetCaret(caret_ - 1);
+  if (input.KeyPressed(Key::Right)) SetCaret(caret_ + 1);
+  if (input.KeyPressed(Key::Home)) SetCaret(0);
+  if (input.KeyPressed(Key::End)) SetCaret(Length());
   if (input.KeyPressed(Key::Return)) DeactivateInputField();
 }
 
-void InputField::OnPointerDown(Vec2) { ActivateInputField(); }
+Rect InputField::TextArea() const {
+  Rect r = rect();
+  float pad = std::min(padding, r.size.x / 2);
+  return {{r.min.x + pad, r.min.y}, {r.size.x - 2 * pad, r.size.y}};
+}
+
+float InputField::OffsetOf(int index) const {
+  std::u32string shown = DecodeUtf8(DisplayText());
+  index = std::clamp(index, 0, static_cast<int>(shown.size()));
+  // Measured at a fixed pixel size and scaled, so the caret does not move with the window.
+  constexpr float kMeasurePx = 100;
+  std::string prefix = EncodeUtf8(std::u32string_view(shown).substr(0, static_cast<size_t>(index)));
+  return engine().Get<TextMetrics>().Width(prefix, kMeasurePx) * fontSize / kMeasurePx;
+}
+
+float InputField::CaretOffset() const { return OffsetOf(caret_); }
+
+float InputField::TextWidth() const { return OffsetOf(Length()); }
+
+float InputField::TextStartX() const {
+  Rect area = TextArea();
+  float width = TextWidth();
+  if (width <= area.size.x) {
+    switch (HorizontalOf(alignment)) {
+      case TextAlign::Left: return area.min.x;
+      case TextAlign::Center: return area.min.x + (area.size.x - width) / 2;
+      case TextAlign::Right: return area.min.x + area.size.x - width;
+    }
+  }
+  return area.min.x - scroll_;
+}
+
+int InputField::IndexAt(float canvasX) const {
+  float x = canvasX - TextStartX();
+  int n = Length(), best = 0;
+  float bestDistance = std::fabs(x);
+  for (int i = 1; i <= n; ++i) {
+    float d = std::fabs(OffsetOf(i) - x);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void InputField::FollowCaret() {
+  Rect area = TextArea();
+  float width = TextWidth();
+  if (width <= area.size.x) {
+    scroll_ = 0;
+    return;
+  }
+  float caretX = CaretOffset();
+  if (caretX - scroll_ > area.size.x - caretWidth) scroll_ = caretX - area.size.x + caretWidth;
+  if (caretX - scroll_ < 0) scroll_ = caretX;
+  // Never scroll past the end: the text's end stays at the right edge at most.
+  scroll_ = std::clamp(scroll_, 0.0f, std::max(0.0f, width - area.size.x + caretWidth));
+}
+
+void InputField::OnPointerDown(Vec2 canvasPoint) {
+  ActivateInputField();
+  SetCaret(IndexAt(canvasPoint.x));
+}
 
 void InputField::OnSelect() {
-  if (IsInteractable()) focused_ = true;
+  if (IsInteractable()) {
+    focused_ = true;
+    lastActivity_ = engine().time().time;
+  }
 }
 
 void InputField::OnDeselect() { DeactivateInputField(); }
@@ -92,18 +204,36 @@ void InputField::OnDisable() {
 
 void InputField::Paint(DrawList& out, const PaintContext& ctx) {
   PaintBackground(out, ctx);
-  Rect inner{{ctx.screenRect.min.x + 10 * ctx.scale, ctx.screenRect.min.y},
-             {ctx.screenRect.size.x - 20 * ctx.scale, ctx.screenRect.size.y}};
+  const Canvas* c = ctx.canvas;
+  if (!c) return;
+  // The layout may have changed the field's size since the caret last moved.
+  FollowCaret();
+  Rect area = TextArea();
+  Rect areaPx = c->CanvasToScreen(area);
+  float k = ctx.scale;
   bool empty = text_.empty();
-  Color c = empty ? placeholderColor : textColor;
-  c.a *= ctx.alpha;
   std::string shown = empty ? placeholder : DisplayText();
-  if (focused_) {
-    // The caret sits at the end of what was typed.
-    if (empty) c = textColor.WithAlpha(textColor.a * ctx.alpha);
-    shown = (empty ? std::string() : shown) + "|";
+  Color color = (empty ? placeholderColor : textColor);
+  color.a *= ctx.alpha;
+  float startPx = areaPx.min.x + (empty ? 0 : (TextStartX() - area.min.x) * k);
+  Rect textPx{{startPx, areaPx.min.y}, {std::max(areaPx.size.x, (empty ? 0 : TextWidth()) * k + 2), areaPx.size.y}};
+  if (empty) textPx = areaPx;
+  if (!shown.empty()) {
+    TextAlign align = empty ? HorizontalOf(alignment) : TextAlign::Left;
+    out.Text(shown, textPx, fontSize * k, color, align, VerticalOf(alignment), false);
+    out.commands.back().clip = areaPx;
   }
-  out.Text(shown, inner, fontSize * ctx.scale, c, HorizontalOf(alignment), VerticalOf(alignment), false);
+  if (!focused_) return;
+  double since = engine().time().time - lastActivity_;
+  if (std::fmod(since, 2 * kBlinkSeconds) >= kBlinkSeconds) return;
+  float caretX = empty ? (HorizontalOf(alignment) == TextAlign::Center ? areaPx.Center().x : areaPx.min.x)
+                       : startPx + CaretOffset() * k;
+  float h = fontSize * 1.15f * k;
+  float top = areaPx.min.y + (areaPx.size.y - h) / 2;
+  if (VerticalOf(alignment) == TextVAlign::Top) top = areaPx.min.y;
+  if (VerticalOf(alignment) == TextVAlign::Bottom) top = areaPx.min.y + areaPx.size.y - h;
+  out.FillRect({{caretX - caretWidth * k / 2, top}, {caretWidth * k, h}}, caretColor.WithAlpha(caretColor.a * ctx.alpha));
+  out.commands.back().clip = areaPx;
 }
 
 }  // namespace khela

@@ -1,11 +1,17 @@
 #pragma once
 // InputField: one line of editable text.
 //
-// A press on the field focuses it (through the EventSystem); while focused it takes the
-// frame's typed text (Input::TypedText) one character at a time through its content
-// type's filter and its character limit, Backspace removes the last character, and
-// Return ends the edit. Pressing anywhere else ends the edit too. The caret is always at
-// the end. A field hidden while focused loses the focus without onEndEdit.
+// A press on the field focuses it (through the EventSystem) and puts the caret at the
+// character boundary nearest the press; while focused it takes the frame's typed text
+// (Input::TypedText) one character at a time through its content type's filter and its
+// character limit, inserted at the caret. Backspace removes the character before the
+// caret, Delete the one after it; Left / Right move the caret by a character, Home / End
+// to the start / end; Return ends the edit. Pressing anywhere else ends the edit too.
+// A field hidden while focused loses the focus without onEndEdit.
+//
+// The text is painted inside the field's padding and clipped to it. Text wider than that
+// scrolls: the view moves just enough to keep the caret inside it. Widths come from the
+// engine's TextMetrics.
 //
 // Events:
 //   onValueChanged(text)  after every change of the text (typing, Backspace, SetText)
@@ -31,6 +37,9 @@ class InputField : public Selectable {
   Color textColor = Color::Black();
   Color placeholderColor{0.5f, 0.5f, 0.5f, 1};
   TextAnchor alignment = TextAnchor::MiddleLeft;
+  float padding = 24;        // canvas units between the field's edge and its text
+  Color caretColor = Color::Black();
+  float caretWidth = 4;      // canvas units
 
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
@@ -52,6 +61,20 @@ class InputField : public Selectable {
   // Returns how many characters were taken. Only while focused.
   int Type(std::string_view utf8);
   void Backspace();
+  void DeleteForward();
+
+  // The caret, in characters from the start (0 .. number of characters).
+  int caret() const { return caret_; }
+  void SetCaret(int index);
+  // How far the text is scrolled to the left, in canvas units (0 when it fits).
+  float scroll() const { return scroll_; }
+  // The text area inside the padding, in canvas units.
+  Rect TextArea() const;
+  // Canvas units from the text's start to the caret (and to each character boundary).
+  float CaretOffset() const;
+  float OffsetOf(int index) const;
+  // The character boundary nearest to a canvas x coordinate.
+  int IndexAt(float canvasX) const;
 
   // Applies one frame of keyboard input. Called by the EventSystem for the selection.
   void ProcessKeyboard(const Input& input);
@@ -66,9 +89,18 @@ class InputField : public Selectable {
 
  private:
   void Changed();
+  int Length() const;
+  // Keeps the caret inside the text area by moving the scroll as little as needed.
+  void FollowCaret();
+  // Where the shown text starts, in canvas units.
+  float TextStartX() const;
+  float TextWidth() const;
 
   std::string text_;
   bool focused_ = false;
+  int caret_ = 0;
+  float scroll_ = 0;
+  double lastActivity_ = 0;  // the caret shows steadily for a moment after each change
 };
 
 }  // namespace khela

@@ -16,15 +16,36 @@ struct ColorBlock {
   Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
+// How a selectable's background is shaped (canvas units). All zero: a plain rectangle
+// in the state's colour. Otherwise a rounded box with, optionally, a soft shadow under
+// it, a lighter top (gradient 0..1), an outline, and a ring while it is selected; a press
+// darkens it towards the pressed colour and sinks it slightly, eased over a few frames.
+struct SelectableStyle {
+  float cornerRadius = 0;
+  float shadow = 0;        // blur of the shadow under it
+  float gradient = 0;      // how much lighter the top edge is than the bottom
+  Color border = Color::Clear();
+  float borderWidth = 0;
+  Color focusRing = Color::Clear();  // shown while it is the EventSystem's selection
+  bool styled() const { return cornerRadius > 0 || shadow > 0 || gradient > 0 || borderWidth > 0 || focusRing.a > 0; }
+};
+
 class Selectable : public Widget {
  public:
+  static constexpr double kPressSeconds = 0.08;  // how long the press feedback takes to settle
+
   bool interactable = true;
   ColorBlock colors;
+  SelectableStyle style;
 
   bool IsInteractable() const;
   // The pointer went down on it and has not been released yet.
   bool IsPressed() const;
   Color CurrentColor() const;
+  // The EventSystem's current selection.
+  bool IsSelected() const;
+  // 0 at rest .. 1 fully pressed: the eased press feedback.
+  float pressAmount() const { return pressAmount_; }
 
   bool IsRaycastTarget() const override { return true; }
   bool PaintsWhenDisabled() const override { return true; }
@@ -39,7 +60,11 @@ class Selectable : public Widget {
   virtual void OnDeselect() {}
 
  protected:
+  void OnUpdate() override;
   void PaintBackground(DrawList& out, const PaintContext& ctx) const;
+
+ private:
+  float pressAmount_ = 0;
 };
 
 }  // namespace khela

@@ -22,7 +22,10 @@ void Text::Paint(DrawList& out, const PaintContext& ctx) {
   if (text.empty()) return;
   out.Text(text, ctx.screenRect, fontSize * ctx.scale, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),
            VerticalOf(alignment), wrap);
-  if (!out.commands.empty()) out.commands.back().bold = bold;
+  if (!out.commands.empty()) {
+    out.commands.back().bold = bold;
+    out.commands.back().display = display;
+  }
 }
 
 }  // namespace khela

@@ -25,6 +25,7 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool wrap = true;
   bool bold = false;
+  bool display = false;  // set in the display face (titles); the interface face otherwise
 
   void Paint(DrawList& out, const PaintContext& ctx) override;
 };

@@ -28,8 +28,8 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "http://127
   --data-dir "$OUT/device" --script "$OUT/screens.jsonl" >"$OUT/game.log" 2>&1 || { cat "$OUT/game.log" >&2; fail "window run"; }
 
 # 540 x 960 window, canvas scale 0.5. Background 163a2e; panels f6f1e3.
-"$CHECK" "$OUT/signin.png" 540 960 5,5=163a2e 50,300=f6f1e3 || fail "sign-in screenshot"
-"$CHECK" "$OUT/register.png" 540 960 5,5=163a2e 50,300=f6f1e3 || fail "registration screenshot"
-"$CHECK" "$OUT/otp.png" 540 960 5,5=163a2e 50,300=f6f1e3 || fail "code panel screenshot"
-"$CHECK" "$OUT/menu.png" 540 960 5,5=163a2e 40,240=f6f1e3 || fail "menu screenshot"
+"$CHECK" "$OUT/signin.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "sign-in screenshot"
+"$CHECK" "$OUT/register.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "registration screenshot"
+"$CHECK" "$OUT/otp.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "code panel screenshot"
+"$CHECK" "$OUT/menu.png" 540 960 5,5=0c2a22 40,240=fbf6ea || fail "menu screenshot"
 echo "screenshots: ok"

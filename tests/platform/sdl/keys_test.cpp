@@ -13,7 +13,7 @@ TEST(KeyFromKeycode, MapsTheKeysTheEngineNames) {
   } cases[] = {
       {'a', Key::A}, {'z', Key::Z}, {'0', Key::Num0}, {'9', Key::Num9}, {'\x1B', Key::Escape},
       {'\r', Key::Return}, {'\b', Key::Backspace}, {'\t', Key::Tab}, {' ', Key::Space},
-      {'\x7F', Key::Delete}, {'?', Key::Unknown},
+      {'\x7F', Key::Delete}, {0x400000E1, Key::Shift}, {0x400000E5, Key::Shift}, {'?', Key::Unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyFromKeycode(c.code), c.key) << c.code;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/text_metrics.h"
 #include "ui_fixture.h"
 
 namespace khela::test {
@@ -26,6 +27,7 @@ class InputFieldTest : public UiTest {
     engine.input().FeedKeyDown(k);
     Frame();
     engine.input().FeedKeyUp(k);
+    Frame();
   }
 
   InputField& field;
@@ -126,6 +128,103 @@ TEST_F(InputFieldTest, SetTextFiltersAndNotifiesOnlyOnChange) {
   field.SetTextWithoutNotify("7");
   EXPECT_EQ(log, (std::vector<std::string>{"changed:123"}));
   EXPECT_EQ(field.text(), "7");
+}
+
+// The field is 800 wide with 24 of padding each side: its text area runs from x 164 to
+// 916 (752 units). Without a font, each character measures 0.55 of the size: 22 units.
+constexpr float kChar = 40 * TextMetrics::kEstimateEm;
+constexpr float kAreaLeft = 164, kAreaWidth = 752;
+
+TEST_F(InputFieldTest, TheCaretMovesWithTheArrowKeysAndEditsHappenAtIt) {
+  Tap({540, 1000});
+  TypeFrame("hello");
+  struct Step {
+    Key key;              // Key::Unknown: type `typed` instead
+    const char* typed;
+    const char* text;
+    int caret;
+  } steps[] = {
+      {Key::Left, "", "hello", 4},      {Key::Left, "", "hello", 3},    {Key::Unknown, "X", "helXlo", 4},
+      {Key::Home, "", "helXlo", 0},     {Key::Left, "", "helXlo", 0},   {Key::Unknown, "A", "AhelXlo", 1},
+      {Key::End, "", "AhelXlo", 7},     {Key::Right, "", "AhelXlo", 7}, {Key::Delete, "", "AhelXlo", 7},
+      {Key::Backspace, "", "AhelXl", 6}, {Key::Home, "", "AhelXl", 0},  {Key::Delete, "", "helXl", 0},
+      {Key::Backspace, "", "helXl", 0}, {Key::Right, "", "helXl", 1},   {Key::Backspace, "", "elXl", 0},
+  };
+  for (const Step& s : steps) {
+    if (s.key == Key::Unknown) TypeFrame(s.typed);
+    else KeyFrame(s.key);
+    EXPECT_EQ(field.text(), s.text) << KeyName(s.key) << " " << s.typed;
+    EXPECT_EQ(field.caret(), s.caret) << KeyName(s.key) << " " << s.typed;
+  }
+}
+
+TEST_F(InputFieldTest, TextLongerThanTheFieldStaysInsideItAndTheViewFollowsTheCaret) {
+  Tap({540, 1000});
+  TypeFrame(std::string(60, 'w'));  // 1320 units of text in a 752 wide area
+  ASSERT_EQ(field.text().size(), 60u);
+  const Rect areaPx = canvas->CanvasToScreen(field.TextArea());
+
+  struct Step {
+    Key key;
+    int repeat;
+    int caret;
+  } steps[] = {{Key::Unknown, 0, 60}, {Key::Home, 1, 0}, {Key::Right, 40, 40}, {Key::Left, 35, 5}, {Key::End, 1, 60}};
+  for (const Step& s : steps) {
+    for (int i = 0; i < s.repeat; ++i) KeyFrame(s.key);
+    ASSERT_EQ(field.caret(), s.caret) << KeyName(s.key);
+    DrawList dl;
+    engine.Render(dl);
+    const DrawCommand* text = nullptr;
+    const DrawCommand* caretBar = nullptr;
+    for (const DrawCommand& c : dl.commands) {
+      if (c.kind == DrawCommand::Kind::Text && c.text == field.text()) text = &c;
+      if (c.kind == DrawCommand::Kind::Triangles && !c.vertices.empty() && c.vertices[0].color == field.caretColor)
+        caretBar = &c;
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->clip.has_value()) << "long text is clipped";
+    EXPECT_EQ(*text->clip, areaPx) << "to the field's text area";
+    EXPECT_FALSE(text->wrap);
+    // The text starts left of the area by the scroll, and the caret sits where its
+    // character boundary lands.
+    EXPECT_NEAR(text->rect.min.x, kAreaLeft - field.scroll(), 0.01f) << KeyName(s.key);
+    ASSERT_NE(caretBar, nullptr) << "the caret shows right after a key";
+    float caretX = caretBar->vertices[0].pos.x + field.caretWidth / 2;
+    EXPECT_NEAR(caretX, kAreaLeft - field.scroll() + s.caret * kChar, 0.01f) << KeyName(s.key);
+    EXPECT_GE(caretX, areaPx.min.x) << KeyName(s.key);
+    EXPECT_LE(caretX, areaPx.min.x + areaPx.size.x) << KeyName(s.key);
+  }
+  // At the end the text's end meets the area's right edge; at the start nothing is scrolled.
+  EXPECT_NEAR(field.scroll(), 60 * kChar - kAreaWidth + field.caretWidth, 0.01f);
+  KeyFrame(Key::Home);
+  EXPECT_EQ(field.scroll(), 0);
+
+  // Short text never scrolls.
+  field.SetText("short");
+  EXPECT_EQ(field.scroll(), 0);
+}
+
+TEST_F(InputFieldTest, AClickPutsTheCaretAtTheNearestCharacterBoundary) {
+  field.SetText("abcdefghij");  // 220 units from x 164
+  struct Case {
+    float x;
+    int caret;
+  } cases[] = {
+      {kAreaLeft + 3 * kChar + 5, 3},   // just after the third boundary
+      {kAreaLeft + 3 * kChar + 15, 4},  // nearer the fourth
+      {kAreaLeft - 20, 0},              // in the left padding
+      {kAreaLeft + 600, 10},            // past the end of the text
+  };
+  for (const Case& c : cases) {
+    Tap({c.x, 1000});
+    EXPECT_TRUE(field.isFocused());
+    EXPECT_EQ(field.caret(), c.caret) << c.x;
+  }
+  TypeFrame("_");
+  EXPECT_EQ(field.text(), "abcdefghij_");
+  Tap({kAreaLeft + 2 * kChar, 1000});
+  TypeFrame("_");
+  EXPECT_EQ(field.text(), "ab_cdefghij_") << "typing goes in at the clicked caret";
 }
 
 }  // namespace
