@@ -3,7 +3,9 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/counting_text.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
@@ -12,7 +14,8 @@ namespace khela {
 
 using namespace ui_kit;
 
-// The balance display that lives through every later scene. A copy built with a
+// The balance display that lives through every later scene: a dark pill with a coin
+// and the balance, which counts up or down when it changes. A copy built with a
 // reloaded menu removes itself (PrivateData).
 void BuildBalanceDisplay(Engine& engine) {
   GameObject& root = engine.CreateObject("PrivateData");
@@ -22,10 +25,24 @@ void BuildBalanceDisplay(Engine& engine) {
   CanvasGroup& group = root.AddComponent<CanvasGroup>();
   group.blocksRaycasts = false;
   group.alpha = 0;
-  GameObject& pill = Panel(engine, root, "CoinPanel", kAccent, {1, 1}, {-210, -80}, {380, 100});
-  Label(engine, pill, "CoinLabel", "Coins", 32, {-110, -50}, {140, 60}, Color::White());
-  Text& coin = Label(engine, pill, "CoinText", "0", 52, {60, -50}, {220, 90}, Color::White());
+  GameObject& pill = engine.CreateObject("CoinPanel", root);
+  RectTransform::Of(pill).Place({1, 1}, {-215, -90}, {390, 116});
+  RoundedBox& box = pill.AddComponent<RoundedBox>(theme::Darker(theme::kBackdropBottom, 0.35f), 58);
+  box.shadow = theme::kShadowBlur * 0.6f;
+  box.border = theme::kGoldDark;
+  box.borderWidth = theme::kBorder;
+  IconAt(engine, pill, "CoinIcon", Icon::Coin, {60, 0}, 92, theme::kGold, {0, 0.5f});
+  Text& label = Label(engine, pill, "CoinLabel", "Coins", theme::kTypeCaption - 6, {50, -28}, {220, 36},
+                      theme::kGoldLight);
+  label.alignment = TextAnchor::MiddleLeft;
+  GameObject& coinObject = engine.CreateObject("CoinText", pill);
+  RectTransform::Of(coinObject).Place({0.5f, 1}, {50, -74}, {220, 60});
+  CountingText& coin = coinObject.AddComponent<CountingText>("0", 52);
+  coin.color = theme::kInkOnDark;
   coin.bold = true;
+  coin.wrap = false;
+  coin.alignment = TextAnchor::MiddleLeft;
+  coin.raycastTarget = false;
   PrivateData& data = root.AddComponent<PrivateData>();
   data.canvas = &group;
   data.CoinText = &coin;

@@ -1,5 +1,7 @@
 #include "scenes/main_menu_scene.h"
 
+#include <functional>
+
 #include "accounts/log_out.h"
 #include "accounts/main_menu_manager.h"
 #include "accounts/profile.h"
@@ -7,19 +9,21 @@
 #include "ads/ads_initializer.h"
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/menu_entries.h"
+#include "scenes/player_id_card.h"
 #include "scenes/reward_screens.h"
 #include "scenes/shell_ui.h"
 #include "shell/all_canvas.h"
@@ -34,75 +38,133 @@ namespace khela {
 using namespace ui_kit;
 
 
+namespace {
+
+// A tile of the play menu: a big button with an icon over its caption.
+Button& PlayTile(Engine& engine, GameObject& parent, const char* name, const char* caption, Icon icon, ButtonKind kind,
+                 std::function<void()> onClick) {
+  Button& tile = ButtonWith(engine, parent, name, caption, {0, 0}, std::move(onClick), {470, 280}, kind);
+  tile.style.cornerRadius = theme::kRadiusL;
+  Text& text = *tile.gameObject().GetComponentInChildren<Text>();
+  text.fontSize = theme::kTypeBody;
+  RectTransform::Of(text.gameObject()).Stretch(theme::kSpaceS, theme::kSpaceS, theme::kSpaceM, 150);
+  GameObject& iconObject = engine.CreateObject("Icon", tile.gameObject());
+  RectTransform::Of(iconObject).Place({0.5f, 1}, {0, -100}, {120, 120});
+  iconObject.AddComponent<IconWidget>(icon, text.color);
+  return tile;
+}
+
+}  // namespace
 void BuildMainMenuScene(Engine& engine) {
-  GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.SetTag("MainCamera");
-  cameraObject.AddComponent<Camera>().backgroundColor = kBackground;
-
   BuildBalanceDisplay(engine);
+  GameObject& canvasObject = Screen(engine);
 
-  GameObject& canvasObject = engine.CreateObject("Canvas");
-  canvasObject.AddComponent<Canvas>();
-  RectTransform::Of(canvasObject);
-  Panel(engine, canvasObject, "Background", kBackground);
-
-  // Profile card.
-  GameObject& card = Panel(engine, canvasObject, "ProfileCard", kPanel, {0.5f, 1}, {0, -330}, {980, 340});
+  // Profile card: picture, name, phone, and the player's own id with a copy button.
+  GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -400}, {980, 360});
+  GameObject& ring = engine.CreateObject("PictureRing", card);
+  RectTransform::Of(ring).Place({0, 0.5f}, {160, 0}, {264, 264});
+  ring.AddComponent<ImageWidget>(theme::kGold).shape = ImageWidget::Shape::Circle;
   GameObject& pictureObject = engine.CreateObject("rawImage", card);
-  RectTransform::Of(pictureObject).Place({0, 0.5f}, {150, 0}, {240, 240});
+  RectTransform::Of(pictureObject).Place({0, 0.5f}, {160, 0}, {240, 240});
   RawImage& picture = pictureObject.AddComponent<RawImage>();
   GameObject& addPicture = engine.CreateObject("ADDprofilePic", card);
-  RectTransform::Of(addPicture).Place({0, 0.5f}, {150, 0}, {240, 240});
-  addPicture.AddComponent<ImageWidget>(Color::RGB8(0xd8, 0xd2, 0xc0)).shape = ImageWidget::Shape::Circle;
-  Label(engine, addPicture, "ADDprofilePicText", "+ Picture", 34, {0, -120}, {240, 60});
+  RectTransform::Of(addPicture).Place({0, 0.5f}, {160, 0}, {240, 240});
+  addPicture.AddComponent<ImageWidget>(theme::kSurfaceSunken).shape = ImageWidget::Shape::Circle;
+  IconAt(engine, addPicture, "ADDprofilePicIcon", Icon::Person, {0, -80}, 110, theme::kFieldBorder);
+  Label(engine, addPicture, "ADDprofilePicText", "+ Picture", theme::kTypeCaption, {0, -180}, {240, 50},
+        theme::kInkMuted).bold = true;
   addPicture.SetActive(false);
   Profile& profile = engine.CreateObject("Profile").AddComponent<Profile>();
-  profile.PlayerName = &Label(engine, card, "PlayerName", "", 42, {140, -110}, {640, 70});
+  profile.PlayerName = &Label(engine, card, "PlayerName", "", theme::kTypeLabel, {160, -80}, {620, 64});
   profile.PlayerName->alignment = TextAnchor::MiddleLeft;
-  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", 38, {140, -200}, {640, 70});
+  profile.PlayerName->bold = true;
+  profile.PlayerName->wrap = false;
+  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", theme::kTypeCaption, {160, -150}, {620, 56},
+                               theme::kInkMuted);
   profile.PhoneNumber->alignment = TextAnchor::MiddleLeft;
+  profile.PhoneNumber->wrap = false;
+  // The id friends type into their referral box.
+  GameObject& idRow = Panel(engine, card, "PlayerIdRow", theme::kSurfaceSunken, {0.5f, 1}, {95, -262}, {490, 126});
+  idRow.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
+  idRow.GetComponent<ImageWidget>()->shadow = 0;
+  PlayerIdCard& idCard = idRow.AddComponent<PlayerIdCard>();
+  Label(engine, idRow, "PlayerIdLabel", "Your ID", theme::kTypeCaption - 6, {0, -38}, {450, 36}, theme::kInkMuted)
+      .alignment = TextAnchor::MiddleLeft;
+  idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 5, {0, -82}, {450, 44});
+  idCard.idText->alignment = TextAnchor::MiddleLeft;
+  idCard.idText->wrap = false;
+  idCard.idText->bold = true;
+  IconButton(engine, card, "CopyId", Icon::Copy, {-88, -262}, [&idCard] { idCard.Copy(); }, {1, 1}, theme::kMinTouch,
+             ButtonKind::Primary);
+  idCard.copiedText = &Label(engine, card, "CopiedText", "Copied", theme::kTypeCaption, {380, -60}, {160, 50},
+                             theme::kSuccess);
+  idCard.copiedText->bold = true;
+  idCard.copiedText->gameObject().SetActive(false);
 
   MainMenuManager& menu = engine.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
   menu.rawImage = &picture;
   menu.ADDprofilePic = &addPicture;
   // The picture button over the card's picture, and the picker it opens.
   GameObject& pickButton = engine.CreateObject("PickProfilePic", card);
-  RectTransform::Of(pickButton).Place({0, 0.5f}, {150, 0}, {240, 240});
+  RectTransform::Of(pickButton).Place({0, 0.5f}, {160, 0}, {264, 264});
   Button& pick = pickButton.AddComponent<Button>();
   pick.colors.normal = Color(1, 1, 1, 0);
   pick.colors.pressed = Color(0, 0, 0, 0.15f);
+  pick.style.cornerRadius = 132;
+  pick.style.focusRing = theme::kFocus;
   pick.onClick.Add([&menu] { menu.PickProfilePic(); });
   menu.picturePicker = &BuildPicturePicker(engine, menu.gameObject(), canvasObject);
-  GameObject& uploading = Panel(engine, canvasObject, "lOADING", Color(0, 0, 0, 0.7f));
-  Label(engine, uploading, "lOADINGText", "Uploading picture...", 52, {0, -900}, {1000, 100}, Color::White());
+  GameObject& uploading = Overlay(engine, canvasObject, "lOADING").gameObject();
+  GameObject& uploadingCard = Card(engine, uploading, "lOADINGCard", {0, 0}, {820, 300}, {0.5f, 0.5f});
+  IconAt(engine, uploadingCard, "lOADINGIcon", Icon::Person, {0, -90}, 100, theme::kGoldDark);
+  Label(engine, uploadingCard, "lOADINGText", "Uploading picture...", theme::kTypeHeading, {0, -210}, {760, 80});
   uploading.SetActive(false);
   menu.lOADING = &uploading;
 
-  // Play entries. Hidden ones wait for their features.
-  GameObject& play = Group(engine, canvasObject, "PlayEntries");
+  // Play entries: tiles of a game menu, two a row. Hidden ones wait for their features,
+  // and the grid closes up around them.
+  Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
+      .alignment = TextAnchor::MiddleLeft;
+  GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
+  RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
+  GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();
+  grid.cellSize = {475, 280};
+  grid.spacing = {30, 30};
+  grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+  grid.constraintCount = 2;
+  grid.childAlignment = ChildAlignment::UpperCenter;
   MenuEntries& entries = engine.CreateObject("MenuEntries").AddComponent<MenuEntries>();
-  struct Entry { const char* name; const char* caption; float y; };
-  const Entry waiting[] = {{"PublicMatch", "Play for coins", -560}, {"PrivateRoom", "Private room", -690}};
-  for (const Entry& e : waiting) ButtonWith(engine, play, e.name, e.caption, {0, e.y}, [] {}).gameObject().SetActive(false);
-  ButtonWith(engine, play, "PlayComputer", "Board vs computer", {0, -820}, [&entries] { entries.PlayComputer(); });
-  ButtonWith(engine, play, "PlayOnDevice", "Board on one device", {0, -950}, [&entries] { entries.PlayOnDevice(); });
+  PlayTile(engine, play, "PublicMatch", "Play for coins", Icon::Coin, ButtonKind::Primary, [] {}).gameObject().SetActive(false);
+  PlayTile(engine, play, "PrivateRoom", "Private room", Icon::Person, ButtonKind::Secondary, [] {})
+      .gameObject()
+      .SetActive(false);
+  PlayTile(engine, play, "PlayComputer", "Board vs computer", Icon::Play, ButtonKind::Primary,
+           [&entries] { entries.PlayComputer(); });
+  PlayTile(engine, play, "PlayOnDevice", "Board on one device", Icon::Person, ButtonKind::Secondary,
+           [&entries] { entries.PlayOnDevice(); });
 
   // Referral.
-  GameObject& referralBox = Panel(engine, canvasObject, "ReferralBox", kPanel, {0.5f, 1}, {0, -1230}, {980, 360});
-  Label(engine, referralBox, "ReferralTitle", "Have a friend's code?", 44, {0, -50}, {900, 70}).bold = true;
+  GameObject& referralBox = Card(engine, canvasObject, "ReferralBox", {0, -1420}, {980, 320});
+  IconAt(engine, referralBox, "ReferralCoin", Icon::Coin, {-420, -62}, 70, theme::kGold);
+  Label(engine, referralBox, "ReferralTitle", "Have a friend's code?", theme::kTypeHeading - 4, {30, -62}, {800, 70})
+      .alignment = TextAnchor::MiddleLeft;
+  referralBox.transform().Find("ReferralTitle")->gameObject().GetComponent<Text>()->bold = true;
   Referral& referral = engine.CreateObject("Referral").AddComponent<Referral>();
-  referral.ReferralCode = &Field(engine, referralBox, "ReferralCode", "Friend's player id", {-120, -150});
-  RectTransform::Of(referral.ReferralCode->gameObject()).sizeDelta = {620, 100};
-  ButtonWith(engine, referralBox, "GetCoin", "Claim", {340, -150}, [&referral] { referral.GetCoin(); }, {240, 100});
-  referral.ReferralMessage = &Label(engine, referralBox, "ReferralMessage", "", 38, {0, -260}, {900, 70}, kInk);
+  referral.ReferralCode = &Field(engine, referralBox, "ReferralCode", "Friend's player id", {-130, -172});
+  RectTransform::Of(referral.ReferralCode->gameObject()).sizeDelta = {640, theme::kMinTouch};
+  Button& claim = ButtonWith(engine, referralBox, "GetCoin", "Claim", {345, -172}, [&referral] { referral.GetCoin(); },
+                             {230, 132});
+  SetDefaultButton(referralBox, claim);
+  referral.ReferralMessage =
+      &Label(engine, referralBox, "ReferralMessage", "", theme::kTypeCaption, {0, -282}, {900, 56}, theme::kInk);
 
   // The shell carries the Down bar (rewards, sign-out); its rewarded-ad button is the
   // rewarded unit's.
   AllCanvas& shell = BuildShell(engine);
   engine.CreateObject("LogOut").AddComponent<LogOut>();
   // The ad units' status lines, under the screens that open over the menu.
-  Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 28, {0, -1500}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
-  Text& adsLog = Label(engine, canvasObject, "AdsLog", "", 28, {0, -1550}, {1000, 50}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 24, {0, -1632}, {1000, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  Text& adsLog = Label(engine, canvasObject, "AdsLog", "", 24, {0, -1668}, {1000, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
   BuildRewardScreens(engine, canvasObject);
   BuildAdUnits(engine);
   GameObject& popUps = Group(engine, canvasObject, "RewardPopUps");

@@ -5,12 +5,11 @@
 #include "accounts/text_animation.h"
 #include "accounts/update_download.h"
 #include "accounts/upload_profile_pic.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
@@ -26,33 +25,34 @@ using namespace ui_kit;
 
 namespace {
 
-// A full-screen busy panel with its countdown and progress text.
+// A full-screen busy layer: a card with the progress text and the countdown.
 GameObject& BusyPanel(Engine& engine, GameObject& parent, Text*& countdown, TextAnimation*& progress) {
-  GameObject& loading = Panel(engine, parent, "Loading", Color(0, 0, 0, 0.75f));
-  GameObject& box = Panel(engine, loading, "LoadingBox", kPanel, {0.5f, 0.5f}, {0, 0}, {860, 620});
-  Text& text = Label(engine, box, "ProgressText", "", 52, {0, -90}, {800, 90});
+  GameObject& loading = Overlay(engine, parent, "Loading").gameObject();
+  GameObject& box = Card(engine, loading, "LoadingBox", {0, 0}, {860, 680}, {0.5f, 0.5f});
+  IconAt(engine, box, "LoadingCoin", Icon::Coin, {0, -110}, 120, theme::kGold);
+  Text& text = Label(engine, box, "ProgressText", "", theme::kTypeHeading, {0, -230}, {800, 80});
   progress = &engine.CreateObject("TextAnimation", box).AddComponent<TextAnimation>();
   progress->TextToDisplay = &text;
-  countdown = &Label(engine, box, "LoadingTime", "", 72, {0, -200}, {800, 110});
-  countdown->bold = true;
+  countdown = &Title(engine, box, "LoadingTime", "", {0, -330}, {800, 110}, 84, theme::kGoldDark);
   return loading;
+}
+
+// The no-network layer: a card with the message (and the phone side's buttons).
+GameObject& NoNetworkPanel(Engine& engine, GameObject& parent, const char* name, const char* textName, float height) {
+  GameObject& layer = Overlay(engine, parent, name).gameObject();
+  GameObject& card = Card(engine, layer, (std::string(name) + "Card").c_str(), {0, 0}, {860, height}, {0.5f, 0.5f});
+  IconAt(engine, card, "NoNetworkIcon", Icon::Refresh, {0, -110}, 110, theme::kDanger);
+  Label(engine, card, textName, "No internet connection", theme::kTypeHeading, {0, -240}, {800, 90}).bold = true;
+  return layer;
 }
 
 }  // namespace
 
 void BuildSignInScene(Engine& engine) {
-  GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.SetTag("MainCamera");
-  cameraObject.AddComponent<Camera>().backgroundColor = kBackground;
-
-  // Built here too, so a sign-in's balance has its display before the menu opens.
+  // Built first, so a sign-in's balance has its display before the menu opens.
   BuildBalanceDisplay(engine);
-
-  GameObject& canvasObject = engine.CreateObject("Canvas");
-  canvasObject.AddComponent<Canvas>();
-  RectTransform::Of(canvasObject);
-  Panel(engine, canvasObject, "Background", kBackground);
-  Label(engine, canvasObject, "Title", "Khela", 110, {0, -150}, {1000, 160}, Color::White()).bold = true;
+  GameObject& canvasObject = Screen(engine);
+  Logo(engine, canvasObject, "Title", {0, -190}, 170);
 
   GameObject& email = Group(engine, canvasObject, "EmailScreens");
   GameObject& phone = Group(engine, canvasObject, "PhoneScreens");
@@ -60,76 +60,118 @@ void BuildSignInScene(Engine& engine) {
   PhoneAuth& phoneAuth = engine.CreateObject("PhoneAuth").AddComponent<PhoneAuth>();
   SignInFlow& flow = engine.CreateObject("SignInFlow").AddComponent<SignInFlow>();
   flow.authManager = &auth;
+  const Vec2 formSize{920, 1320};
+  const Vec2 formAt{0, -120};
 
   // Email sign-in.
-  GameObject& login = Panel(engine, email, "LoginPanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1300});
+  GameObject& login = Card(engine, email, "LoginPanel", formAt, formSize, {0.5f, 0.5f});
   flow.LoginPanel = &login;
-  Label(engine, login, "LoginTitle", "Sign in", 64, {0, -70}, {860, 90}).bold = true;
-  auth.emailLoginField = &Field(engine, login, "emailLoginField", "Email", {0, -190}, ContentType::EmailAddress);
-  auth.passwordLoginField = &Field(engine, login, "passwordLoginField", "Password", {0, -310}, ContentType::Password);
+  Title(engine, login, "LoginTitle", "Sign in", {0, -90}, {860, 100});
+  auth.emailLoginField = &Field(engine, login, "emailLoginField", "Email", {0, -230}, ContentType::EmailAddress);
+  auth.passwordLoginField = &Field(engine, login, "passwordLoginField", "Password", {0, -374}, ContentType::Password);
   auth.passwordLoginVerifyField =
-      &Field(engine, login, "passwordLoginVerifyField", "Confirm password", {0, -430}, ContentType::Password);
-  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", 40, {0, -530}, {860, 70}, kWarning);
-  ButtonWith(engine, login, "LoginButton", "Sign in", {0, -640}, [&auth] { auth.LoginButton(); });
-  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -780}, [&auth] { auth.ForgetButton(); });
-  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -920}, [&flow] { flow.ShowRegister(); });
-  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1060}, [&flow] { flow.ShowPhone(); });
+      &Field(engine, login, "passwordLoginVerifyField", "Confirm password", {0, -518}, ContentType::Password);
+  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", theme::kTypeLabel, {0, -618}, {860, 64}, kWarning);
+  Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -730}, [&auth] { auth.LoginButton(); });
+  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -876}, [&auth] { auth.ForgetButton(); },
+             {640, 126}, ButtonKind::Quiet);
+  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1060}, [&flow] { flow.ShowRegister(); },
+             {640, 132}, ButtonKind::Secondary);
+  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1206}, [&flow] { flow.ShowPhone(); },
+             {640, 126}, ButtonKind::Quiet);
+  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -968}, {860, 50}, theme::kInkMuted);
+  SetDefaultButton(login, signIn);
 
   // Registration.
-  GameObject& reg = Panel(engine, email, "RegisterPanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1300});
+  GameObject& reg = Card(engine, email, "RegisterPanel", formAt, formSize, {0.5f, 0.5f});
   flow.RegisterPanel = &reg;
-  Label(engine, reg, "RegisterTitle", "Create an account", 64, {0, -70}, {860, 90}).bold = true;
-  auth.usernameRegisterField = &Field(engine, reg, "usernameRegisterField", "User name", {0, -180});
-  auth.emailRegisterField = &Field(engine, reg, "emailRegisterField", "Email", {0, -290}, ContentType::EmailAddress);
+  Title(engine, reg, "RegisterTitle", "Create an account", {0, -90}, {860, 100});
+  auth.usernameRegisterField = &Field(engine, reg, "usernameRegisterField", "User name", {0, -220});
+  auth.emailRegisterField = &Field(engine, reg, "emailRegisterField", "Email", {0, -360}, ContentType::EmailAddress);
   auth.passwordRegisterField =
-      &Field(engine, reg, "passwordRegisterField", "Password", {0, -400}, ContentType::Password);
+      &Field(engine, reg, "passwordRegisterField", "Password", {0, -500}, ContentType::Password);
   auth.passwordRegisterVerifyField =
-      &Field(engine, reg, "passwordRegisterVerifyField", "Confirm password", {0, -510}, ContentType::Password);
-  auth.RegisterPhone = &Field(engine, reg, "RegisterPhone", "Phone number", {0, -620}, ContentType::IntegerNumber);
-  auth.warningRegisterText = &Label(engine, reg, "warningRegisterText", "", 40, {0, -720}, {860, 70}, kWarning);
-  ButtonWith(engine, reg, "RegisterButton", "Register", {0, -830}, [&auth] { auth.RegisterButton(); });
-  ButtonWith(engine, reg, "ShowLogin", "I have an account", {0, -970}, [&flow] { flow.ShowLogin(); });
+      &Field(engine, reg, "passwordRegisterVerifyField", "Confirm password", {0, -640}, ContentType::Password);
+  auth.RegisterPhone = &Field(engine, reg, "RegisterPhone", "Phone number", {0, -780}, ContentType::IntegerNumber);
+  auth.warningRegisterText =
+      &Label(engine, reg, "warningRegisterText", "", theme::kTypeLabel, {0, -880}, {860, 64}, kWarning);
+  Button& registerButton =
+      ButtonWith(engine, reg, "RegisterButton", "Register", {0, -996}, [&auth] { auth.RegisterButton(); });
+  ButtonWith(engine, reg, "ShowLogin", "I have an account", {0, -1160}, [&flow] { flow.ShowLogin(); }, {640, 126},
+             ButtonKind::Quiet);
+  SetDefaultButton(reg, registerButton);
   reg.SetActive(false);
 
   // The picture step after registration: pick a picture (or skip), see the crop, and
   // the menu opens once it is uploaded. The picker opens over it.
-  GameObject& picture = Panel(engine, email, "PicturePanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1300});
+  GameObject& picture = Card(engine, email, "PicturePanel", formAt, formSize, {0.5f, 0.5f});
   flow.PicturePanel = &picture;
-  Label(engine, picture, "PictureTitle", "Welcome to Khela!", 60, {0, -80}, {860, 90}).bold = true;
-  Label(engine, picture, "PictureHint", "You start with 50 coins. Add a profile picture?", 36, {0, -170}, {860, 70});
+  Title(engine, picture, "PictureTitle", "Welcome to Khela!", {0, -100}, {860, 110});
+  GameObject& bonus = Panel(engine, picture, "PictureBonus", theme::kSurfaceSunken, {0.5f, 1}, {0, -232}, {760, 116});
+  bonus.GetComponent<ImageWidget>()->shadow = 0;
+  IconAt(engine, bonus, "PictureBonusCoin", Icon::Coin, {-310, 0}, 76, theme::kGold, {0.5f, 0.5f});
+  Label(engine, bonus, "PictureHint", "You start with 50 coins. Add a profile picture?", theme::kTypeCaption, {44, -58},
+        {600, 104})
+      .alignment = TextAnchor::MiddleLeft;
+  // Where the crop shows; until then a ring with a person in it.
+  GameObject& frame = engine.CreateObject("PictureFrame", picture);
+  RectTransform::Of(frame).Place({0.5f, 1}, {0, -560}, {440, 440});
+  frame.AddComponent<ImageWidget>(theme::kGold).shape = ImageWidget::Shape::Circle;
+  GameObject& frameInside = engine.CreateObject("PictureFrameInside", frame);
+  RectTransform::Of(frameInside).Stretch(12, 12, 12, 12);
+  frameInside.AddComponent<ImageWidget>(theme::kSurfaceSunken).shape = ImageWidget::Shape::Circle;
+  IconAt(engine, frameInside, "PictureFramePerson", Icon::Person, {0, 0}, 220, theme::kFieldBorder, {0.5f, 0.5f});
   GameObject& holder = engine.CreateObject("croppedImageHolder", picture);
-  RectTransform::Of(holder).Place({0.5f, 1}, {0, -460}, {400, 400});
-  Text& sizeLabel = Label(engine, picture, "croppedImageSize", "", 34, {0, -700}, {860, 60});
+  RectTransform::Of(holder).Place({0.5f, 1}, {0, -560}, {400, 400});
+  Text& sizeLabel = Label(engine, picture, "croppedImageSize", "", theme::kTypeCaption, {0, -818}, {860, 56},
+                          theme::kInkMuted);
   UploadProfilePic& step = BuildPicturePicker(engine, picture, email);
   step.croppedImageHolder = &holder.AddComponent<RawImage>();
   step.croppedImageSize = &sizeLabel;
   holder.SetActive(false);
   sizeLabel.gameObject().SetActive(false);
-  ButtonWith(engine, picture, "PickProfilePic", "Choose a picture", {0, -900}, [&step] { step.PickProfilePic(); });
-  ButtonWith(engine, picture, "SkipPicture", "Skip", {0, -1040}, [&flow] { flow.SkipPicture(); });
+  Button& pick = ButtonWith(engine, picture, "PickProfilePic", "Choose a picture", {0, -960},
+                            [&step] { step.PickProfilePic(); });
+  ButtonWith(engine, picture, "SkipPicture", "Skip", {0, -1110}, [&flow] { flow.SkipPicture(); }, {640, 126},
+             ButtonKind::Quiet);
+  SetDefaultButton(picture, pick);
   picture.SetActive(false);
 
   // The update window: opened from the sign-in screen, it downloads, checks and opens
   // the new version.
-  GameObject& updateWindow = Panel(engine, email, "UpdateWindow", kPanel, {0.5f, 0.5f}, {0, 0}, {920, 700});
-  Label(engine, updateWindow, "UpdateTitle", "Update Khela", 60, {0, -80}, {860, 90}).bold = true;
+  Layer& updateLayer = Dialog(engine, email, "UpdateWindow", {920, 800}, {0, 0}, [&flow] { flow.CloseUpdate(); });
+  GameObject& updateWindow = updateLayer.gameObject();
+  IconAt(engine, updateWindow, "UpdateIcon", Icon::Refresh, {0, -90}, 96, theme::kTeal);
+  Title(engine, updateWindow, "UpdateTitle", "Update Khela", {0, -190}, {860, 100});
   UpdateDownload& update = updateWindow.AddComponent<UpdateDownload>();
   auth.update = &update;
   GameObject& sliderObject = engine.CreateObject("DownloadPrograssView", updateWindow);
-  RectTransform::Of(sliderObject).Place({0.5f, 1}, {0, -220}, {760, 60});
+  RectTransform::Of(sliderObject).Place({0.5f, 1}, {0, -300}, {760, 56});
   Slider& slider = sliderObject.AddComponent<Slider>();
   slider.SetRange(0, 100);
   slider.interactable = false;
+  slider.colors.disabled = theme::kSurfaceSunken;
+  slider.fillColor = theme::kGold;
+  slider.style.cornerRadius = 28;
+  slider.style.border = theme::kSurfaceEdge;
+  slider.style.borderWidth = theme::kBorder;
   update.DownloadPrograssView = &slider;
-  update.PrograssBar = &Label(engine, updateWindow, "PrograssBar", "0 %", 44, {0, -310}, {760, 70});
-  update.UpdateMessage = &Label(engine, updateWindow, "UpdateMessage", "", 36, {0, -390}, {860, 70}, kWarning);
-  ButtonWith(engine, updateWindow, "DownloadUpdate", "Download", {0, -500}, [&auth] { auth.DownloadUpdate(); });
-  ButtonWith(engine, updateWindow, "CloseUpdate", "Close", {0, -620}, [&flow] { flow.CloseUpdate(); }, {300, 90});
+  update.PrograssBar = &Label(engine, updateWindow, "PrograssBar", "0 %", theme::kTypeHeading, {0, -380}, {760, 70});
+  update.PrograssBar->bold = true;
+  update.UpdateMessage =
+      &Label(engine, updateWindow, "UpdateMessage", "", theme::kTypeLabel, {0, -460}, {860, 70}, kWarning);
+  Button& download =
+      ButtonWith(engine, updateWindow, "DownloadUpdate", "Download", {0, -570}, [&auth] { auth.DownloadUpdate(); });
+  ButtonWith(engine, updateWindow, "CloseUpdate", "Close", {0, -712}, [&flow] { flow.CloseUpdate(); }, {360, 126},
+             ButtonKind::Quiet);
+  SetDefaultButton(updateWindow, download);
   flow.UpdateWindow = &updateWindow;
   updateWindow.SetActive(false);
-  ButtonWith(engine, canvasObject, "ShowUpdate", "Update", {400, -60}, [&flow] { flow.ShowUpdate(); }, {220, 80});
+  Button& showUpdate = ButtonWith(engine, canvasObject, "ShowUpdate", "Update", {390, -90}, [&flow] { flow.ShowUpdate(); },
+                                  {250, 126}, ButtonKind::Quiet);
+  showUpdate.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeLabel;
 
-  // Email busy and no-network panels.
+  // Email busy and no-network layers.
   Text* countdown = nullptr;
   TextAnimation* progress = nullptr;
   GameObject& loading = BusyPanel(engine, email, countdown, progress);
@@ -139,38 +181,52 @@ void BuildSignInScene(Engine& engine) {
   // When the kept sign-in's balance cannot be read: try again, or sign out.
   GameObject& box = loading.transform().Find("LoadingBox")->gameObject();
   GameObject& loadFailed = Group(engine, box, "LoadFailed");
-  Label(engine, loadFailed, "LoadFailedText", "Your coins could not be loaded.", 40, {0, -310}, {800, 70}, kWarning);
-  ButtonWith(engine, loadFailed, "RetryLoad", "Try again", {0, -400}, [&auth] { auth.RetryLoad(); }, {360, 110});
-  ButtonWith(engine, loadFailed, "LoadSignOut", "Sign out", {0, -530}, [&auth] { auth.LoadSignOut(); }, {360, 110});
+  Label(engine, loadFailed, "LoadFailedText", "Your coins could not be loaded.", theme::kTypeLabel, {0, -330}, {800, 64},
+        kWarning);
+  Button& retry =
+      ButtonWith(engine, loadFailed, "RetryLoad", "Try again", {-200, -470}, [&auth] { auth.RetryLoad(); }, {360, 132});
+  ButtonWith(engine, loadFailed, "LoadSignOut", "Sign out", {200, -470}, [&auth] { auth.LoadSignOut(); }, {360, 132},
+             ButtonKind::Quiet);
+  SetDefaultButton(loading, retry);
   auth.LoadFailed = &loadFailed;
   loadFailed.SetActive(false);
   loading.SetActive(false);
 
-  GameObject& noNetwork = Panel(engine, email, "NoNetwork", Color(0, 0, 0, 0.8f));
-  Label(engine, noNetwork, "NoNetworkText", "No internet connection", 56, {0, -800}, {1000, 100}, Color::White());
+  GameObject& noNetwork = NoNetworkPanel(engine, email, "NoNetwork", "NoNetworkText", 400);
   auth.NoNetwork = &noNetwork;
   noNetwork.SetActive(false);
 
   // Phone sign-in.
-  GameObject& phonePanel = Panel(engine, phone, "PhonePanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1100});
+  GameObject& phonePanel = Card(engine, phone, "PhonePanel", formAt, formSize, {0.5f, 0.5f});
   flow.PhonePanel = &phonePanel;
-  Label(engine, phonePanel, "PhoneTitle", "Sign in with phone", 60, {0, -70}, {860, 90}).bold = true;
-  phoneAuth.PlayerName = &Field(engine, phonePanel, "PlayerName", "Your name", {0, -190});
-  phoneAuth.phoneNumber = &Field(engine, phonePanel, "phoneNumber", "Phone number", {0, -310});
-  phoneAuth.Gamil = &Field(engine, phonePanel, "Gamil", "Email", {0, -430}, ContentType::EmailAddress);
-  phoneAuth.DT = &Label(engine, phonePanel, "DT", "", 40, {0, -530}, {860, 70}, kWarning);
-  ButtonWith(engine, phonePanel, "ChackLgin", "Send code", {0, -640}, [&phoneAuth] { phoneAuth.ChackLgin(); });
-  ButtonWith(engine, phonePanel, "ShowLogin", "Sign in with email", {0, -780}, [&flow] { flow.ShowLogin(); });
+  Title(engine, phonePanel, "PhoneTitle", "Sign in with phone", {0, -90}, {860, 100});
+  phoneAuth.PlayerName = &Field(engine, phonePanel, "PlayerName", "Your name", {0, -230});
+  phoneAuth.phoneNumber = &Field(engine, phonePanel, "phoneNumber", "Phone number", {0, -374});
+  phoneAuth.Gamil = &Field(engine, phonePanel, "Gamil", "Email", {0, -518}, ContentType::EmailAddress);
+  phoneAuth.DT = &Label(engine, phonePanel, "DT", "", theme::kTypeLabel, {0, -618}, {860, 64}, kWarning);
+  Button& sendCode =
+      ButtonWith(engine, phonePanel, "ChackLgin", "Send code", {0, -730}, [&phoneAuth] { phoneAuth.ChackLgin(); });
+  ButtonWith(engine, phonePanel, "ShowLogin", "Sign in with email", {0, -876}, [&flow] { flow.ShowLogin(); },
+             {640, 126}, ButtonKind::Quiet);
+  SetDefaultButton(phonePanel, sendCode);
   phonePanel.SetActive(false);
 
-  GameObject& otp = Panel(engine, phone, "OtpPanel", kPanel, {0.5f, 0.5f}, {0, -40}, {920, 1100});
-  Label(engine, otp, "OtpTitle", "Enter the code", 60, {0, -70}, {860, 90}).bold = true;
-  phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", 38, {0, -170}, {860, 90}, kWarning);
-  phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -290}, ContentType::IntegerNumber);
+  // The code panel opens over the phone form.
+  Layer& otpLayer = Dialog(engine, phone, "OtpPanel", {920, 900}, {0, 0}, [&phoneAuth] { phoneAuth.CancelOtp(); });
+  GameObject& otp = otpLayer.gameObject();
+  Title(engine, otp, "OtpTitle", "Enter the code", {0, -90}, {860, 100});
+  phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", theme::kTypeLabel, {0, -200}, {860, 100}, kWarning);
+  phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -330}, ContentType::IntegerNumber);
   phoneAuth.OtpField->characterLimit = 6;
-  ButtonWith(engine, otp, "VerifyOtp", "Verify", {0, -420}, [&phoneAuth] { phoneAuth.VerifyOtp(); });
-  ButtonWith(engine, otp, "ResendOtp", "Resend", {0, -560}, [&phoneAuth] { phoneAuth.ResendOtp(); });
-  ButtonWith(engine, otp, "CancelOtp", "Cancel", {0, -700}, [&phoneAuth] { phoneAuth.CancelOtp(); });
+  phoneAuth.OtpField->alignment = TextAnchor::MiddleCenter;
+  phoneAuth.OtpField->fontSize = theme::kTypeHeading;
+  RectTransform::Of(phoneAuth.OtpField->gameObject()).sizeDelta = {520, 140};
+  Button& verify = ButtonWith(engine, otp, "VerifyOtp", "Verify", {0, -490}, [&phoneAuth] { phoneAuth.VerifyOtp(); });
+  ButtonWith(engine, otp, "ResendOtp", "Resend", {-165, -640}, [&phoneAuth] { phoneAuth.ResendOtp(); }, {310, 126},
+             ButtonKind::Secondary);
+  ButtonWith(engine, otp, "CancelOtp", "Cancel", {165, -640}, [&phoneAuth] { phoneAuth.CancelOtp(); }, {310, 126},
+             ButtonKind::Quiet);
+  SetDefaultButton(otp, verify);
   phoneAuth.OtpPanel = &otp;
   otp.SetActive(false);
 
@@ -181,10 +237,13 @@ void BuildSignInScene(Engine& engine) {
   phoneAuth.animation = phoneProgress;
   phoneLoading.SetActive(false);
 
-  GameObject& noNetWork = Panel(engine, phone, "NoNetWork", Color(0, 0, 0, 0.8f));
-  Label(engine, noNetWork, "NoNetWorkText", "No internet connection", 56, {0, -700}, {1000, 100}, Color::White());
-  ButtonWith(engine, noNetWork, "Restart", "Try again", {0, -900}, [&phoneAuth] { phoneAuth.Restart(); });
-  ButtonWith(engine, noNetWork, "Quit", "Quit", {0, -1040}, [&phoneAuth] { phoneAuth.Quit(); });
+  GameObject& noNetWork = NoNetworkPanel(engine, phone, "NoNetWork", "NoNetWorkText", 640);
+  GameObject& noNetWorkCard = noNetWork.transform().Find("NoNetWorkCard")->gameObject();
+  Button& restart = ButtonWith(engine, noNetWorkCard, "Restart", "Try again", {0, -380},
+                               [&phoneAuth] { phoneAuth.Restart(); });
+  ButtonWith(engine, noNetWorkCard, "Quit", "Quit", {0, -530}, [&phoneAuth] { phoneAuth.Quit(); }, {640, 126},
+             ButtonKind::Danger);
+  SetDefaultButton(noNetWork, restart);
   phoneAuth.NoNetWork = &noNetWork;
   noNetWork.SetActive(false);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
@@ -81,14 +82,17 @@ GameObject& Panel(Engine& engine, GameObject& parent, const char* name, Color co
   bool fills = size.x == 0 && size.y == 0;
   if (fills) RectTransform::Of(object).Stretch();
   else RectTransform::Of(object).Place(anchor, position, size);
-  RoundedBox& box = object.AddComponent<RoundedBox>(color, fills ? 0.0f : theme::kRadiusL);
-  if (!fills && color.a >= 1) box.shadow = theme::kShadowBlur;
+  ImageWidget& image = object.AddComponent<ImageWidget>(color);
+  if (!fills) image.cornerRadius = theme::kRadiusL;
+  if (!fills && color.a >= 1) image.shadow = theme::kShadowBlur;
   return object;
 }
 
 GameObject& Card(Engine& engine, GameObject& parent, const char* name, Vec2 position, Vec2 size, Vec2 anchor) {
-  GameObject& object = Panel(engine, parent, name, theme::kSurface, anchor, position, size);
-  RoundedBox& box = *object.GetComponent<RoundedBox>();
+  GameObject& object = engine.CreateObject(name, parent);
+  RectTransform::Of(object).Place(anchor, position, size);
+  RoundedBox& box = object.AddComponent<RoundedBox>(theme::kSurface, theme::kRadiusL);
+  box.shadow = theme::kShadowBlur;
   box.gradient = true;
   box.topColor = theme::Lighter(theme::kSurface, 0.5f);
   return object;

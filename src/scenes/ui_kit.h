@@ -39,7 +39,8 @@ GameObject& Screen(Engine& engine);
 // A container that fills its parent and paints nothing (keeps names apart).
 GameObject& Group(Engine& engine, GameObject& parent, const char* name);
 // A panel: `size` at `position` from the parent's `anchor`; a zero size fills the parent.
-// Sized panels are rounded cards with a soft shadow; filling ones are flat.
+// Sized panels are rounded (an ImageWidget with corners) with a soft shadow when opaque;
+// filling ones are flat.
 GameObject& Panel(Engine& engine, GameObject& parent, const char* name, Color color, Vec2 anchor = {0.5f, 0.5f},
                   Vec2 position = {0, 0}, Vec2 size = {0, 0});
 // A cream card (rounded, shadowed) hanging from the parent's top centre by default.

@@ -41,6 +41,15 @@ TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
   // Hidden entries stay out of reach; the board entries work.
   d.Ok(d.drive.CheckActive("PublicMatch", false));
   d.Ok(d.drive.CheckActive("Deposit", false));
+  // The player's own id, for friends' referral boxes: shown, and copied by its button.
+  std::string ownId = d.save().GetString("PlayerID");
+  ASSERT_FALSE(ownId.empty());
+  d.Ok(d.drive.CheckText("PlayerIdText", TextMatch::Equals, ownId));
+  d.Ok(d.drive.CheckActive("CopiedText", false));
+  d.Ok(d.drive.Click("CopyId"));
+  EXPECT_EQ(d.engine->platform().GetClipboard(), ownId);
+  d.Ok(d.drive.CheckActive("CopiedText", true));
+  d.Ok(d.drive.WaitActive("CopiedText", false, 3));
   d.Ok(d.drive.Type("ReferralCode", friendId));
   d.Ok(d.drive.Click("GetCoin"));
   d.Ok(d.drive.WaitText("ReferralMessage", TextMatch::Equals, "You and your friend got 15 coins", 5));
@@ -67,6 +76,26 @@ TEST_F(SceneFlowTest, WrongPasswordOnTheFormAndBoardEntryFromTheMenu) {
   d.Ok(d.drive.WaitActive("BoardSetup", true, 1));
   d.Ok(d.drive.Click("BoardSetupPlay"));
   d.Ok(d.drive.WaitScene(2, 5));
+}
+
+TEST_F(SceneFlowTest, PanelsOverTheFormTakeThePointerAndTheKeysAndEnterPressesTheFormsButton) {
+  SceneDevice d(server, DeviceDir("a"));
+  d.Ok(d.drive.WaitActive("LoginButton", true, 5));
+  d.Ok(d.drive.Click("ShowUpdate"));
+  d.Ok(d.drive.CheckActive("UpdateWindow", true));
+  // The form under the update window cannot be reached while it is open.
+  DriveResult covered = d.drive.Click("LoginButton");
+  EXPECT_FALSE(covered.ok);
+  EXPECT_NE(covered.message.find("covered by"), std::string::npos) << covered.message;
+  d.drive.PressKey(Key::Escape);
+  d.Ok(d.drive.CheckActive("UpdateWindow", false));
+  d.drive.PressKey(Key::Escape);  // nothing left to close: the form stays
+  d.Ok(d.drive.CheckActive("LoginPanel", true));
+
+  // Enter on the form presses its sign-in button: an empty password is refused by it.
+  d.Ok(d.drive.Click("emailLoginField"));
+  d.drive.PressKey(Key::Return);
+  d.Ok(d.drive.WaitText("warningLoginText", TextMatch::Equals, "Missing Username or password", 2));
 }
 
 }  // namespace

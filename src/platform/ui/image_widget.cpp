@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ui/shapes.h"
+#include "platform/ui/theme.h"
+
 namespace khela {
 namespace {
 
@@ -54,6 +57,15 @@ std::vector<Vec2> Outline(ImageWidget::Shape shape, ImageWidget::FillMethod meth
 void ImageWidget::Paint(DrawList& out, const PaintContext& ctx) {
   Color tint = color.WithAlpha(color.a * ctx.alpha);
   if (tint.a <= 0) return;
+  if (!sprite && shape == Shape::Rectangle && fillMethod == FillMethod::None && (cornerRadius > 0 || shadow > 0)) {
+    const Rect& r = ctx.screenRect;
+    float k = ctx.scale;
+    if (shadow > 0)
+      shapes::FillSoftShadow(out, {{r.min.x, r.min.y + theme::kShadowOffset * k}, r.size}, cornerRadius * k, shadow * k,
+                             theme::kShadow.WithAlpha(theme::kShadow.a * tint.a));
+    shapes::FillRoundedRect(out, r, cornerRadius * k, tint);
+    return;
+  }
   std::vector<Vec2> unit = Outline(shape, fillMethod, fillMethod == FillMethod::None ? 1.0f : fillAmount);
   if (unit.size() < 3) return;
   const Rect& r = ctx.screenRect;

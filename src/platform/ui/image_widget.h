@@ -6,6 +6,8 @@
 // Filled images show only part of themselves, by fillAmount (0..1):
 //   Horizontal  from the left edge          Vertical  from the bottom edge
 //   Radial360   a pie from the top, clockwise
+// A plain colour rectangle (no sprite, not filled) may have rounded corners and a soft
+// shadow under it (canvas units).
 #include <memory>
 
 #include "platform/media/image.h"
@@ -25,6 +27,8 @@ class ImageWidget : public Graphic {
   Shape shape = Shape::Rectangle;
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1;
+  float cornerRadius = 0;
+  float shadow = 0;  // blur of the shadow under it (0: none)
 
   void Paint(DrawList& out, const PaintContext& ctx) override;
 };

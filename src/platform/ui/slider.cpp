@@ -4,6 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/ui/shapes.h"
+#include "platform/ui/theme.h"
+
 namespace khela {
 
 float Slider::Constrain(float v) const {
@@ -53,6 +56,18 @@ void Slider::Paint(DrawList& out, const PaintContext& ctx) {
   track.a *= ctx.alpha;
   fill.a *= ctx.alpha;
   handle.a *= ctx.alpha;
+  if (style.styled()) {
+    // A pill-shaped track with a rounded fill; the handle only where it can be dragged.
+    Rect bar{{r.min.x, r.min.y + r.size.y * 0.25f}, {r.size.x, r.size.y * 0.5f}};
+    float radius = bar.size.y / 2;
+    shapes::FillRoundedRect(out, bar, radius, track);
+    if (t > 0)
+      shapes::FillRoundedGradient(out, {bar.min, {std::max(bar.size.y, bar.size.x * t), bar.size.y}}, radius,
+                                  theme::Lighter(fill, 0.35f), fill);
+    if (style.borderWidth > 0) shapes::StrokeRoundedRect(out, bar, radius, style.borderWidth * ctx.scale, style.border);
+    if (IsInteractable()) out.FillCircle({r.min.x + r.size.x * t, r.min.y + r.size.y / 2}, r.size.y / 2, handle);
+    return;
+  }
   Rect bar{{r.min.x, r.min.y + r.size.y * 0.35f}, {r.size.x, r.size.y * 0.3f}};
   out.FillRect(bar, track);
   out.FillRect({bar.min, {bar.size.x * t, bar.size.y}}, fill);

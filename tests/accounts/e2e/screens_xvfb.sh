@@ -27,9 +27,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "http://127.0.0.1:$port" \
   --data-dir "$OUT/device" --script "$OUT/screens.jsonl" >"$OUT/game.log" 2>&1 || { cat "$OUT/game.log" >&2; fail "window run"; }
 
-# 540 x 960 window, canvas scale 0.5. Background 163a2e; panels f6f1e3.
-"$CHECK" "$OUT/signin.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "sign-in screenshot"
-"$CHECK" "$OUT/register.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "registration screenshot"
-"$CHECK" "$OUT/otp.png" 540 960 5,5=0c2a22 50,300=fbf6ea || fail "code panel screenshot"
-"$CHECK" "$OUT/menu.png" 540 960 5,5=0c2a22 40,240=fbf6ea || fail "menu screenshot"
+# 540 x 960 window, canvas scale 0.5. The felt backdrop is 1f5c45 at the top (0f2c22 under
+# the code panel's scrim); fields are white.
+"$CHECK" "$OUT/signin.png" 540 960 5,5=1f5c45 300,310=ffffff || fail "sign-in screenshot"
+"$CHECK" "$OUT/register.png" 540 960 5,5=1f5c45 400,310=ffffff || fail "registration screenshot"
+"$CHECK" "$OUT/otp.png" 540 960 5,5=0f2c22 370,420=ffffff || fail "code panel screenshot"
+"$CHECK" "$OUT/menu.png" 540 960 5,5=1f5c45 330,700=ffffff || fail "menu screenshot"
 echo "screenshots: ok"
