@@ -28,11 +28,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "http://127.0.0.1:$port" \
   --data-dir "$OUT/device" --script "$OUT/screens.jsonl" >"$OUT/game.log" 2>&1 || fail "window run"
 
-# 540 x 960 window, canvas scale 0.5. Menu: background 163a2e, profile card and the
-# Down bar f6f1e3. The ad: its creative's backdrop fills the screen. The wheels: their
-# panel's background 163a2e and the wheel's dark rim 1d2b3a.
-"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=163a2e 40,240=f6f1e3 10,950=f6f1e3 || fail "shell on the menu"
+# 540 x 960 window, canvas scale 0.5. Menu: the felt backdrop 1f5c45 at the top, the
+# referral field's white, the Down bar fbf6ea. The ad: its creative's backdrop fills the
+# screen. The wheels: their panel's background 0c2a22 and the wheel's dark rim 1c2a33.
+"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=1f5c45 330,700=ffffff 10,950=fbf6ea || fail "shell on the menu"
 "$CHECK" "$OUT/ad_countdown.png" 540 960 || fail "ad with its countdown"
-"$CHECK" "$OUT/reward_wheel.png" 540 960 5,5=163a2e 60,380=1d2b3a || fail "reward wheel"
-"$CHECK" "$OUT/fortune_wheel.png" 540 960 5,5=163a2e 60,380=1d2b3a || fail "fortune wheel"
+"$CHECK" "$OUT/reward_wheel.png" 540 960 5,5=0c2a22 60,380=1c2a33 || fail "reward wheel"
+"$CHECK" "$OUT/fortune_wheel.png" 540 960 5,5=0c2a22 60,380=1c2a33 || fail "fortune wheel"
 echo "screenshots: ok"
