@@ -22,6 +22,8 @@ struct ServerConfig {
   bool minimum_password_cost = false;
   // Mail server and SMS gateway; empty: messages go to DIR/outbox/.
   DeliveryConfig delivery;
+  // A session token unused this long (no sign-in, resume or HTTP request) ends.
+  std::int64_t session_idle_ms = 30LL * 24 * 60 * 60 * 1000;
 };
 
 }  // namespace khela

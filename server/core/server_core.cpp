@@ -79,6 +79,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   outbox = std::make_unique<Outbox>(config.data_dir / "outbox", config.delivery);
   auto now = [this] { return config.now_ms(); };
   auth = std::make_unique<AuthService>(*db, *outbox, random, now, config.public_url, config.minimum_password_cost);
+  auth->SetSessionIdleMs(config.session_idle_ms);
   files = std::make_unique<FileStore>(*db, random, config.public_url);
   wallet = std::make_unique<Wallet>(*db, now);
 }
@@ -337,6 +338,14 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
+  impl_->metrics.AddSource([impl = impl_.get()] {
+    return "# HELP khela_admin_code_wrong_total Wrong admin codes entered.\n"
+           "# TYPE khela_admin_code_wrong_total counter\n"
+           "khela_admin_code_wrong_total " + std::to_string(impl->admin_wrong_codes.load()) + "\n"
+           "# HELP khela_admin_code_refused_total Admin code attempts refused by the limits.\n"
+           "# TYPE khela_admin_code_refused_total counter\n"
+           "khela_admin_code_refused_total " + std::to_string(impl->admin_refused.load()) + "\n";
+  });
   handle_->impl = impl_.get();
 }
 
