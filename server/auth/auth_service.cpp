@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "server/auth/auth_codes.h"
+#include "server/auth/hash_pool.h"
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
@@ -114,7 +115,7 @@ Account AuthService::SignUp(std::string_view email_in, std::string_view password
   std::string email = NormaliseEmail(email_in);
   // The cheap refusal before the costly hash (checked again below: sign-ups race).
   if (EmailTaken(email)) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
-  std::string hash = HashPassword(password, minimum_cost_);
+  std::string hash = Hash(password);
   Session s;
   s.kind = AccountKind::Email;
   s.email = email;
@@ -161,7 +162,7 @@ Account AuthService::SignIn(std::string_view email_in, std::string_view password
   // cannot all pass the limit: a wrong password leaves it counted.
   if (!failed_sign_ins_.TryRecord(email, now))
     throw OpError(auth_code::kTooManyAttempts, "too many failed sign-ins: try again later");
-  if (!VerifyPassword(password, hash)) throw OpError(auth_code::kWrongPassword, "wrong password");
+  if (!Verify(password, hash)) throw OpError(auth_code::kWrongPassword, "wrong password");
   failed_sign_ins_.Clear(email);
   Session s;
   s.player_id = player;
@@ -290,7 +291,7 @@ std::string AuthService::ResetPassword(std::string_view token, std::string_view 
   CheckPasswordForm(new_password);
   // The cheap refusal before the costly hash (checked again when it is used).
   if (!ResetTokenValid(token)) throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-  std::string hash = HashPassword(new_password, minimum_cost_);
+  std::string hash = Hash(new_password);
   std::int64_t now = now_();
   std::string player;
   db_.Transact([&](DbTxn& txn) {
@@ -313,6 +314,20 @@ std::string AuthService::ResetPassword(std::string_view token, std::string_view 
   });
   failed_sign_ins_.Clear(AccountEmail(player));
   return player;
+}
+
+std::string AuthService::Hash(std::string_view password) {
+  std::string out;
+  if (!hash_pool_) return HashPassword(password, minimum_cost_);
+  hash_pool_->Run([&] { out = HashPassword(password, minimum_cost_); });
+  return out;
+}
+
+bool AuthService::Verify(std::string_view password, const std::string& hash) {
+  bool ok = false;
+  if (!hash_pool_) return VerifyPassword(password, hash);
+  hash_pool_->Run([&] { ok = VerifyPassword(password, hash); });
+  return ok;
 }
 
 bool AuthService::EmailTaken(const std::string& email) {

@@ -17,6 +17,7 @@
 namespace khela {
 
 class Database;
+class HashPool;
 class Outbox;
 
 struct Account {
@@ -57,6 +58,8 @@ class AuthService {
   std::string ResetPassword(std::string_view token, std::string_view new_password);
   // A session unused (no sign-in, resume or HTTP request) this long ends.
   void SetSessionIdleMs(std::int64_t ms);
+  // Password hashes run on this pool (never on the caller's thread); null: inline.
+  void SetHashPool(HashPool* pool) { hash_pool_ = pool; }
 
   std::string PhoneStart(std::string_view phone);  // returns the verification id
   Account PhoneVerify(std::string_view verification_id, std::string_view code);
@@ -75,6 +78,9 @@ class AuthService {
   std::string public_url_;
   bool minimum_cost_;
   std::int64_t session_idle_ms_ = 30LL * 24 * 60 * 60 * 1000;
+  HashPool* hash_pool_ = nullptr;
+  std::string Hash(std::string_view password);
+  bool Verify(std::string_view password, const std::string& hash);
   RateLimiter failed_sign_ins_{kMaxFailedSignIns, kSignInWindowMs};
   RateLimiter reset_mails_{kMaxResetMails, kHourMs};
   RateLimiter phone_codes_{kMaxPhoneCodes, kHourMs};

@@ -26,32 +26,48 @@ std::string StringOf(const nlohmann::json& req, const char* name) {
 }  // namespace
 
 void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const Session&)>& ends) {
-  Session& own = ctx.session();
-  auto end_one = [&](Session& s) {
-    const Session before = s;
-    if (s.connection != 0) EndListeners(s.connection);
+  auto end_uses = [&](const Session& before) {
+    if (before.connection != 0) EndListeners(before.connection);
     for (auto& h : sign_out_handlers) h(before, ctx);
-    ConnectionId conn = s.connection;
-    s = Session{};
-    s.connection = conn;
   };
-  std::vector<ConnectionId> others;
-  for (auto& [id, c] : conns)
-    if (!c.closed && c.session.SignedIn() && ends(c.session) && &c.session != &own) others.push_back(id);
-  if (own.SignedIn() && ends(own)) end_one(own);
-  for (ConnectionId id : others) {
-    auto it = conns.find(id);
-    if (it == conns.end() || !it->second.session.SignedIn()) continue;
-    end_one(it->second.session);
-    Queue(id, {{"event", "auth.signedOut"}});
+  // The requester's own session: changed by its own op, as any sign-in op does.
+  Session& own = ctx.session();
+  if (own.SignedIn() && ends(own)) {
+    const Session before = own;
+    end_uses(before);
+    own = Session{};
+    own.connection = before.connection;
   }
+  // Other connections holding a session it picks. Their sessions are read and
+  // reset under the connections' lock (their concurrent ops copy them under it).
+  std::vector<Session> others;
+  {
+    std::lock_guard lock(conn_mu);
+    for (auto& [id, c] : conns)
+      if (!c.closed && c.session.SignedIn() && &c.session != &own && ends(c.session)) others.push_back(c.session);
+  }
+  for (const Session& before : others) {
+    end_uses(before);
+    {
+      std::lock_guard lock(conn_mu);
+      auto it = conns.find(before.connection);
+      if (it == conns.end() || it->second.session.token_hash != before.token_hash) continue;
+      it->second.session = Session{};
+      it->second.session.connection = before.connection;
+    }
+    Queue(before.connection, {{"event", "auth.signedOut"}});
+  }
+  // Event streams opened with such a session end.
   std::vector<std::function<void(const nlohmann::json&)>> streams;
-  for (auto it = listeners.begin(); it != listeners.end();) {
-    if (it->second.callback && it->second.session.SignedIn() && ends(it->second.session)) {
-      streams.push_back(std::move(it->second.callback));
-      it = listeners.erase(it);
-    } else {
-      ++it;
+  {
+    std::lock_guard lock(listen_mu);
+    for (auto it = listeners.begin(); it != listeners.end();) {
+      if (it->second.callback && it->second.session.SignedIn() && ends(it->second.session)) {
+        streams.push_back(std::move(it->second.callback));
+        it = EraseListener(it);
+      } else {
+        ++it;
+      }
     }
   }
   for (auto& cb : streams) cb(nullptr);

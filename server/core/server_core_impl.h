@@ -17,6 +17,7 @@
 
 #include "server/auth/auth_service.h"
 #include "server/auth/back_off.h"
+#include "server/auth/hash_pool.h"
 #include "server/auth/crypto.h"
 #include "server/auth/rate_limiter.h"
 #include "server/core/json_input.h"
@@ -81,6 +82,7 @@ class ServerCoreImpl {
   std::unique_ptr<Database> db;
   SecureRandom random;
   std::unique_ptr<Outbox> outbox;
+  std::unique_ptr<HashPool> hash_pool;
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<FileStore> files;
   std::unique_ptr<Wallet> wallet;
