@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "server/auth/auth_codes.h"
+#include "server/auth/hash_pool.h"
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
@@ -42,7 +43,7 @@ AuthService::AuthService(Database& db, Outbox& outbox, SecureRandom& random, std
                          std::string public_url, bool minimum_password_cost)
     : db_(db), outbox_(outbox), random_(random), now_(std::move(now_ms)), public_url_(std::move(public_url)),
       minimum_cost_(minimum_password_cost) {
-  db_.Transact([](DbTxn& txn) {
+  db_.Transact([this](DbTxn& txn) {
     ExecSql(txn.handle(),
             "CREATE TABLE IF NOT EXISTS accounts(player_id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
             " pw_hash TEXT NOT NULL, display_name TEXT NOT NULL DEFAULT '', created_ms INTEGER NOT NULL);"
@@ -52,8 +53,22 @@ AuthService::AuthService(Database& db, Outbox& outbox, SecureRandom& random, std
             " expires_ms INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);"
             "CREATE TABLE IF NOT EXISTS phone_codes(vid TEXT PRIMARY KEY, phone TEXT NOT NULL,"
             " code_hash TEXT NOT NULL, expires_ms INTEGER NOT NULL, attempts_left INTEGER NOT NULL);");
+    // Sessions end after a time unused; rows from before this column count from now.
+    bool has_last_used = false;
+    {
+      Query cols(txn.handle(), "SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'last_used_ms'");
+      has_last_used = cols.Step();
+    }
+    if (!has_last_used) {
+      ExecSql(txn.handle(), "ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0");
+      Query q(txn.handle(), "UPDATE sessions SET last_used_ms = ?1");
+      q.Bind(1, now_());
+      q.Run();
+    }
   });
 }
+
+void AuthService::SetSessionIdleMs(std::int64_t ms) { session_idle_ms_ = ms; }
 
 std::string AuthService::NormaliseEmail(std::string_view email) {
   std::string out(email);
@@ -80,7 +95,8 @@ Account AuthService::NewSession(Session s, std::string display_name) {
   std::int64_t now = now_();
   db_.Transact([&](DbTxn& txn) {
     Query q(txn.handle(),
-            "INSERT INTO sessions(token_hash, player_id, kind, phone, created_ms) VALUES(?1, ?2, ?3, ?4, ?5)");
+            "INSERT INTO sessions(token_hash, player_id, kind, phone, created_ms, last_used_ms)"
+            " VALUES(?1, ?2, ?3, ?4, ?5, ?5)");
     q.Bind(1, s.token_hash).Bind(2, s.player_id);
     q.Bind(3, static_cast<std::int64_t>(s.kind == AccountKind::Phone ? kKindPhone : kKindEmail));
     q.Bind(4, s.phone).Bind(5, now);
@@ -97,7 +113,9 @@ Account AuthService::SignUp(std::string_view email_in, std::string_view password
   CheckEmailForm(email_in);
   CheckPasswordForm(password);
   std::string email = NormaliseEmail(email_in);
-  std::string hash = HashPassword(password, minimum_cost_);
+  // The cheap refusal before the costly hash (checked again below: sign-ups race).
+  if (EmailTaken(email)) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
+  std::string hash = Hash(password);
   Session s;
   s.kind = AccountKind::Email;
   s.email = email;
@@ -140,10 +158,11 @@ Account AuthService::SignIn(std::string_view email_in, std::string_view password
     }
   });
   if (!found) throw OpError(auth_code::kUserNotFound, "no account for this email");
-  if (!VerifyPassword(password, hash)) {
-    failed_sign_ins_.Record(email, now);
-    throw OpError(auth_code::kWrongPassword, "wrong password");
-  }
+  // The attempt is reserved before the hash is checked, so attempts sent at once
+  // cannot all pass the limit: a wrong password leaves it counted.
+  if (!failed_sign_ins_.TryRecord(email, now))
+    throw OpError(auth_code::kTooManyAttempts, "too many failed sign-ins: try again later");
+  if (!Verify(password, hash)) throw OpError(auth_code::kWrongPassword, "wrong password");
   failed_sign_ins_.Clear(email);
   Session s;
   s.player_id = player;
@@ -156,17 +175,34 @@ std::optional<Session> AuthService::SessionForToken(std::string_view token) {
   if (token.empty() || token.size() > 256) return std::nullopt;
   std::string th = HashSecret(token);
   std::optional<Session> out;
+  std::int64_t now = now_();
   db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(),
-            "SELECT s.player_id, s.kind, s.phone, COALESCE(a.email, '') FROM sessions s "
-            "LEFT JOIN accounts a ON a.player_id = s.player_id WHERE s.token_hash = ?1");
-    q.Bind(1, th);
-    if (!q.Step()) return;
     Session s;
-    s.player_id = q.Text(0);
-    s.kind = q.Int(1) == kKindPhone ? AccountKind::Phone : AccountKind::Email;
-    s.phone = q.Text(2);
-    s.email = q.Text(3);
+    std::int64_t last_used = 0;
+    {
+      Query q(txn.handle(),
+              "SELECT s.player_id, s.kind, s.phone, COALESCE(a.email, ''), s.last_used_ms FROM sessions s "
+              "LEFT JOIN accounts a ON a.player_id = s.player_id WHERE s.token_hash = ?1");
+      q.Bind(1, th);
+      if (!q.Step()) return;
+      s.player_id = q.Text(0);
+      s.kind = q.Int(1) == kKindPhone ? AccountKind::Phone : AccountKind::Email;
+      s.phone = q.Text(2);
+      s.email = q.Text(3);
+      last_used = q.Int(4);
+    }
+    if (now - last_used >= session_idle_ms_) {
+      Query del(txn.handle(), "DELETE FROM sessions WHERE token_hash = ?1");
+      del.Bind(1, th);
+      del.Run();
+      return;
+    }
+    // Counted as a use; written at most once a minute per session.
+    if (now - last_used >= 60 * 1000) {
+      Query touch(txn.handle(), "UPDATE sessions SET last_used_ms = ?1 WHERE token_hash = ?2");
+      touch.Bind(1, now).Bind(2, th);
+      touch.Run();
+    }
     s.token_hash = th;
     out = std::move(s);
   });
@@ -251,26 +287,67 @@ bool AuthService::ResetTokenValid(std::string_view token) {
   return ok;
 }
 
-void AuthService::ResetPassword(std::string_view token, std::string_view new_password) {
+std::string AuthService::ResetPassword(std::string_view token, std::string_view new_password) {
   CheckPasswordForm(new_password);
-  if (token.empty() || token.size() > 256)
-    throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-  std::string hash = HashPassword(new_password, minimum_cost_);
+  // The cheap refusal before the costly hash (checked again when it is used).
+  if (!ResetTokenValid(token)) throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
+  std::string hash = Hash(new_password);
   std::int64_t now = now_();
+  std::string player;
   db_.Transact([&](DbTxn& txn) {
     std::string th = HashSecret(token);
     Query q(txn.handle(), "SELECT player_id, expires_ms, used FROM resets WHERE token_hash = ?1");
     q.Bind(1, th);
     if (!q.Step() || q.Int(2) != 0 || q.Int(1) <= now)
       throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-    std::string player = q.Text(0);
+    player = q.Text(0);
     Query used(txn.handle(), "UPDATE resets SET used = 1 WHERE token_hash = ?1");
     used.Bind(1, th);
     used.Run();
     Query upd(txn.handle(), "UPDATE accounts SET pw_hash = ?1 WHERE player_id = ?2");
     upd.Bind(1, hash).Bind(2, player);
     upd.Run();
+    // A new password ends every kept sign-in of the account.
+    Query end(txn.handle(), "DELETE FROM sessions WHERE player_id = ?1");
+    end.Bind(1, player);
+    end.Run();
   });
+  failed_sign_ins_.Clear(AccountEmail(player));
+  return player;
+}
+
+std::string AuthService::Hash(std::string_view password) {
+  std::string out;
+  if (!hash_pool_) return HashPassword(password, minimum_cost_);
+  hash_pool_->Run([&] { out = HashPassword(password, minimum_cost_); });
+  return out;
+}
+
+bool AuthService::Verify(std::string_view password, const std::string& hash) {
+  bool ok = false;
+  if (!hash_pool_) return VerifyPassword(password, hash);
+  hash_pool_->Run([&] { ok = VerifyPassword(password, hash); });
+  return ok;
+}
+
+bool AuthService::EmailTaken(const std::string& email) {
+  bool taken = false;
+  db_.Transact([&](DbTxn& txn) {
+    Query q(txn.handle(), "SELECT 1 FROM accounts WHERE email = ?1");
+    q.Bind(1, email);
+    taken = q.Step();
+  });
+  return taken;
+}
+
+std::string AuthService::AccountEmail(const std::string& player) {
+  std::string email;
+  db_.Transact([&](DbTxn& txn) {
+    Query q(txn.handle(), "SELECT email FROM accounts WHERE player_id = ?1");
+    q.Bind(1, player);
+    if (q.Step()) email = q.Text(0);
+  });
+  return email;
 }
 
 std::string AuthService::PhoneStart(std::string_view phone) {

@@ -17,6 +17,7 @@
 namespace khela {
 
 class Database;
+class HashPool;
 class Outbox;
 
 struct Account {
@@ -53,7 +54,12 @@ class AuthService {
 
   void SendPasswordReset(std::string_view email);
   bool ResetTokenValid(std::string_view token);
-  void ResetPassword(std::string_view token, std::string_view new_password);
+  // Sets the new password and ends every session of the account; returns its player id.
+  std::string ResetPassword(std::string_view token, std::string_view new_password);
+  // A session unused (no sign-in, resume or HTTP request) this long ends.
+  void SetSessionIdleMs(std::int64_t ms);
+  // Password hashes run on this pool (never on the caller's thread); null: inline.
+  void SetHashPool(HashPool* pool) { hash_pool_ = pool; }
 
   std::string PhoneStart(std::string_view phone);  // returns the verification id
   Account PhoneVerify(std::string_view verification_id, std::string_view code);
@@ -62,6 +68,8 @@ class AuthService {
   Account NewSession(Session s, std::string display_name);
   static std::string NormaliseEmail(std::string_view email);
   static void CheckEmailForm(std::string_view email);
+  bool EmailTaken(const std::string& email);
+  std::string AccountEmail(const std::string& player);
 
   Database& db_;
   Outbox& outbox_;
@@ -69,6 +77,10 @@ class AuthService {
   std::function<std::int64_t()> now_;
   std::string public_url_;
   bool minimum_cost_;
+  std::int64_t session_idle_ms_ = 30LL * 24 * 60 * 60 * 1000;
+  HashPool* hash_pool_ = nullptr;
+  std::string Hash(std::string_view password);
+  bool Verify(std::string_view password, const std::string& hash);
   RateLimiter failed_sign_ins_{kMaxFailedSignIns, kSignInWindowMs};
   RateLimiter reset_mails_{kMaxResetMails, kHourMs};
   RateLimiter phone_codes_{kMaxPhoneCodes, kHourMs};

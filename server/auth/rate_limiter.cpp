@@ -25,6 +25,15 @@ void RateLimiter::Record(const std::string& key, std::int64_t now_ms) {
   q.push_back(now_ms);
 }
 
+bool RateLimiter::TryRecord(const std::string& key, std::int64_t now_ms) {
+  std::lock_guard lock(mu_);
+  auto& q = events_[key];
+  Trim(q, now_ms);
+  if (static_cast<int>(q.size()) >= max_) return false;
+  q.push_back(now_ms);
+  return true;
+}
+
 void RateLimiter::Clear(const std::string& key) {
   std::lock_guard lock(mu_);
   events_.erase(key);

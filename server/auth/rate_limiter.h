@@ -14,6 +14,8 @@ class RateLimiter {
   // True while fewer than max events of `key` fall inside the window ending now.
   bool Allowed(const std::string& key, std::int64_t now_ms);
   void Record(const std::string& key, std::int64_t now_ms);
+  // Allowed and Record as one step: an attempt reserved before its (slow) check runs.
+  bool TryRecord(const std::string& key, std::int64_t now_ms);
   void Clear(const std::string& key);
 
  private:

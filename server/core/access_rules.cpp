@@ -1,13 +1,27 @@
 #include "server/core/access_rules.h"
 
+#include <array>
+
 #include "server/core/op.h"
 
 namespace khela {
 
 namespace {
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+
+// The children of users/{id} that only the server's operations write.
+constexpr std::array<const char*, 3> kPlayerRecords = {"ReferredPlayer", "Deposit Result", "WithDraw Result"};
+
+bool IsPlayerRecordKey(const std::string& key) {
+  for (const char* k : kPlayerRecords)
+    if (key == k) return true;
+  return false;
 }
+
+[[noreturn]] void RefuseRecord(const std::string& what) {
+  throw OpError(op_code::kForbidden,
+                "permission denied: " + what + " is a server record, written only by the server's operations");
+}
+
 }  // namespace
 
 void AccessRules::RequireSignedIn(const Session& s) {
@@ -20,6 +34,18 @@ bool AccessRules::IsOwnNode(const Session& s, const DbPath& p) {
 
 bool AccessRules::IsRequestNode(const DbPath& p) {
   return p.size() >= 3 && (p[0] == "CoinRequest" || p[0] == "WithDraw") && p[1] == "List";
+}
+
+bool AccessRules::IsServerRecord(const DbPath& p) {
+  if (p.size() >= 1 && p[0] == "MatchLog") return true;
+  return p.size() >= 3 && p[0] == "users" && IsPlayerRecordKey(p[2]);
+}
+
+std::vector<DbPath> AccessRules::RecordsBelow(const DbPath& p) {
+  std::vector<DbPath> out;
+  if (p.size() == 2 && p[0] == "users")
+    for (const char* k : kPlayerRecords) out.push_back(p.Child(k));
+  return out;
 }
 
 void AccessRules::CheckRead(const Session& s, const DbPath& p) {
@@ -37,17 +63,22 @@ void AccessRules::CheckWrite(const Session& s, const DbPath& p, const nlohmann::
   RequireSignedIn(s);
   if (p.IsRoot()) throw OpError(op_code::kForbidden, "permission denied: the root cannot be written");
   if (IsAdminArea(p)) throw OpError(op_code::kForbidden, "permission denied: Admin is never writable by a client");
+  if (IsServerRecord(p)) RefuseRecord(p.str());
+  // Nodes that hold the records of every player are never replaced by a client.
+  if (p.size() == 1 && p[0] == "users") RefuseRecord("users holds players' records and");
+  if (p.size() <= 2 && (p[0] == "CoinRequest" || p[0] == "WithDraw")) RefuseRecord(p.str() + " holds filed requests and");
   if (IsOwnNode(s, p)) return;
-  if (p.size() >= 2 && p[0] == "MatchLog" && StartsWith(p[1], s.player_id + "Vs")) return;
-  if (s.admin) return;
-  if (IsRequestNode(p) && p[2] == s.player_id) {
-    if (p.size() != 3)
-      throw OpError(op_code::kForbidden, "permission denied: a request is written whole");
+  if (IsRequestNode(p)) {
+    // A filed request is the proof of what a player asked for: the player files it
+    // whole while none is open; after that only the server's operations change it.
+    if (p[2] != s.player_id) throw OpError(op_code::kForbidden, "permission denied: a request is filed by its own player");
+    if (p.size() != 3) throw OpError(op_code::kForbidden, "permission denied: a request is written whole");
     bool removing = value.is_null() || (value.is_object() && value.empty());
-    if (removing) throw OpError(op_code::kForbidden, "permission denied: an open request is closed by the admin");
+    if (removing) RefuseRecord("an open request");
     if (current) throw OpError(op_code::kConflict, "a request is already open: " + p.str());
     return;
   }
+  if (s.admin) return;
   throw OpError(op_code::kForbidden, "permission denied: writing " + p.str() + " needs the admin role");
 }
 

@@ -2,6 +2,7 @@
 // Who may read and write which node. Each check throws OpError (401 not signed
 // in, 403 refused) with a message that names the rule.
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,13 @@ class AccessRules {
   // True for CoinRequest/List/{id} and WithDraw/List/{id} (and below).
   static bool IsRequestNode(const DbPath& path);
   static bool IsOwnNode(const Session& s, const DbPath& path);
+  // Nodes that prove something and are written only by the server's operations (never
+  // by a db op, admin role included): users/{id}/ReferredPlayer, users/{id}/Deposit
+  // Result, users/{id}/WithDraw Result and MatchLog, at or below.
+  static bool IsServerRecord(const DbPath& path);
+  // The server records a write at `path` replaces from above (for users/{id}: its
+  // record children). A write there must leave each of them as it was.
+  static std::vector<DbPath> RecordsBelow(const DbPath& path);
   static bool IsAdminArea(const DbPath& path) { return !path.IsRoot() && path[0] == "Admin"; }
 };
 

@@ -25,10 +25,60 @@ std::string StringOf(const nlohmann::json& req, const char* name) {
 
 }  // namespace
 
+void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const Session&)>& ends) {
+  auto end_uses = [&](const Session& before) {
+    if (before.connection != 0) EndListeners(before.connection);
+    for (auto& h : sign_out_handlers) h(before, ctx);
+  };
+  // The requester's own session: changed by its own op, as any sign-in op does.
+  Session& own = ctx.session();
+  if (own.SignedIn() && ends(own)) {
+    const Session before = own;
+    end_uses(before);
+    own = Session{};
+    own.connection = before.connection;
+  }
+  // Other connections holding a session it picks. Their sessions are read and
+  // reset under the connections' lock (their concurrent ops copy them under it).
+  std::vector<Session> others;
+  {
+    std::lock_guard lock(conn_mu);
+    for (auto& [id, c] : conns)
+      if (!c.closed && c.session.SignedIn() && &c.session != &own && ends(c.session)) others.push_back(c.session);
+  }
+  for (const Session& before : others) {
+    end_uses(before);
+    {
+      std::lock_guard lock(conn_mu);
+      auto it = conns.find(before.connection);
+      if (it == conns.end() || it->second.session.token_hash != before.token_hash) continue;
+      it->second.session = Session{};
+      it->second.session.connection = before.connection;
+    }
+    Queue(before.connection, {{"event", "auth.signedOut"}});
+  }
+  // Event streams opened with such a session end.
+  std::vector<std::function<void(const nlohmann::json&)>> streams;
+  {
+    std::lock_guard lock(listen_mu);
+    for (auto it = listeners.begin(); it != listeners.end();) {
+      if (it->second.callback && it->second.session.SignedIn() && ends(it->second.session)) {
+        streams.push_back(std::move(it->second.callback));
+        it = EraseListener(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& cb : streams) cb(nullptr);
+}
+
 void ServerCoreImpl::RegisterAuthOps() {
   // A new sign-in on a connection ends what the old session had: listeners, admin role.
+  // Resuming the session the connection already holds changes nothing.
   auto adopt = [this](OpContext& ctx, Account account) {
     Session& s = ctx.session();
+    if (s.SignedIn() && s.token_hash == account.session.token_hash) return account.ToJson(true);
     ConnectionId conn = s.connection;
     if (conn != 0) EndListeners(conn);
     account.session.connection = conn;
@@ -58,21 +108,28 @@ void ServerCoreImpl::RegisterAuthOps() {
     auth->SendPasswordReset(ctx.OptionalStringArg("email"));
     return nlohmann::json::object();
   };
+  // A new password ends every session of the account, wherever it is in use.
   slow_ops["auth.resetPassword"] = [this](const nlohmann::json& req) -> OpHandler {
-    auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password"));
-    return [](OpContext&) { return nlohmann::json::object(); };
+    std::string player = auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password"));
+    return [this, player](OpContext& ctx) {
+      EndSessions(ctx, [&player](const Session& s) { return s.player_id == player; });
+      return nlohmann::json::object();
+    };
   };
+  // Signing out ends the token everywhere: every connection that resumed it, the
+  // event streams opened with it.
   ops["auth.signOut"] = [this](OpContext& ctx) {
     Session& s = ctx.session();
     auth->SignOut(s);
     if (s.connection != 0) EndListeners(s.connection);
-    if (s.SignedIn()) {
-      const Session before = s;
-      for (auto& h : sign_out_handlers) h(before, ctx);
+    if (!s.SignedIn() || s.token_hash.empty()) {
+      ConnectionId conn = s.connection;
+      s = Session{};
+      s.connection = conn;
+      return nlohmann::json::object();
     }
-    ConnectionId conn = s.connection;
-    s = Session{};
-    s.connection = conn;
+    const std::string token_hash = s.token_hash;
+    EndSessions(ctx, [&token_hash](const Session& o) { return o.token_hash == token_hash; });
     return nlohmann::json::object();
   };
   ops["auth.current"] = [this](OpContext& ctx) -> nlohmann::json {
@@ -97,14 +154,23 @@ void ServerCoreImpl::RegisterAuthOps() {
     std::int64_t now = Now();
     std::string by_player = "p:" + s.player_id;
     std::string by_conn = "c:" + std::to_string(s.connection);
-    if (!admin_attempts.Allowed(by_player, now) || !admin_attempts.Allowed(by_conn, now))
+    if (!admin_attempts.Allowed(by_player, now) || !admin_attempts.Allowed(by_conn, now)) {
+      ++admin_refused;
       throw OpError(op_code::kTooManyAttempts, "too many wrong codes: try again later");
+    }
+    if (std::int64_t wait = admin_backoff.WaitMs(now); wait > 0) {
+      ++admin_refused;
+      throw OpError(op_code::kTooManyAttempts,
+                    "too many wrong codes on this server: try again in " + std::to_string((wait + 999) / 1000) + " s");
+    }
     auto stored = CodeText(db->Get(DbPath({"Admin", "Code"})));
     // A missing or empty stored code never matches; the comparison still runs.
     bool match = ConstantTimeEquals(code, stored.value_or(std::string())) && stored && !stored->empty();
     if (!match) {
       admin_attempts.Record(by_player, now);
       admin_attempts.Record(by_conn, now);
+      admin_backoff.Failed(now);
+      ++admin_wrong_codes;
       throw OpError(op_code::kForbidden, "Wrong Password");
     }
     s.admin = true;

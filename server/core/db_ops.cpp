@@ -6,6 +6,7 @@
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 #include "server/wallet/balance.h"
+#include "server/wallet/paid_once.h"
 
 namespace khela {
 
@@ -101,6 +102,13 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
     for (const auto& w : writes) TouchedPlayers(txn, w, players);
     std::map<std::string, std::optional<nlohmann::json>> before;
     for (const auto& p : players) before[p] = txn.Get(BalancePathOf(p));
+    // Server records below a written node must come out of the write unchanged.
+    std::vector<std::pair<DbPath, std::optional<nlohmann::json>>> records;
+    for (const auto& w : writes)
+      for (auto& r : AccessRules::RecordsBelow(w.path)) {
+        auto v = txn.Get(r);
+        records.emplace_back(std::move(r), std::move(v));
+      }
     std::optional<BalanceAllowance> allowed = allowance ? allowance(txn) : std::nullopt;
     // A player's own tree is bounded: a write that grows it past the quota is refused
     // (one that shrinks it is always taken, so a full tree can be cleaned up).
@@ -115,6 +123,10 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
       if (now > before_bytes && now > static_cast<std::int64_t>(kPlayerStoredBytes))
         throw OpError(op_code::kTooLarge, "storage quota reached: a player's data holds at most 8 MiB");
     }
+    for (const auto& [path, was] : records)
+      if (txn.Get(path) != was)
+        throw OpError(op_code::kForbidden, "permission denied: " + path.str() +
+                                               " is a server record, written only by the server's operations");
     for (const auto& p : players) {
       auto after = txn.Get(BalancePathOf(p));
       if (after == before[p]) continue;
@@ -192,10 +204,16 @@ void ServerCoreImpl::RegisterDbOps() {
         values.contains("PlayerName") && values.contains("Gmail") && values.contains("CoinData") &&
         values["CoinData"].is_number_integer()) {
       nlohmann::json coins = values["CoinData"];
-      allowance = [path, coins](DbTxn& txn) -> std::optional<BalanceAllowance> {
+      allowance = [this, path, coins](DbTxn& txn) -> std::optional<BalanceAllowance> {
         if (!txn.Get(path)) {
-          if (coins == nlohmann::json(250)) return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
-          return std::nullopt;
+          if (coins != nlohmann::json(250)) return std::nullopt;
+          // One number, one sign-up bonus, however the number is typed.
+          std::string digits = paid_once::PhoneDigits(path[1]);
+          if (auto holder = paid_once::Holder(txn.handle(), paid_once::kPhoneSignup, digits))
+            throw OpError(op_code::kForbidden,
+                          "This phone number already has an account: sign in with the number typed as " + *holder);
+          paid_once::Record(txn.handle(), paid_once::kPhoneSignup, digits, path[1], Now());
+          return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         }
         auto stored = txn.Get(path.Child("CoinData"));
         if (stored && ParseBalance(*stored) == coins.get<std::int64_t>())
@@ -253,6 +271,8 @@ void ServerCoreImpl::RegisterDbOps() {
       if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("value"))
         throw OpError(op_code::kBadRequest, "each transaction entry needs a path and a value (null removes)");
       DbPath p = DbPath::Parse(e["path"].get<std::string>());
+      // The root would hand back (and compare) the whole tree, Admin included.
+      if (p.IsRoot()) throw OpError(op_code::kForbidden, "permission denied: a transaction never names the root");
       AccessRules::CheckRead(s, p);
       writes.push_back({p, e.value("value", nlohmann::json())});
       expects.push_back(e.value("expect", nlohmann::json()));

@@ -33,6 +33,7 @@ inline constexpr int kConflict = 409;
 inline constexpr int kTooLarge = 413;
 inline constexpr int kCheckFailed = 422;
 inline constexpr int kInternal = 500;
+inline constexpr int kBusy = 503;
 }  // namespace op_code
 
 class OpContext {

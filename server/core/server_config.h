@@ -22,6 +22,12 @@ struct ServerConfig {
   bool minimum_password_cost = false;
   // Mail server and SMS gateway; empty: messages go to DIR/outbox/.
   DeliveryConfig delivery;
+  // A session token unused this long (no sign-in, resume or HTTP request) ends.
+  std::int64_t session_idle_ms = 30LL * 24 * 60 * 60 * 1000;
+  // Password hashing: worker threads (0: one per core) and how many hashes may wait
+  // for one (0: 4 per worker); beyond that sign-ups and sign-ins answer 503.
+  unsigned hash_workers = 0;
+  std::size_t hash_queue = 0;
 };
 
 }  // namespace khela

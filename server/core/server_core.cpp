@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/engine/log.h"
 #include "platform/services/wire/json_text.h"
@@ -82,6 +83,10 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   outbox = std::make_unique<Outbox>(config.data_dir / "outbox", config.delivery);
   auto now = [this] { return config.now_ms(); };
   auth = std::make_unique<AuthService>(*db, *outbox, random, now, config.public_url, config.minimum_password_cost);
+  auth->SetSessionIdleMs(config.session_idle_ms);
+  unsigned workers = config.hash_workers ? config.hash_workers : std::max(1u, std::thread::hardware_concurrency());
+  hash_pool = std::make_unique<HashPool>(workers, config.hash_queue ? config.hash_queue : 4 * workers);
+  auth->SetHashPool(hash_pool.get());
   files = std::make_unique<FileStore>(*db, random, config.public_url);
   wallet = std::make_unique<Wallet>(*db, now);
 }
@@ -340,6 +345,26 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
+  impl_->metrics.AddSource([impl = impl_.get()] {
+    return "# HELP khela_admin_code_wrong_total Wrong admin codes entered.\n"
+           "# TYPE khela_admin_code_wrong_total counter\n"
+           "khela_admin_code_wrong_total " + std::to_string(impl->admin_wrong_codes.load()) + "\n"
+           "# HELP khela_admin_code_refused_total Admin code attempts refused by the limits.\n"
+           "# TYPE khela_admin_code_refused_total counter\n"
+           "khela_admin_code_refused_total " + std::to_string(impl->admin_refused.load()) + "\n"
+           "# HELP khela_password_hash_workers Threads that hash passwords.\n"
+           "# TYPE khela_password_hash_workers gauge\n"
+           "khela_password_hash_workers " + std::to_string(impl->hash_pool->workers()) + "\n"
+           "# HELP khela_password_hash_queue_limit Hashes that may wait for a worker.\n"
+           "# TYPE khela_password_hash_queue_limit gauge\n"
+           "khela_password_hash_queue_limit " + std::to_string(impl->hash_pool->queue_limit()) + "\n"
+           "# HELP khela_password_hash_shed_total Requests refused with 503 because hashing was full.\n"
+           "# TYPE khela_password_hash_shed_total counter\n"
+           "khela_password_hash_shed_total " + std::to_string(impl->hash_pool->shed()) + "\n"
+           "# HELP khela_password_hashes_total Password hashes computed and checked.\n"
+           "# TYPE khela_password_hashes_total counter\n"
+           "khela_password_hashes_total " + std::to_string(impl->hash_pool->ran()) + "\n";
+  });
   handle_->impl = impl_.get();
 }
 

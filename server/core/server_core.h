@@ -76,7 +76,8 @@ class ServerCore {
 
   // Server-side subscription (SSE): `on_value` gets snapshots like db.value
   // (without "event"/"listener"), first at once. Rules are those of `session`.
-  // Returns a handle for Unsubscribe; throws OpError when refused.
+  // When the session ends (signed out, password reset) `on_value` gets null once and
+  // the subscription is gone. Returns a handle for Unsubscribe; throws OpError when refused.
   std::uint64_t Subscribe(const Session& session, std::string_view path,
                           std::function<void(const nlohmann::json& snapshot)> on_value);
   void Unsubscribe(std::uint64_t handle);

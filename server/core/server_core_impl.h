@@ -1,6 +1,7 @@
 #pragma once
 // Internal to server/core: the state behind ServerCore. The op files (db_ops,
 // auth_ops, file_ops) add their handlers through Register*Ops.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "server/auth/auth_service.h"
+#include "server/auth/back_off.h"
+#include "server/auth/hash_pool.h"
 #include "server/auth/crypto.h"
 #include "server/auth/rate_limiter.h"
 #include "server/core/json_input.h"
@@ -79,11 +82,17 @@ class ServerCoreImpl {
   std::unique_ptr<Database> db;
   SecureRandom random;
   std::unique_ptr<Outbox> outbox;
+  std::unique_ptr<HashPool> hash_pool;
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<FileStore> files;
   std::unique_ptr<Wallet> wallet;
   Metrics metrics;
   RateLimiter admin_attempts{5, 15 * 60 * 1000};
+  // Server-wide, whoever guesses: 10 wrong codes an hour are free, then each attempt
+  // waits 1 s, 2 s, 4 s ... (at most 15 minutes) after the last wrong one.
+  BackOff admin_backoff{10, 60 * 60 * 1000, 1000, 15 * 60 * 1000};
+  std::atomic<std::uint64_t> admin_wrong_codes{0};
+  std::atomic<std::uint64_t> admin_refused{0};
 
   std::map<std::string, OpHandler, std::less<>> ops;
   std::map<std::string, SlowOpHandler, std::less<>> slow_ops;
@@ -123,6 +132,11 @@ class ServerCoreImpl {
   void ArmListener(std::uint64_t id);
   // Work to run once the current op's response and queued frames are out.
   static void AfterResponse(std::function<void()> fn);
+  // Ends every live use of the sessions `ends` picks: on each connection holding one,
+  // its listeners, admin role and room seat (the sign-out handlers), and the event
+  // streams subscribed with one (their callback gets null, then nothing more).
+  // Connections other than the requester's get {"event": "auth.signedOut"}.
+  void EndSessions(OpContext& ctx, const std::function<bool(const Session&)>& ends);
 
   // Runs one op for `session` (the frame's id is not used here). Throws OpError.
   nlohmann::json RunOp(ConnectionId conn, Session& session, const nlohmann::json& request);

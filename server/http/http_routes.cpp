@@ -150,6 +150,7 @@ int HttpStatusForCode(int code) {
   switch (code) {
     case op_code::kBadRequest: case op_code::kNotSignedIn: case op_code::kForbidden: case op_code::kNotFound:
     case op_code::kConflict: case op_code::kTooLarge: case op_code::kCheckFailed: case op_code::kInternal:
+    case op_code::kBusy:
       return code;
     case op_code::kTooManyAttempts:
       return 429;

@@ -257,6 +257,12 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
       // The bytes not yet written are counted as the core hands them over; a stream
       // that finds the count over the limit (a reader that stopped reading) ends.
       handle_ = core_.Subscribe(s, path, [weak, ex, pending = pending_](const nlohmann::json& snap) {
+        if (snap.is_null()) {  // the session ended (signed out): so does the stream
+          net::post(ex, [weak] {
+            if (auto s = weak.lock()) s->EndStream();
+          });
+          return;
+        }
         if (pending->load() > kMaxOutgoingBytes) {
           net::post(ex, [weak] {
             if (auto s = weak.lock()) s->Close();
@@ -298,6 +304,13 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
       }
       self->WatchClose();
     });
+  }
+
+  // The core ended the subscription: close once what is queued has been written.
+  void EndStream() {
+    subscribed_ = false;
+    if (queue_.empty()) Close();
+    else closing_ = true;
   }
 
   void Close() {

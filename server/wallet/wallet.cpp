@@ -6,6 +6,7 @@
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
+#include "server/wallet/paid_once.h"
 
 namespace khela {
 
@@ -58,6 +59,13 @@ class Txn : public WalletTxn {
     db_.Put(p, value);
   }
 
+  std::optional<std::string> PaidTo(std::string_view kind, std::string_view key) override {
+    return paid_once::Holder(db_.handle(), kind, key);
+  }
+  bool RecordPaid(std::string_view kind, std::string_view key, std::string_view player) override {
+    return paid_once::Record(db_.handle(), kind, key, player, now_);
+  }
+
  private:
   DbTxn& db_;
   std::string reason_;
@@ -66,7 +74,12 @@ class Txn : public WalletTxn {
 
 }  // namespace
 
-Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {}
+Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {
+  db_.Transact([](DbTxn& txn) {
+    paid_once::CreateTable(txn.handle());
+    paid_once::BackfillPhoneSignups(txn.handle(), kPhoneSignupReason);
+  });
+}
 
 void Wallet::Register(std::string name, WalletOperation op) {
   std::lock_guard lock(mu_);

@@ -51,6 +51,11 @@ class WalletTxn {
   // Writing a CoinData node through Set is refused (std::logic_error).
   virtual std::optional<nlohmann::json> Get(std::string_view path) = 0;
   virtual void Set(std::string_view path, const nlohmann::json& value) = 0;
+  // Rewards paid once per key (server/wallet/paid_once.h), in a server table that no
+  // database op reaches. PaidTo: who got (kind, key), nullopt when nobody did.
+  // RecordPaid: false (nothing written) when (kind, key) was paid before.
+  virtual std::optional<std::string> PaidTo(std::string_view kind, std::string_view key) = 0;
+  virtual bool RecordPaid(std::string_view kind, std::string_view key, std::string_view player) = 0;
 };
 
 // args: the op's own arguments; the session is the caller's (admin flag, player id).

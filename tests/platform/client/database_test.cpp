@@ -64,12 +64,12 @@ TEST_F(DatabaseTest, MissingNodeIsAbsentNotAFailure) {
 }
 
 TEST_F(DatabaseTest, SnapshotQueries) {
-  ASSERT_TRUE(Ok(me.Child("Deposit Result").SetRawJsonValue(
+  ASSERT_TRUE(Ok(me.Child("Match Scores").SetRawJsonValue(
       R"({"200":{"10:00 01 May, 2026":"Accepted"},"100":{"09:15 02 May, 2026":"Rejected"},"Zed":"x","alpha":"y"})")));
-  auto t = me.Child("Deposit Result").GetValue();
+  auto t = me.Child("Match Scores").GetValue();
   ASSERT_TRUE(Ok(t));
   const DataSnapshot& s = t.Result();
-  EXPECT_EQ(s.Key(), "Deposit Result");
+  EXPECT_EQ(s.Key(), "Match Scores");
   EXPECT_TRUE(s.HasChildren());
   EXPECT_EQ(s.ChildrenCount(), 4u);
   std::vector<std::string> keys;
@@ -102,8 +102,8 @@ TEST_F(DatabaseTest, InvalidRawJsonWritesNothing) {
 
 TEST_F(DatabaseTest, UpdateChildrenLeavesOtherChildren) {
   ASSERT_TRUE(Ok(me.Child("Box").SetValue(json{{"a", 1}, {"b", 2}, {"c", 3}})));
-  ASSERT_TRUE(Ok(me.Child("Box").UpdateChildren(json{{"a", "one"}, {"c", nullptr}, {"WithDraw Result/100", "Accepted"}})));
-  EXPECT_EQ(Stored("Box"), (json{{"a", "one"}, {"b", 2}, {"WithDraw Result", {{"100", "Accepted"}}}}));
+  ASSERT_TRUE(Ok(me.Child("Box").UpdateChildren(json{{"a", "one"}, {"c", nullptr}, {"Spin Result/100", "Accepted"}})));
+  EXPECT_EQ(Stored("Box"), (json{{"a", "one"}, {"b", 2}, {"Spin Result", {{"100", "Accepted"}}}}));
 }
 
 TEST_F(DatabaseTest, RemoveDeletesTheSubtree) {

@@ -78,6 +78,8 @@ TEST_F(RulesTest, RefusedOperations) {
   cases.push_back({"read the match log", read(root.Child("MatchLog").GetValue()), wire::Code::Forbidden});
   cases.push_back({"a match log entry under another id", root.Child("MatchLog").Child(other + "Vs" + me).SetValue("{}"),
                    wire::Code::Forbidden});
+  cases.push_back({"the own match log entry (the server writes it)",
+                   root.Child("MatchLog").Child(me + "Vs" + other).SetValue("{}"), wire::Code::Forbidden});
   cases.push_back({"write outside every rule", root.Child("Elsewhere/x").SetValue(1), wire::Code::Forbidden});
 
   for (Case& c : cases) {
@@ -96,8 +98,7 @@ TEST_F(RulesTest, RefusedOperations) {
 }
 
 TEST_F(RulesTest, AllowedOwnWrites) {
-  // The own match log entry and the own withdrawal request while none is open.
-  EXPECT_TRUE(Ok(Root(a).Child("MatchLog").Child(me + "Vs" + other).SetValue(R"({"MyName":"x","OtherName":"y","MyCoin":50})")));
+  // The own withdrawal request while none is open.
   EXPECT_TRUE(Ok(Root(a).Child("WithDraw/List").Child(me).SetRawJsonValue(
       R"({"haveBkash":"True","HaveNagad":"False","PhoneNumber":"017","Amount":"100"})")));
   auto own = Root(a).Child("WithDraw/List").Child(me).GetValue();

@@ -49,7 +49,7 @@ TEST_F(AccessRulesTest, PlayerReadsAndWritesOnlyItsOwnNodes) {
       {"set", "users/" + A + "/Name", 0},
       {"set", "users/" + B + "/Name", 403},
       {"set", "Admin/Code", 403},
-      {"set", "MatchLog/" + A + "Vs" + B, 0},
+      {"set", "MatchLog/" + A + "Vs" + B, 403},
       {"set", "MatchLog/" + B + "Vs" + A, 403},
       {"set", "MatchLog/" + A + "vs" + B, 403},
       {"set", "Anything", 403},
@@ -99,10 +99,12 @@ TEST_F(AccessRulesTest, AdminReadsListsAndOtherPlayersButNeverAdminNodes) {
   json root = admin.Get("")["value"];
   EXPECT_FALSE(root.contains("Admin")) << root.dump();
   EXPECT_TRUE(root.contains("users"));
-  // The admin closes a request and records its result.
-  admin.Ok("db.remove", {{"path", "CoinRequest/List/" + p.player}});
-  admin.Ok("db.set", {{"path", "users/" + p.player + "/Deposit Result/100/10:00 01 January, 2026"}, {"value", "Rejected"}});
-  EXPECT_EQ(p.Get("CoinRequest/List/" + p.player)["exists"], false);
+  // A filed request and its result are the server's records, the admin role's too.
+  EXPECT_EQ(admin.Code("db.remove", {{"path", "CoinRequest/List/" + p.player}}), 403);
+  EXPECT_EQ(admin.Code("db.set", {{"path", "users/" + p.player + "/Deposit Result/100/10:00 01 January, 2026"},
+                                  {"value", "Rejected"}}),
+            403);
+  EXPECT_EQ(p.Get("CoinRequest/List/" + p.player)["exists"], true);
 }
 
 class CoinRulesTest : public CoreTest {};
@@ -180,7 +182,7 @@ TEST_F(CoinRulesTest, PhoneRecordStartsAt250AndLaterKeepsTheStoredBalance) {
   p.Ok("db.update", {{"path", node}, {"values", record}});
   EXPECT_EQ(LedgerAndBalance(p.player), (std::pair<std::int64_t, json>{250, 250}));
   // Other children stay across a later sign-in.
-  p.Ok("db.set", {{"path", node + "/ReferredPlayer/someone"}, {"value", "Got Coin From this"}});
+  core().database().Put(DbPath::Parse(node + "/ReferredPlayer/someone"), "Got Coin From this");
   // Later sign-ins write the stored balance back: allowed, no new ledger row.
   record = {{"PlayerName", "Rana 2"}, {"CoinData", 250}, {"Gmail", "r2@x.com"}};
   p.Ok("db.update", {{"path", node}, {"values", record}});

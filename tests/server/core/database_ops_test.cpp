@@ -41,7 +41,7 @@ TEST_F(DatabaseOpsTest, SnapshotOfAMissingNodeIsAbsentNotAFailure) {
 
 TEST_F(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
   Client& c = EmailPlayer();
-  std::string node = "users/" + c.player + "/WithDraw Result";
+  std::string node = "users/" + c.player + "/Match Result";
   c.Ok("db.set", {{"path", node + "/500/10:22 01 May, 2026"}, {"value", "Accepted"}});
   c.Ok("db.set", {{"path", node + "/100/09:01 02 May, 2026"}, {"value", "Rejected"}});
   json snap = c.Get(node);
@@ -50,7 +50,7 @@ TEST_F(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
   for (const auto& [k, _] : snap["value"].items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"100", "500"}));
   EXPECT_EQ(snap["value"]["500"]["10:22 01 May, 2026"], "Accepted");
-  EXPECT_EQ(snap["key"], "WithDraw Result");
+  EXPECT_EQ(snap["key"], "Match Result");
 }
 
 TEST_F(DatabaseOpsTest, SiblingsSharingAPrefixStayApart) {

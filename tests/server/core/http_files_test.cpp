@@ -27,8 +27,8 @@ TEST_F(HttpRoutesTest, DbRoutesFollowTheSameRules) {
   std::string token = acc["token"], id = acc["playerId"];
   std::string node = "/db/users/" + id;
   EXPECT_EQ(Do("PUT", node, token, R"({"Name":"H","CoinData":"50"})").status, 200);
-  EXPECT_EQ(Do("PATCH", node, token, R"({"Deposit Result/100/t":"Accepted"})").status, 200);
-  HttpResponse got = Do("GET", node + "/Deposit%20Result", token);
+  EXPECT_EQ(Do("PATCH", node, token, R"({"Match Result/100/t":"Accepted"})").status, 200);
+  HttpResponse got = Do("GET", node + "/Match%20Result", token);
   EXPECT_EQ(got.status, 200);
   EXPECT_EQ(json::parse(got.body), json::parse(R"({"100":{"t":"Accepted"}})"));
   EXPECT_EQ(json::parse(Do("GET", node + "/Nothing", token).body), json());
@@ -37,7 +37,7 @@ TEST_F(HttpRoutesTest, DbRoutesFollowTheSameRules) {
   EXPECT_EQ(Do("GET", "/db/Admin/Code", token).status, 403);
   EXPECT_EQ(Do("PUT", node + "/CoinData", token, "900").status, 403);
   EXPECT_EQ(Do("PUT", node + "/X", token, "{broken").status, 400);
-  EXPECT_EQ(Do("DELETE", node + "/Deposit%20Result", token).status, 200);
+  EXPECT_EQ(Do("DELETE", node + "/Match%20Result", token).status, 200);
   EXPECT_EQ(json::parse(Do("GET", node, token).body), json::parse(R"({"Name":"H","CoinData":"50"})"));
   EXPECT_EQ(Do("POST", "/auth/signin", "", R"({"email":"h@example.com","password":"wrong-1"})").status, 400);
   EXPECT_EQ(json::parse(Do("POST", "/auth/signin", "", R"({"email":"h@example.com","password":"wrong-1"})").body)["code"], 12);

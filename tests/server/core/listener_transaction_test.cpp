@@ -76,8 +76,12 @@ TEST_F(ListenerTest, ListenersEndWithSignOutAndClose) {
   c.Ok("db.set", {{"path", path}, {"value", "X"}});
   EXPECT_EQ(ValuesOf(a.TakeEvents()), std::vector<json>{"X"});
   EXPECT_TRUE(b.TakeEvents().empty());
+  c.TakeEvents();
   a.Ok("auth.signOut");
-  c.Ok("db.set", {{"path", path}, {"value", "Y"}});  // c's session stays; a's listeners ended
+  // The token ended everywhere: on c too, which hears of it.
+  EXPECT_EQ(c.TakeEvents(), (std::vector<json>{json{{"event", "auth.signedOut"}}}));
+  EXPECT_EQ(c.Code("db.set", {{"path", path}, {"value", "Y"}}), 401);
+  core().database().Put(DbPath::Parse(path), "Y");
   EXPECT_TRUE(a.TakeEvents().empty());
   EXPECT_EQ(a.Code("db.get", {{"path", path}}), 401);
   EXPECT_EQ(NewClient().Code("auth.resume", {{"token", a.token}}), 401);
