@@ -209,7 +209,7 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
       // A write answers after its group commit: the next frame is read then, so a
       // connection's requests keep their order while the thread serves others.
       // The session stays alive meanwhile, and its last hold ends on its strand.
-      bool answered = conn_->Receive(frame, [self = shared_from_this()] {
+      bool answered = conn_->Receive(frame, [self = this->shared_from_this()] {
         auto ex = self->ws_.get_executor();
         net::post(ex, [self = std::move(self)] { self->DoRead(); });
       });
