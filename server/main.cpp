@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   }
   HttpServer::Options options;
   options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
+  options.tls_cert_file = cli.tls_cert;
+  options.tls_key_file = cli.tls_key;
   if (!ParseListenAddress(cli.listen, options.host, options.port)) {
     std::cerr << "invalid --listen address: " << cli.listen << "\n";
     return 2;
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     std::string address = shown_host + ":" + std::to_string(port);
     ServerConfig config;
     config.data_dir = cli.data_dir;
-    config.public_url = cli.public_url.empty() ? "http://" + address : cli.public_url;
+    const bool tls = !cli.tls_cert.empty();
+    config.public_url = cli.public_url.empty() ? (tls ? "https://" : "http://") + address : cli.public_url;
     config.delivery = DeliveryConfig::FromEnvironment();
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
 #endif
-    Log::Info("khela-server ready on " + address);
+    Log::Info("khela-server ready on " + address + (tls ? " (HTTPS and WSS)" : ""));
     front->Serve(*core);
     front.reset();
     core.reset();

@@ -3,7 +3,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <array>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,8 +29,27 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+namespace ssl = net::ssl;
 
 namespace {
+
+// A connection is plain TCP, or TLS over TCP when the server has a certificate.
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// Ends the sending side once the last answer is out: a TLS stream says goodbye first.
+// `keep` holds the session until the goodbye is sent.
+void EndSending(PlainStream& s, const std::shared_ptr<void>&) {
+  beast::error_code ec;
+  s.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+void EndSending(TlsStream& s, std::shared_ptr<void> keep) {
+  beast::get_lowest_layer(s).expires_after(std::chrono::seconds(5));
+  s.async_shutdown([&s, keep = std::move(keep)](beast::error_code) {
+    beast::error_code ec;
+    beast::get_lowest_layer(s).socket().shutdown(tcp::socket::shutdown_send, ec);
+  });
+}
 
 constexpr std::size_t kMaxBody = kMaxHttpBodyBytes;
 // Bytes waiting to be sent to one connection (WebSocket or event stream): a frame
@@ -47,7 +69,14 @@ HttpRequest ToPlain(const http::request<http::string_body>& req) {
   return out;
 }
 
-class WsSession;
+// What Stop needs of an open WebSocket session, plain or TLS.
+class WsSessionBase {
+ public:
+  virtual ~WsSessionBase() = default;
+  // Closes the session on its strand; `done` runs afterwards.
+  virtual void Shutdown(std::function<void()> done) = 0;
+};
+using WsSession = WsSessionBase;
 
 // The open WebSocket sessions, so that Stop can close them.
 class WsRegistry {
@@ -72,14 +101,15 @@ class WsRegistry {
   std::vector<std::weak_ptr<WsSession>> sessions_;
 };
 
-class WsSession : public std::enable_shared_from_this<WsSession> {
+template <class Stream>
+class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<WsSessionOf<Stream>> {
  public:
-  WsSession(tcp::socket socket, ServerCore& core) : ws_(std::move(socket)), core_(core) {}
+  WsSessionOf(Stream stream, ServerCore& core) : ws_(std::move(stream)), core_(core) {}
 
   // Closes the session on its strand: the core's connection ends (rooms see the
   // member leave) and the socket closes. `done` runs afterwards.
-  void Shutdown(std::function<void()> done) {
-    net::post(ws_.get_executor(), [self = shared_from_this(), done = std::move(done)] {
+  void Shutdown(std::function<void()> done) override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), done = std::move(done)] {
       self->stopped_ = true;
       if (self->conn_) self->conn_->Close();
       beast::error_code ec;
@@ -100,13 +130,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     // Messages are read piece by piece (ReadPiece): one over the frame limit is
     // skipped and answered, never held whole and never a reason to drop the link.
     ws_.read_message_max(0);
-    ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+    ws_.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
   }
 
  private:
   void OnAccept(beast::error_code ec) {
     if (ec || stopped_) return;
-    std::weak_ptr<WsSession> weak = shared_from_this();
+    std::weak_ptr<WsSessionOf> weak = this->shared_from_this();
     // Called under the core's lock from any thread: only hand the frame over. Frames
     // that arrive while a hand-off is pending join it, so a burst costs one post.
     // The callback holds only the inbox and a weak link: the session must never be
@@ -154,7 +184,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void DoRead() {
     ws_.async_read_some(buf_, kReadPiece,
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnReadPiece(ec); });
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnReadPiece(ec); });
   }
 
   void OnReadPiece(beast::error_code ec) {
@@ -179,7 +209,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       // A write answers after its group commit: the next frame is read then, so a
       // connection's requests keep their order while the thread serves others.
       // The session stays alive meanwhile, and its last hold ends on its strand.
-      bool answered = conn_->Receive(frame, [self = shared_from_this()] {
+      bool answered = conn_->Receive(frame, [self = this->shared_from_this()] {
         auto ex = self->ws_.get_executor();
         net::post(ex, [self = std::move(self)] { self->DoRead(); });
       });
@@ -199,7 +229,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     const OutgoingFrame& f = queue_.front();
     std::array<net::const_buffer, 2> parts{net::buffer(f.head),
                                            f.body ? net::buffer(*f.body) : net::const_buffer()};
-    ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(parts, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->conn_->Close();
         return;
@@ -215,7 +245,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   static constexpr std::size_t kReadPiece = 64 * 1024;
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Stream> ws_;
   ServerCore& core_;
   beast::flat_buffer buf_;
   bool skipping_ = false;  // the message being read is over the frame limit
@@ -237,22 +267,23 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
 // GET /db/<path> with Accept: text/event-stream: one "value" event at once and
 // after every change, until the client goes away.
-class SseSession : public std::enable_shared_from_this<SseSession> {
+template <class Stream>
+class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
  public:
-  SseSession(beast::tcp_stream stream, ServerCore& core) : stream_(std::move(stream)), core_(core) {}
+  SseSession(Stream stream, ServerCore& core) : stream_(std::move(stream)), core_(core) {}
   ~SseSession() {
     if (subscribed_) core_.Unsubscribe(handle_);
   }
 
   void Run(const HttpRequest& req) {
-    stream_.expires_never();
+    beast::get_lowest_layer(stream_).expires_never();
     std::string path;
     DbPathOfTarget(req.target, path);
     try {
       Session s = SessionOfRequest(core_, req);
       // Subscribing checks the rules first; its events are posted to this strand,
       // so they follow the header written below.
-      std::weak_ptr<SseSession> weak = shared_from_this();
+      std::weak_ptr<SseSession> weak = this->shared_from_this();
       auto ex = stream_.get_executor();
       // The bytes not yet written are counted as the core hands them over; a stream
       // that finds the count over the limit (a reader that stopped reading) ends.
@@ -297,7 +328,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
 
  private:
   void WatchClose() {
-    stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->Close();
         return;
@@ -320,8 +351,8 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
       subscribed_ = false;
     }
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.close();
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(stream_).close();
   }
 
   void Send(std::string text) {
@@ -331,7 +362,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
   }
 
   void DoWrite() {
-    net::async_write(stream_, net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    net::async_write(stream_, net::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->Close();
         return;
@@ -343,7 +374,7 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
     });
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
   ServerCore& core_;
   std::uint64_t handle_ = 0;
   bool subscribed_ = false;
@@ -354,27 +385,26 @@ class SseSession : public std::enable_shared_from_this<SseSession> {
   char scratch_[512];
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
-  HttpSession(tcp::socket socket, ServerCore& core, WsRegistry& registry)
-      : stream_(std::move(socket)), core_(core), registry_(registry) {}
+  HttpSession(Stream stream, ServerCore& core, WsRegistry& registry)
+      : stream_(std::move(stream)), core_(core), registry_(registry) {}
 
-  void Run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->DoRead(); });
-  }
+  void Run() { DoRead(); }
 
  private:
   void DoRead() {
     parser_.emplace();
     parser_->body_limit(kMaxBody);
-    stream_.expires_after(std::chrono::seconds(60));
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(60));
     http::async_read(stream_, buf_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
     if (ec == http::error::end_of_stream) {
-      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+      EndSending(stream_, this->shared_from_this());
       return;
     }
     if (ec == http::error::body_limit) {
@@ -388,7 +418,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     http::request<http::string_body> req = parser_->release();
     if (websocket::is_upgrade(req)) {
       if (req.target() == "/ws") {
-        auto ws = std::make_shared<WsSession>(stream_.release_socket(), core_);
+        auto ws = std::make_shared<WsSessionOf<Stream>>(std::move(stream_), core_);
         if (registry_.Add(ws)) ws->Run(std::move(req));
         return;
       }
@@ -400,7 +430,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     HttpRequest plain = ToPlain(req);
     if (IsEventStreamRequest(plain)) {
-      std::make_shared<SseSession>(std::move(stream_), core_)->Run(plain);
+      std::make_shared<SseSession<Stream>>(std::move(stream_), core_)->Run(plain);
       return;
     }
     if (auto update = RouteUpdates(core_, plain)) {
@@ -432,11 +462,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     res->content_length(size);
     res->keep_alive(keep_alive);
     // A package may take a while on a slow link; the read timeout would cut it.
-    stream_.expires_after(std::chrono::minutes(30));
-    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::minutes(30));
+    http::async_write(stream_, *res, [self = this->shared_from_this(), res](beast::error_code ec, std::size_t) {
       if (ec) return;
       if (!res->keep_alive()) {
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        EndSending(self->stream_, self);
         return;
       }
       self->DoRead();
@@ -451,17 +481,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     res->body() = r.body;
     res->keep_alive(keep_alive);
     res->prepare_payload();
-    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+    http::async_write(stream_, *res, [self = this->shared_from_this(), res](beast::error_code ec, std::size_t) {
       if (ec) return;
       if (!res->keep_alive()) {
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        EndSending(self->stream_, self);
         return;
       }
       self->DoRead();
     });
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
   ServerCore& core_;
   WsRegistry& registry_;
   beast::flat_buffer buf_;
@@ -473,7 +503,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 class HttpServer::Impl {
  public:
   explicit Impl(Options o)
-      : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc), ticker(ioc) {}
+      : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc), ticker(ioc) {
+    if (options.tls_cert_file.empty() != options.tls_key_file.empty())
+      throw std::runtime_error("TLS needs both a certificate file and a key file");
+    if (!options.tls_cert_file.empty()) {
+      tls.emplace(ssl::context::tls_server);
+      tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+      beast::error_code ec;
+      tls->use_certificate_chain_file(options.tls_cert_file, ec);
+      if (ec) throw std::runtime_error("cannot read the TLS certificate " + options.tls_cert_file + ": " + ec.message());
+      tls->use_private_key_file(options.tls_key_file, ssl::context::pem, ec);
+      if (ec) throw std::runtime_error("cannot read the TLS key " + options.tls_key_file + ": " + ec.message());
+      if (SSL_CTX_check_private_key(tls->native_handle()) != 1)
+        throw std::runtime_error("the TLS key does not belong to the certificate " + options.tls_cert_file);
+    }
+  }
 
   void Accept(ServerCore& core) {
     acceptor.async_accept(net::make_strand(ioc), [this, &core](beast::error_code ec, tcp::socket socket) {
@@ -484,9 +529,21 @@ class HttpServer::Impl {
         // peer's delayed acknowledgement.
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<HttpSession>(std::move(socket), core, registry)->Run();
+        if (tls) StartTls(std::move(socket), core);
+        else std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), core, registry)->Run();
       }
       Accept(core);
+    });
+  }
+
+  // HTTPS and WSS: the TLS handshake first (a peer gets 10 s for it), then the same
+  // HTTP session as a plain connection has.
+  void StartTls(tcp::socket socket, ServerCore& core) {
+    auto stream = std::make_shared<TlsStream>(std::move(socket), *tls);
+    beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
+    stream->async_handshake(ssl::stream_base::server, [this, stream, &core](beast::error_code ec) {
+      if (ec) return;  // not TLS, a bad certificate on its side, or too slow
+      std::make_shared<HttpSession<TlsStream>>(std::move(*stream), core, registry)->Run();
     });
   }
 
@@ -503,6 +560,7 @@ class HttpServer::Impl {
   static constexpr std::chrono::milliseconds kTickInterval{200};
 
   Options options;
+  std::optional<ssl::context> tls;  // set when serving HTTPS and WSS
   net::io_context ioc;
   tcp::acceptor acceptor;
   net::signal_set signals;

@@ -15,10 +15,15 @@ class HttpServer {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7350;  // 0 picks a free port
     int threads = 2;  // the program passes --io-threads (default: DefaultThreads())
+    // Both set: the port speaks TLS only (HTTPS and WSS), with this certificate chain
+    // and private key (PEM files). Both empty: plain HTTP and WebSocket.
+    std::string tls_cert_file;
+    std::string tls_key_file;
   };
   // One thread per core (at least one).
   static int DefaultThreads();
 
+  // Throws std::runtime_error when the TLS files cannot be read or do not match.
   explicit HttpServer(Options options);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;

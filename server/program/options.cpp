@@ -29,8 +29,13 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "server per folder)")
       ->capture_default_str();
   app.add_option("--public-url", o.public_url,
-                 "Base of the addresses the server hands out (downloads, reset links); default: http:// and the "
-                 "bound address");
+                 "Base of the addresses the server hands out (downloads, reset links); default: http:// (https:// "
+                 "with TLS) and the bound address");
+  auto* cert = app.add_option("--tls-cert", o.tls_cert,
+                               "TLS certificate chain (PEM): the port then serves HTTPS and WSS only (needs --tls-key)");
+  auto* key = app.add_option("--tls-key", o.tls_key, "Private key of --tls-cert (PEM)");
+  cert->needs(key);
+  key->needs(cert);
   app.add_option("--rewarded-ad-seconds", o.rewarded_ad_seconds,
                  "Length of a rewarded ad: a view pays only when completed this long after it began")
       ->check(CLI::Range(0, 600))

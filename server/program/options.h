@@ -8,7 +8,9 @@ namespace khela {
 struct ServerOptions {
   std::string listen = "127.0.0.1:7350";
   std::string data_dir = "khela-data";
-  std::string public_url;  // empty: http:// + the bound address
+  std::string public_url;  // empty: http:// (https:// with TLS) + the bound address
+  std::string tls_cert;    // both set: the port speaks HTTPS and WSS only
+  std::string tls_key;
   int rewarded_ad_seconds = 15;                    // a rewarded ad pays when watched this long
   std::string wheel_prizes = "5,10,2,20,1,15,3,50";  // the reward wheel's sectors
   int io_threads = 0;                  // threads serving sockets; 0: one per core

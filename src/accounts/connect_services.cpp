@@ -10,19 +10,24 @@
 namespace khela {
 
 namespace {
-// The server's one port serves HTTP and WebSocket, so its http:// address is accepted too.
+// The server's one port serves HTTP and WebSocket, so its http:// or https:// address
+// is accepted too.
 std::string WebSocketUrl(const std::string& url) {
   if (url.rfind("http://", 0) == 0) return "ws://" + url.substr(7);
+  if (url.rfind("https://", 0) == 0) return "wss://" + url.substr(8);
   return url;
 }
 }  // namespace
 
-std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& given) {
+std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std::string& given,
+                                                       const TlsTrust& trust) {
   const std::string url = WebSocketUrl(given);
   ServiceConnectionOptions options;
   options.dataDir = engine.dataDir();
+  WebSocketOptions link;
+  link.trust = trust;
   auto connection = std::make_unique<ServiceConnection>(
-      engine.dispatcher(), [url] { return MakeWebSocketTransport(url); }, options);
+      engine.dispatcher(), [url, link] { return MakeWebSocketTransport(url, link); }, options);
   connection->BindReachability(engine);
   GameServices& services = engine.Get<GameServices>();
   services.auth = connection.get();
@@ -31,7 +36,9 @@ std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std
   services.channel = connection.get();
   services.ownedAds = std::make_shared<HouseAdService>(engine, *connection);
   services.ads = services.ownedAds.get();
-  services.download = StartHttpDownload;
+  services.download = [trust](const std::string& address, const std::string& file) {
+    return StartHttpDownload(address, file, trust);
+  };
   services.updateAddress = DefaultUpdateAddress(given);
   return connection;
 }

@@ -11,6 +11,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include "platform/client/link_address.h"
 
 #include "platform/services/service_error.h"
 
@@ -20,33 +24,10 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
+namespace ssl = boost::asio::ssl;
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 constexpr size_t kMaxMemoryBody = 16 * 1024 * 1024;
-
-struct Address {
-  std::string host, port, target;
-};
-
-std::optional<Address> ParseHttpUrl(const std::string& url) {
-  const std::string scheme = "http://";
-  if (url.rfind(scheme, 0) != 0) return std::nullopt;
-  std::string rest = url.substr(scheme.size());
-  size_t slash = rest.find('/');
-  std::string hostPort = rest.substr(0, slash);
-  Address a;
-  a.target = slash == std::string::npos ? "/" : rest.substr(slash);
-  size_t colon = hostPort.rfind(':');
-  if (colon == std::string::npos) {
-    a.host = hostPort;
-    a.port = "80";
-  } else {
-    a.host = hostPort.substr(0, colon);
-    a.port = hostPort.substr(colon + 1);
-  }
-  if (a.host.empty() || a.port.empty()) return std::nullopt;
-  return a;
-}
 
 class HttpDownload final : public Download {
  public:
@@ -61,10 +42,10 @@ class HttpDownload final : public Download {
     return body_;
   }
 
-  void Run(const std::string& url, const std::string& file) {
+  void Run(const std::string& url, const std::string& file, const TlsTrust& trust) {
     std::optional<Error> failure;
     try {
-      failure = Fetch(url, file);
+      failure = Start(url, file, trust);
     } catch (const std::exception& e) {
       failure = Error(ServiceError::Unreachable, e.what());
     }
@@ -76,24 +57,45 @@ class HttpDownload final : public Download {
   }
 
  private:
-  std::optional<Error> Fetch(const std::string& url, const std::string& file) {
-    auto address = ParseHttpUrl(url);
-    if (!address) return Error(ServiceError::InvalidArgument, "not an http:// address: " + url);
+  std::optional<Error> Start(const std::string& url, const std::string& file, const TlsTrust& trust) {
+    auto address = ParseLinkAddress(url, "http", "https", "/");
+    if (!address) return Error(ServiceError::InvalidArgument, "not an http:// or https:// address: " + url);
+    // A plain link reaches only this machine: a download address may carry a token.
+    if (std::string why = RefusedPlainLink(*address, "https"); !why.empty()) return Error(ServiceError::Unreachable, why);
     boost::asio::io_context io;
     tcp::resolver resolver(io);
-    beast::tcp_stream stream(io);
-    stream.expires_after(kTimeout);
-    stream.connect(resolver.resolve(address->host, address->port));
-    http::request<http::empty_body> request(http::verb::get, address->target, 11);
-    request.set(http::field::host, address->host);
+    if (!address->tls) {
+      beast::tcp_stream stream(io);
+      stream.expires_after(kTimeout);
+      stream.connect(resolver.resolve(address->host, address->port));
+      return Fetch(stream, *address, file);
+    }
+    ssl::context ctx(ssl::context::tls_client);
+    if (std::string why = ConfigureClientTls(ctx, trust); !why.empty()) return Error(ServiceError::Unreachable, why);
+    beast::ssl_stream<beast::tcp_stream> stream(io, ctx);
+    boost::system::error_code ec;
+    boost::asio::ip::make_address(address->host, ec);
+    if (ec) SSL_set_tlsext_host_name(stream.native_handle(), address->host.c_str());  // a name, not an address
+    stream.set_verify_callback(ssl::host_name_verification(address->host));
+    beast::get_lowest_layer(stream).expires_after(kTimeout);
+    beast::get_lowest_layer(stream).connect(resolver.resolve(address->host, address->port));
+    stream.handshake(ssl::stream_base::client);
+    return Fetch(stream, *address, file);
+  }
+
+  template <class Stream>
+  std::optional<Error> Fetch(Stream& stream, const LinkAddress& address, const std::string& file) {
+    const std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+    http::request<http::empty_body> request(http::verb::get, address.target, 11);
+    request.set(http::field::host, host);
     request.set(http::field::user_agent, "khela");
-    stream.expires_after(kTimeout);
+    beast::get_lowest_layer(stream).expires_after(kTimeout);
     http::write(stream, request);
 
     beast::flat_buffer buffer;
     http::response_parser<http::buffer_body> parser;
     parser.body_limit(boost::none);
-    stream.expires_after(kTimeout);
+    beast::get_lowest_layer(stream).expires_after(kTimeout);
     http::read_header(stream, buffer, parser);
     const unsigned status = parser.get().result_int();
     if (status < 200 || status > 299) return Error(static_cast<int>(status), "HTTP status " + std::to_string(status));
@@ -111,7 +113,7 @@ class HttpDownload final : public Download {
       parser.get().body().data = chunk;
       parser.get().body().size = sizeof chunk;
       beast::error_code ec;
-      stream.expires_after(kTimeout);
+      beast::get_lowest_layer(stream).expires_after(kTimeout);
       http::read(stream, buffer, parser, ec);
       if (ec && ec != http::error::need_buffer) return Error(ServiceError::LinkLost, ec.message());
       size_t got = sizeof chunk - parser.get().body().size;
@@ -132,7 +134,7 @@ class HttpDownload final : public Download {
     }
     progress_.store(1.0f);
     beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
     return std::nullopt;
   }
 
@@ -145,10 +147,10 @@ class HttpDownload final : public Download {
 
 }  // namespace
 
-std::shared_ptr<Download> StartHttpDownload(const std::string& url, const std::string& file) {
+std::shared_ptr<Download> StartHttpDownload(const std::string& url, const std::string& file, const TlsTrust& trust) {
   auto download = std::make_shared<HttpDownload>();
   // The thread holds its own reference: the download finishes even when nobody polls it.
-  std::thread([download, url, file] { download->Run(url, file); }).detach();
+  std::thread([download, url, file, trust] { download->Run(url, file, trust); }).detach();
   return download;
 }
 

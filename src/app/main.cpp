@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   RegisterScenes(engine);
   // The game's services talk to that khela-server (none: as after a failed start-up check).
   const std::string server = ServerAddress(options);
-  auto services = server.empty() ? nullptr : ConnectGameServices(engine, server);
+  auto services = server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile});
   // --update-key: for this run, the publisher's key the update window checks packages
   // against instead of the one built in.
   if (!options.updateKey.empty()) {

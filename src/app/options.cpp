@@ -17,9 +17,13 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--scene", o.scene, "First scene, by build index or name");
   auto* serverOpt = app.add_option("--server", o.server,
-                                   std::string("Address of khela-server, ws://HOST:PORT or http://HOST:PORT "
-                                               "(default in a window: ") +
+                                   std::string("Address of khela-server: wss://HOST:PORT or https://HOST:PORT "
+                                               "(TLS), or ws:// or http:// to this machine only (default in a "
+                                               "window: ") +
                                        kLocalServer + "; headless: none unless given)");
+  app.add_option("--ca", o.caFile,
+                 "Certificates (PEM) to trust for wss:// and https:// instead of the system's store")
+      ->check(CLI::ExistingFile);
   app.add_flag("--offline", o.offline, "Run without any server (the online parts say there is no connection)")
       ->excludes(serverOpt);
   app.add_option("--update-key", o.updateKey, "Publisher's update key (64 hex digits) for this run, instead of the one built in")

@@ -14,6 +14,7 @@ struct AppOptions {
   std::string scene;       // build index or name; empty: the lowest registered
   std::string server;      // backend address as given; ServerAddress() says which one is used
   bool offline = false;    // no server at all, even in a window
+  std::string caFile;      // certificates trusted for TLS links; empty: the system's store
   std::string updateKey;   // publisher's update key (64 hex digits) for this run; empty: the built-in one
   std::string screenshot;  // PNG of the window after the script or the frames
   int frames = -1;         // stop after this many frames (-1: no limit)

@@ -8,6 +8,11 @@
 //   e2e_client writes URL DATADIR COUNT                   -> "ACK <k>" per acknowledged write
 //   e2e_client check-acks URL DATADIR ACKFILE             -> "OK <n>" or "MISSING <k>"
 //   e2e_client upload URL DATADIR FILE CONTENT-TYPE       -> "URL <download address>"
+//   e2e_client signin URL DATADIR EMAIL PASSWORD          -> "PLAYER <id>"
+//   e2e_client link URL                                   -> "OPEN" or "CLOSED <why>" (one bare link)
+//
+// URL may be wss://; KHELA_E2E_CA names the certificates to trust instead of the
+// system's store.
 //
 // Every wait is bounded (exit code 3 when a step takes longer than its limit).
 #include <arpa/inet.h>
@@ -16,9 +21,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,10 +69,17 @@ void Must(const Task<T>& t, const char* what) {
   }
 }
 
+WebSocketOptions LinkOptions() {
+  WebSocketOptions link;
+  if (const char* ca = std::getenv("KHELA_E2E_CA")) link.trust.caFile = ca;
+  return link;
+}
+
 std::unique_ptr<ServiceConnection> Open(const std::string& url, const std::string& dataDir) {
   ServiceConnectionOptions o;
   o.dataDir = dataDir;
-  auto c = std::make_unique<ServiceConnection>(mainThread, [url] { return MakeWebSocketTransport(url); }, o);
+  auto c = std::make_unique<ServiceConnection>(
+      mainThread, [url, link = LinkOptions()] { return MakeWebSocketTransport(url, link); }, o);
   auto check = c->CheckDependencies();
   Must(check, "dependency check");
   if (check.Result() != DependencyStatus::Available) {
@@ -101,6 +116,23 @@ int main(int argc, char** argv) {
   Log::SetStderr(false);
   const std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "free-port") return FreePort();
+  if (cmd == "link" && argc == 3) {
+    // One bare link, reported as it opens or closes (a refused address never opens).
+    std::mutex mu;
+    std::condition_variable cv;
+    std::string outcome;
+    auto t = MakeWebSocketTransport(argv[2], LinkOptions());
+    t->Start([](std::string) {},
+             [&](LinkState state, const Error& why) {
+               std::lock_guard lock(mu);
+               if (outcome.empty()) outcome = state == LinkState::Open ? "OPEN" : "CLOSED " + why.message;
+               cv.notify_all();
+             });
+    std::unique_lock lock(mu);
+    if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return !outcome.empty(); })) return 3;
+    std::cout << outcome << std::endl;
+    return outcome == "OPEN" ? 0 : 1;
+  }
   if (argc < 4) {
     std::cerr << "usage: e2e_client free-port | signup|set|writes|check-acks URL DATADIR ...\n";
     return 2;
@@ -116,6 +148,13 @@ int main(int argc, char** argv) {
     json record = {{"Name", argv[6]}, {"Gmail", argv[4]}, {"PhoneNumber", "01700000000"}, {"CoinData", "50"}};
     Must(c->RootReference().Child("users").Child(id).SetRawJsonValue(record.dump()), "player record");
     std::cout << "PLAYER " << id << std::endl;
+    return 0;
+  }
+  if (cmd == "signin" && argc == 6) {
+    auto c = Open(url, dataDir);
+    auto in = c->SignInWithEmail(argv[4], argv[5]);
+    Must(in, "sign-in");
+    std::cout << "PLAYER " << in.Result().userId << std::endl;
     return 0;
   }
   if (cmd == "set" && argc == 6) {

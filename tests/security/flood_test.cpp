@@ -102,15 +102,20 @@ TEST_F(FloodTest, AClientThatStopsReadingIsDropped) {
   EXPECT_LT(responses, 20u) << "the link was not closed while " << sent << " answers waited for it";
   EXPECT_LT(server_.PeakResidentBytes() - before, kGrowthBound);
   EXPECT_EQ(watch.missed(), 0);
-  // The player's other link is untouched.
-  EXPECT_EQ(owner.Call("auth.current")["ok"], true);
+  // The player's data and sessions are as they were.
+  HostileSocket after(server_.port());
+  ASSERT_EQ(after.Call("auth.resume", {{"token", token_}})["ok"], true);
+  EXPECT_EQ(after.Call("db.get", {{"path", "users/" + me + "/Big/a"}})["result"]["value"], chunk);
 }
 
 // Once 1 GB: 10,000 listeners on one node and one 50,000-character write. The event
 // is encoded once for all of them; the link they would flood is closed.
 TEST_F(FloodTest, ManyListenersShareOneEncodedEvent) {
-  HostileSocket writer(server_.port());
-  std::string me = SignUp(writer);
+  std::string me;
+  {
+    HostileSocket setup(server_.port());
+    me = SignUp(setup);
+  }
   const std::string node = "users/" + me + "/Watched";
   HostileSocket listener(server_.port());
   ASSERT_EQ(listener.Call("auth.resume", {{"token", token_}})["ok"], true);
@@ -119,6 +124,10 @@ TEST_F(FloodTest, ManyListenersShareOneEncodedEvent) {
   for (int i = 0; i < 20000; ++i)  // a response and a first db.value each
     if (!listener.Next().is_null()) ++answered;
   ASSERT_EQ(answered, 20000);
+  // A link that reads nothing is closed after a few seconds without pongs, so the
+  // writer connects only now.
+  HostileSocket writer(server_.port());
+  ASSERT_EQ(writer.Call("auth.resume", {{"token", token_}})["ok"], true);
   const std::int64_t before = server_.PeakResidentBytes();
   HealthWatch watch(server_.port());
   ASSERT_EQ(writer.Call("db.set", {{"path", node}, {"value", std::string(50000, 'w')}})["ok"], true);

@@ -1,9 +1,12 @@
-// The only file of the client that includes Boost.Beast.
+// The only file of the client that includes Boost.Beast for WebSocket links.
 #include "platform/client/websocket_transport.h"
 
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
+#include <mutex>
+#include <type_traits>
 #include <thread>
 
 #include <boost/asio/connect.hpp>
@@ -11,8 +14,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "platform/services/service_error.h"
 #include "platform/services/wire/frame.h"
@@ -25,33 +31,20 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url) {
-  constexpr std::string_view scheme = "ws://";
-  if (url.substr(0, scheme.size()) != scheme) return std::nullopt;
-  url.remove_prefix(scheme.size());
-  WebSocketAddress a;
-  size_t slash = url.find('/');
-  std::string_view hostPort = url.substr(0, slash);
-  a.path = slash == std::string_view::npos ? "/ws" : std::string(url.substr(slash));
-  if (a.path == "/") a.path = "/ws";
-  size_t colon = hostPort.rfind(':');
-  if (colon == std::string_view::npos) {
-    a.host = std::string(hostPort);
-    a.port = "80";
-  } else {
-    a.host = std::string(hostPort.substr(0, colon));
-    a.port = std::string(hostPort.substr(colon + 1));
-    if (a.port.empty() || a.port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  }
-  if (a.host.empty()) return std::nullopt;
-  return a;
+  return ParseLinkAddress(url, "ws", "wss", "/ws");
 }
 
 namespace {
 
+// One link over `Next`: a plain TCP stream, or TLS over one.
+template <class Next>
 class WebSocketTransport final : public Transport {
+  static constexpr bool kTls = !std::is_same_v<Next, beast::tcp_stream>;
+
  public:
-  WebSocketTransport(std::string url, WebSocketOptions options)
-      : url_(std::move(url)), options_(options), work_(asio::make_work_guard(ioc_)), resolver_(ioc_), ws_(ioc_) {}
+  WebSocketTransport(std::string url, WebSocketOptions options, WebSocketAddress addr, asio::ssl::context* tls)
+      : url_(std::move(url)), options_(std::move(options)), addr_(std::move(addr)),
+        work_(asio::make_work_guard(ioc_)), resolver_(ioc_), ws_(MakeStream(ioc_, tls)) {}
 
   ~WebSocketTransport() override {
     // Stops the worker; handlers still pending are dropped, never run.
@@ -93,13 +86,12 @@ class WebSocketTransport final : public Transport {
   }
 
  private:
+  static websocket::stream<Next> MakeStream(asio::io_context& ioc, asio::ssl::context* tls) {
+    if constexpr (kTls) return websocket::stream<Next>(ioc, *tls);
+    else return websocket::stream<Next>(ioc);
+  }
+
   void Resolve() {
-    auto addr = ParseWebSocketAddress(url_);
-    if (!addr) {
-      Finish(Error(ServiceError::Unreachable, "not a ws:// address: " + url_));
-      return;
-    }
-    addr_ = *addr;
     resolver_.async_resolve(addr_.host, addr_.port, [this](beast::error_code ec, tcp::resolver::results_type results) {
       if (ec) return Fail("resolve " + addr_.host, ec);
       auto& layer = beast::get_lowest_layer(ws_);
@@ -109,14 +101,37 @@ class WebSocketTransport final : public Transport {
         // Requests are small frames sent back to back: do not hold them for coalescing.
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-        Handshake();
+        if constexpr (kTls) SecureHandshake();
+        else Handshake();
       });
     });
   }
 
+  // The server's certificate must verify against the trust and name the host (or
+  // address) dialled; the name also goes out for servers with several certificates.
+  void SecureHandshake() {
+    if constexpr (kTls) {
+      auto& tls = ws_.next_layer();
+      if (!IsAddress(addr_.host)) SSL_set_tlsext_host_name(tls.native_handle(), addr_.host.c_str());
+      tls.set_verify_callback(asio::ssl::host_name_verification(addr_.host));
+      beast::get_lowest_layer(ws_).expires_after(Timeout());
+      tls.async_handshake(asio::ssl::stream_base::client, [this](beast::error_code ec) {
+        if (ec) return Fail("TLS with " + addr_.host, ec);
+        Handshake();
+      });
+    }
+  }
+
+  static bool IsAddress(const std::string& host) {
+    boost::system::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+  }
+
   void Handshake() {
     beast::get_lowest_layer(ws_).expires_after(Timeout());
-    ws_.async_handshake(addr_.host + ":" + addr_.port, addr_.path, [this](beast::error_code ec) {
+    std::string host = addr_.host.find(':') != std::string::npos ? "[" + addr_.host + "]" : addr_.host;
+    ws_.async_handshake(host + ":" + addr_.port, addr_.target, [this](beast::error_code ec) {
       if (ec) return Fail("handshake", ec);
       beast::get_lowest_layer(ws_).expires_never();
       // A peer that stays silent (no frame, no pong) for the idle time is taken for
@@ -150,8 +165,10 @@ class WebSocketTransport final : public Transport {
     }
     writing_ = true;
     ws_.async_write(asio::buffer(out_.front()), [this](beast::error_code ec, size_t) {
-      out_.pop_front();
+      // A link that failed meanwhile (its read saw the peer go) has emptied the queue.
+      if (finished_) return;
       if (ec) return Fail("write", ec);
+      out_.pop_front();
       WriteNext();
     });
   }
@@ -183,7 +200,7 @@ class WebSocketTransport final : public Transport {
   asio::io_context ioc_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   tcp::resolver resolver_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Next> ws_;
   beast::flat_buffer in_;
   std::deque<std::string> out_;
   bool writing_ = false;
@@ -194,10 +211,70 @@ class WebSocketTransport final : public Transport {
   std::thread thread_;
 };
 
+// A transport that reports Unreachable at Start and makes no link at all.
+class RefusedTransport final : public Transport {
+ public:
+  explicit RefusedTransport(std::string why) : why_(std::move(why)) {}
+  void Start(FrameHandler, StateHandler onState) override {
+    onState(LinkState::Closed, Error(ServiceError::Unreachable, why_));
+  }
+  bool Send(std::string) override { return false; }
+  void Close() override {}
+
+ private:
+  std::string why_;
+};
+
+// The TLS settings of the wss:// links, one per trust (made once: loading the
+// system's store costs more than a link).
+std::shared_ptr<asio::ssl::context> ClientTls(const TlsTrust& trust, std::string& error) {
+  static std::mutex mu;
+  static std::map<std::string, std::shared_ptr<asio::ssl::context>> made;
+  std::lock_guard lock(mu);
+  auto& ctx = made[trust.caFile];
+  if (!ctx) {
+    auto fresh = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+    error = ConfigureClientTls(*fresh, trust);
+    if (!error.empty()) {
+      made.erase(trust.caFile);
+      return nullptr;
+    }
+    ctx = fresh;
+  }
+  return ctx;
+}
+
+// Keeps the TLS settings alive as long as the link that uses them.
+class TlsTransport final : public Transport {
+ public:
+  TlsTransport(std::shared_ptr<asio::ssl::context> ctx, std::unique_ptr<Transport> inner)
+      : ctx_(std::move(ctx)), inner_(std::move(inner)) {}
+  ~TlsTransport() override { inner_.reset(); }
+  void Start(FrameHandler f, StateHandler s) override { inner_->Start(std::move(f), std::move(s)); }
+  bool Send(std::string frame) override { return inner_->Send(std::move(frame)); }
+  void Close() override { inner_->Close(); }
+
+ private:
+  std::shared_ptr<asio::ssl::context> ctx_;
+  std::unique_ptr<Transport> inner_;
+};
+
 }  // namespace
 
 std::unique_ptr<Transport> MakeWebSocketTransport(std::string url, WebSocketOptions options) {
-  return std::make_unique<WebSocketTransport>(std::move(url), options);
+  auto addr = ParseWebSocketAddress(url);
+  if (!addr) return std::make_unique<RefusedTransport>("not a ws:// or wss:// address: " + url);
+  if (std::string why = RefusedPlainLink(*addr, "wss"); !why.empty()) return std::make_unique<RefusedTransport>(why);
+  if (!addr->tls) {
+    return std::make_unique<WebSocketTransport<beast::tcp_stream>>(std::move(url), std::move(options), *addr, nullptr);
+  }
+  std::string error;
+  auto ctx = ClientTls(options.trust, error);
+  if (!ctx) return std::make_unique<RefusedTransport>(error);
+  auto* raw = ctx.get();
+  return std::make_unique<TlsTransport>(
+      std::move(ctx), std::make_unique<WebSocketTransport<beast::ssl_stream<beast::tcp_stream>>>(
+                          std::move(url), std::move(options), *addr, raw));
 }
 
 }  // namespace khela

@@ -1,29 +1,31 @@
 #pragma once
-// The WebSocket transport to khela-server: "ws://host:port" (path "/ws" unless the
-// address names one). Its I/O runs on a worker thread of its own; it does not
-// reconnect. A link that cannot be made reports Closed with ServiceError::Unreachable
-// (refused, no route, name unknown, handshake refused, or no answer within the
-// connect timeout); a link that drops later, or whose peer answers neither frames nor
-// pings for 10 s, reports Closed with ServiceError::LinkLost.
+// The WebSocket transport to khela-server: "ws://host:port" or, over TLS,
+// "wss://host:port" (path "/ws" unless the address names one). Its I/O runs on a
+// worker thread of its own; it does not reconnect. A link that cannot be made reports
+// Closed with ServiceError::Unreachable (refused, no route, name unknown, TLS or
+// handshake refused, a certificate that does not verify, a plain ws:// address of
+// another machine, or no answer within the connect timeout); a link that drops later,
+// or whose peer answers neither frames nor pings for 10 s, reports Closed with
+// ServiceError::LinkLost.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/client/link_address.h"
+#include "platform/client/tls_trust.h"
 #include "platform/client/transport.h"
 
 namespace khela {
 
 struct WebSocketOptions {
   double connectTimeoutSeconds = 5.0;
+  TlsTrust trust;  // for wss:// links
 };
 
-struct WebSocketAddress {
-  std::string host;
-  std::string port;
-  std::string path;
-};
-// Accepts "ws://host[:port][/path]" (port 80 by default, path "/ws" by default).
+using WebSocketAddress = LinkAddress;
+// Accepts "ws://host[:port][/path]" and "wss://..." (ports 80 and 443 by default, path
+// "/ws" by default; an IPv6 host in brackets).
 std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url);
 
 // An address that does not parse gives a transport that reports Unreachable at Start.
