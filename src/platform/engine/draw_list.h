@@ -38,6 +38,10 @@ struct DrawCommand {
   bool wrap = true;
   bool bold = false;
   std::optional<Rect> clip;  // screen rectangle outside which nothing is painted
+  // Triangles: a convex polygon (screen pixels) that masks them; empty: no mask. The
+  // triangles show inside it, or only outside it when maskOutside is set.
+  std::vector<Vec2> mask;
+  bool maskOutside = false;
 };
 
 class DrawList {
