@@ -1,6 +1,7 @@
 #include "platform/client/ads/house_ad_service.h"
 
 #include "accounts/accounts_fixture.h"
+#include "ads/ads_initializer.h"
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
 #include "platform/client/ads/house_ad_player.h"
@@ -224,6 +225,74 @@ TEST_F(HouseAdsTest, RewardedUnitPaysThroughItsButtonAndPopUp) {
   EXPECT_EQ(rewarded.i, paid);
   EXPECT_EQ(Coin(id), 50 + paid);
   ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));  // the next ad is loaded
+}
+
+TEST_F(HouseAdsTest, InitialisationRetriesEverySecondWithTheReasonUntilTheServerIsBack) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  server.SetRefusing(true);
+  d.link->Close();
+  d.Frames(2);
+  GameObject& units = d.engine->CreateObject("Units");
+  GameObject& rewardedObject = d.engine->CreateObject("RewardedAds");
+  RewardedAds& rewarded = rewardedObject.AddComponent<RewardedAds>();
+  GameObject& initObject = d.engine->CreateObject("AdsInitializer");
+  initObject.SetActive(false);
+  AdsInitializer& init = initObject.AddComponent<AdsInitializer>();
+  init._Log = &units.AddComponent<Text>();
+  init.rewardedAds = &rewarded;
+  initObject.SetActive(true);
+  ASSERT_TRUE(d.RunUntil([&] { return !init._Log->text.empty(); }));
+  EXPECT_EQ(init._Log->text.rfind("Ad service failed: INTERNAL_ERROR - The ad server cannot be reached", 0), 0u)
+      << init._Log->text;
+  d.Frames(60 * 3);
+  EXPECT_GE(init.attempts(), 3);
+  EXPECT_LE(init.attempts(), 5);  // about one a second, not one a frame
+  server.SetRefusing(false);
+  ASSERT_TRUE(d.RunUntil([&] { return init._Log->text == "Ad service ready"; }, 60 * 40));
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->IsReady(ads::kRewardedUnit); }));
+}
+
+TEST_F(HouseAdsTest, AFreshAdWaitsWhileWatingIsSet) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  GameObject& root = d.engine->CreateObject("Menu");
+  root.AddComponent<Canvas>();
+  Button& button = d.engine->CreateObject("RewardedAd", root).AddComponent<Button>();
+  GameObject& rewardedObject = d.engine->CreateObject("RewardedAds");
+  rewardedObject.SetActive(false);
+  RewardedAds& rewarded = rewardedObject.AddComponent<RewardedAds>();
+  rewarded._showAdButton = &button;
+  rewarded.Wating = true;
+  rewardedObject.SetActive(true);
+  rewarded.LoadAd();
+  ASSERT_TRUE(d.RunUntil([&] { return d.service->IsReady(ads::kRewardedUnit); }));
+  d.Frames(30);
+  EXPECT_FALSE(button.interactable);
+  rewarded.Wait();
+  d.Frames(1);
+  EXPECT_TRUE(button.interactable);
+}
+
+TEST(InterstitialTest, TheUnitFollowsThePlatform) {
+  struct Case { bool iPhone; const char* unit; };
+  const Case cases[] = {{true, "Interstitial_iOS"}, {false, "Interstitial_Android"}};
+  for (const Case& c : cases) {
+    Engine e;
+    GameObject& o = e.CreateObject("Interstitial");
+    o.SetActive(false);
+    Interstitial& unit = o.AddComponent<Interstitial>();
+    unit.runningOnIPhone = c.iPhone;
+    o.SetActive(true);
+    EXPECT_EQ(unit._adUnitId, c.unit);
+    // A second unit removes its object; the first stays the instance.
+    GameObject& again = e.CreateObject("Interstitial");
+    again.AddComponent<Interstitial>();
+    e.Tick(1.0 / 60.0);
+    EXPECT_EQ(Interstitial::Instance(e), &unit);
+    EXPECT_EQ(e.FindComponents<Interstitial>(true).size(), 1u);
+  }
 }
 
 }  // namespace

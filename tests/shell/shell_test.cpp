@@ -16,6 +16,7 @@
 #include "platform/storage/save_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "shell/game_canvas.h"
 #include "support/scratch_dir.h"
 
 namespace khela {
@@ -183,6 +184,10 @@ TEST_F(ShellTest, BackOutsideARoomLoadsTheMenuAndNoNetworkShowsWhenTheNetworkGoe
   engine.Tick(1.0 / 60.0);
   EXPECT_EQ(engine.activeScene().index, 1);
   first.shell->RestartGame();
+  engine.Tick(1.0 / 60.0);
+  EXPECT_EQ(engine.activeScene().index, 1);
+  Load(2);
+  engine.CreateObject("GameCanvas").AddComponent<GameCanvas>().Back();  // the board's own way back
   engine.Tick(1.0 / 60.0);
   EXPECT_EQ(engine.activeScene().index, 1);
   EXPECT_FALSE(first.noNetwork->activeSelf());

@@ -39,6 +39,10 @@ struct DrawCommand {
   bool bold = false;
   bool display = false;  // the display face (titles, the logo) instead of the interface face
   std::optional<Rect> clip;  // screen rectangle outside which nothing is painted
+  // Triangles: a convex polygon (screen pixels) that masks them; empty: no mask. The
+  // triangles show inside it, or only outside it when maskOutside is set.
+  std::vector<Vec2> mask;
+  bool maskOutside = false;
 };
 
 class DrawList {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/mask_clip.h"
 #include "platform/media/image.h"
 #include "platform/sdl/text_layout.h"
 
@@ -125,9 +126,15 @@ struct Painter::Impl {
 
   void Triangles(const DrawCommand& cmd) {
     if (cmd.vertices.size() < 3) return;
+    // A masked command is cut to its side of the mask before it is painted.
+    std::vector<DrawVertex> cut;
+    if (!cmd.mask.empty())
+      cut = ClipToMask(cmd.vertices, cmd.mask, cmd.maskOutside ? MaskSide::Outside : MaskSide::Inside);
+    const std::vector<DrawVertex>& source = cmd.mask.empty() ? cmd.vertices : cut;
+    if (source.size() < 3) return;
     std::vector<SDL_Vertex> v;
-    v.reserve(cmd.vertices.size());
-    for (const auto& d : cmd.vertices) v.push_back({{d.pos.x, d.pos.y}, ToSdl(d.color), {d.uv.x, d.uv.y}});
+    v.reserve(source.size());
+    for (const auto& d : source) v.push_back({{d.pos.x, d.pos.y}, ToSdl(d.color), {d.uv.x, d.uv.y}});
     SDL_Texture* tex = cmd.texture ? ImageTex(cmd.texture) : nullptr;
     int n = static_cast<int>(v.size() - v.size() % 3);
     SDL_RenderGeometry(renderer, tex, v.data(), n, nullptr, 0);
