@@ -20,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "server/core/server_core.h"
 #include "server/core/session.h"
+#include "server/db/database.h"
 #include "server/http/http_routes.h"
 
 namespace khela {
@@ -599,6 +600,9 @@ void HttpServer::Serve(ServerCore& core) {
   for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();
   for (auto& t : threads) t.join();
+  // Writes still waiting for their commit finish now, while their sessions' loop
+  // still exists to take (and drop) their answers.
+  core.database().Flush();
 }
 
 void HttpServer::Stop() {
