@@ -3,10 +3,12 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/layer.h"
 
 namespace khela {
 
 bool BoardCovered(Engine& engine) {
+  if (!engine.Get<LayerStack>().Open().empty()) return true;
   for (BoardCover* c : engine.FindComponents<BoardCover>())
     if (c->gameObject().activeInHierarchy()) return true;
   return false;

@@ -33,6 +33,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image_widget.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
@@ -41,6 +43,7 @@
 #include "shell/camera_setup.h"
 #include "scenes/board_theme.h"
 #include "scenes/sound_toggle.h"
+#include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
 #include "board/board_input.h"
 #include "shell/sound_manager.h"
@@ -422,9 +425,11 @@ void BuildBoardScene(Engine& e) {
   Button& menu = AddButton(e, canvasObj, "MenuButton", "Menu", {0, 0}, kInk.WithAlpha(0.85f));
   RectTransform::Of(menu.gameObject()).Place({1, 1}, {-150, -80}, {240, 100});
 
-  GameObject& resultPanel = e.CreateObject("ResultPanel", canvasObj);
-  RectTransform::Of(resultPanel).Place({0.5f, 0.5f}, {0, 0}, {1080, 1920});
-  resultPanel.AddComponent<ImageWidget>(Color::Black().WithAlpha(0.55f));  // dims and stops the board
+  // The result panel opens as a layer over the whole screen (its scrim dims the board);
+  // the match is over, so the back key does not close it.
+  Layer& resultLayer = ui_kit::Overlay(e, canvasObj, "ResultPanel");
+  resultLayer.scrim = theme::kScrim;
+  GameObject& resultPanel = resultLayer.gameObject();
   resultPanel.AddComponent<BoardCover>();
   GameObject& resultShadow = e.CreateObject("Shadow", resultPanel);
   RectTransform::Of(resultShadow).Place({0.5f, 0.5f}, {12, -16}, {880, 640});
@@ -456,9 +461,11 @@ void BuildBoardScene(Engine& e) {
   back.onClick.Add([&result] { result.GoToMainMenu(); });
   resultPanel.SetActive(false);
 
-  GameObject& dialogPanel = e.CreateObject("QuestionDialog", canvasObj);
-  RectTransform::Of(dialogPanel).Place({0.5f, 0.5f}, {0, 0}, {900, 720});
-  dialogPanel.AddComponent<ImageWidget>(kPanel);
+  // The end-game question is a layer too. The back key asks it and never dismisses it,
+  // so the layer is not closed by Escape.
+  Layer& dialogLayer = ui_kit::Dialog(e, canvasObj, "QuestionDialog", {900, 720});
+  dialogLayer.closesOnEscape = false;
+  GameObject& dialogPanel = dialogLayer.gameObject();
   dialogPanel.AddComponent<BoardCover>();
   QuestionDialog& dialog = dialogPanel.AddComponent<QuestionDialog>();
   dialog.textMsg = &AddLabel(e, dialogPanel, "textMsg", "", 52, {0.5f, 1}, {0, -150}, {820, 200});

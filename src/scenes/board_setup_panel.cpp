@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_widget.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -76,9 +77,13 @@ Toggle& Choice(Engine& e, GameObject& parent, const char* name, const char* capt
 BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
   using namespace ui_kit;
   using board_theme::kColours;
-  GameObject& panel = Panel(e, canvas, "BoardSetup", Color::Black().WithAlpha(0.6f));  // stops the menu
-  GameObject& card = Panel(e, panel, "Card", board_theme::kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1000});
+  // A layer over the whole menu (its scrim dims it); Escape closes it like Back.
+  Layer& layer = Overlay(e, canvas, "BoardSetup");
+  GameObject& panel = layer.gameObject();
+  GameObject& card = Card(e, panel, "Card", {0, 0}, {960, 1000}, {0.5f, 0.5f});
   BoardSetup& setup = panel.AddComponent<BoardSetup>();
+  layer.closesOnEscape = true;
+  layer.onEscape = [&setup] { setup.Close(); };
   setup.title = &Label(e, card, "SetupTitle", BoardSetup::kComputerTitle, board_theme::kTitleFont * 0.75f, {0, -60},
                        {900, 100});
   setup.title->bold = true;
@@ -105,7 +110,7 @@ BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
   setup.colours = &colours;
 
   ButtonWith(e, card, "BoardSetupPlay", "Play", {0, -720}, [&setup] { setup.Play(); }, {600, 120});
-  ButtonWith(e, card, "BoardSetupBack", "Back", {0, -860}, [&setup] { setup.Close(); }, {600, 110});
+  ButtonWith(e, card, "BoardSetupBack", "Back", {0, -860}, [&setup] { setup.Close(); }, {600, 110}, ButtonKind::Quiet);
   panel.SetActive(false);
   return setup;
 }

@@ -88,10 +88,11 @@ TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) 
 
   for (int i = 0; i < 60 * 60 * 60 && !m.result->Over(); ++i) m.engine.Tick(kStep);
   ASSERT_TRUE(m.result->Over());
-  m.engine.Tick(kStep);
+  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the panel has eased in
   const Image end = Picture(m, "board_result.png");
   const Rect ribbon = RectTransform::Of(*m.engine.Find("Canvas/ResultPanel/Card/Ribbon")).ScreenRect();
-  const Color got = end.GetPixel(static_cast<int>(ribbon.min.x + 8), static_cast<int>(ribbon.min.y + 8));
+  // Left of the title, half way down (the card's corners are rounded).
+  const Color got = end.GetPixel(static_cast<int>(ribbon.min.x + 20), static_cast<int>(ribbon.Center().y));
   EXPECT_TRUE(Near(got, board_theme::kColours[static_cast<int>(m.result->Winner())]))
       << got.r << " " << got.g << " " << got.b;
 }
@@ -99,12 +100,13 @@ TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) 
 TEST(BoardPictureTest, TheInGameMenuShowsTheQuestionWithTheSoundSwitchOverTheBoard) {
   BoardMatch m(BoardMode::TwoHumans);
   m.Click("Canvas/MenuButton");
+  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the menu has eased in
   const Image img = Picture(m, "board_menu.png");
   ASSERT_GT(img.width(), 0);
   for (const char* path : {"Canvas/QuestionDialog/Yes", "Canvas/QuestionDialog/No", "Canvas/QuestionDialog/SoundToggle"}) {
     const Rect r = RectTransform::Of(*m.engine.Find(path)).ScreenRect();
-    const Color corner = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.min.y + 6));
-    EXPECT_FALSE(Near(corner, board_theme::kPanel)) << path << " is painted";
+    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 10), static_cast<int>(r.Center().y));
+    EXPECT_FALSE(Near(edge, board_theme::kPanel)) << path << " is painted";
   }
 }
 
@@ -119,7 +121,7 @@ TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
   });
   e.LoadSceneNow(1);
   setup->Open(true);
-  e.Tick(kStep);
+  for (int i = 0; i < 30; ++i) e.Tick(kStep);  // the panel has eased in
   std::string error;
   auto painter = OffscreenPainter::Create(static_cast<int>(e.screenSize().x), static_cast<int>(e.screenSize().y), error);
   ASSERT_TRUE(painter) << error;
@@ -132,8 +134,8 @@ TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
   const char* names[4] = {"BlueColour", "RedColour", "GreenColour", "YellowColour"};
   for (int k = 0; k < 4; ++k) {
     const Rect r = RectTransform::Of(*e.Find(std::string("Canvas/BoardSetup/Card/") + names[k])).ScreenRect();
-    const Color corner = img.GetPixel(static_cast<int>(r.min.x + 4), static_cast<int>(r.min.y + 4));
-    EXPECT_TRUE(Near(corner, board_theme::kColours[k])) << names[k];
+    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.Center().y));
+    EXPECT_TRUE(Near(edge, board_theme::kColours[k])) << names[k] << ": " << edge.r << " " << edge.g << " " << edge.b;
   }
 }
 
