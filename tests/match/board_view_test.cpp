@@ -12,6 +12,7 @@
 #include "platform/media/sprite_renderer.h"
 #include "platform/media/audio_source.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/board_art.h"
@@ -161,7 +162,7 @@ TEST(DiceFaceTest, ADieRestsBeforeItsFirstThrowTumblesForItsSecondAndShowsTheNum
 // What a cover over the board lets through: a tap on an offered token (under the
 // dialog or beside it), a tap on the open die and the L key over it.
 TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
-  enum class Cover { None, Dialog, Result };
+  enum class Cover { None, Dialog, Result, OtherLayer };
   enum class Act { TapTokenUnderDialog, TapTokenBesideDialog, TapDie, KeyL };
   struct Case {
     Cover cover;
@@ -173,6 +174,7 @@ TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
       {Cover::Dialog, Act::TapTokenBesideDialog, false}, {Cover::Dialog, Act::TapDie, false},
       {Cover::Dialog, Act::KeyL, false},                {Cover::Result, Act::TapTokenBesideDialog, false},
       {Cover::Result, Act::TapDie, false},              {Cover::Result, Act::KeyL, false},
+      {Cover::OtherLayer, Act::TapTokenBesideDialog, false}, {Cover::OtherLayer, Act::KeyL, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("cover " + std::to_string(static_cast<int>(c.cover)) + " act " +
@@ -188,6 +190,11 @@ TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
     GameObject& dialog = m.engine.FindComponent<GamePlayUIManager>()->questionDialog->gameObject();
     if (c.cover == Cover::Dialog) m.engine.FindComponent<GamePlayUIManager>()->AskToEnd();
     if (c.cover == Cover::Result) m.result->resultPanel->SetActive(true);
+    if (c.cover == Cover::OtherLayer) {  // a pop-up of another screen, small and off the board
+      GameObject& popUp = m.engine.CreateObject("PopUp", *m.engine.Find("Canvas"));
+      RectTransform::Of(popUp).Place({0.5f, 1}, {0, -60}, {200, 80});
+      popUp.AddComponent<Layer>();
+    }
     m.engine.Tick(kStep);
     // Blue's top-left home slot lies under the dialog's card; the bottom-right one beside it.
     Token& target = m.Blue(c.act == Act::TapTokenUnderDialog ? 0 : 3);
