@@ -2,6 +2,8 @@
 // Exits 0 when FILE is a PNG of WIDTH x HEIGHT pixels that is not one flat colour (it
 // holds at least kMinColours distinct colours) and every probed pixel has the given
 // colour, within a small tolerance. Otherwise prints what it found and exits 1.
+// khela_png_check --make FILE WIDTH HEIGHT RRGGBB RRGGBB
+// Writes a test picture instead: the first colour left of its diagonal, the second right.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +26,24 @@ int Fail(const std::string& why) {
 
 }  // namespace
 
+int Make(char** argv) {
+  int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+  unsigned a = std::strtoul(argv[5], nullptr, 16), b = std::strtoul(argv[6], nullptr, 16);
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return Fail("bad size");
+  khela::Image image(w, h, khela::Color::White());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned c = x * h < y * w + w * h / 2 ? a : b;
+      image.SetPixel(x, y, khela::Color::RGB8(c >> 16 & 255, c >> 8 & 255, c & 255));
+    }
+  std::vector<uint8_t> png = khela::EncodePng(image);
+  std::ofstream out(argv[2], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return out ? 0 : Fail(std::string("cannot write ") + argv[2]);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "--make") return Make(argv);
   if (argc < 4) return Fail("usage: khela_png_check FILE WIDTH HEIGHT [X,Y=RRGGBB ...]");
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) return Fail(std::string("cannot read ") + argv[1]);

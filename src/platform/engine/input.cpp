@@ -11,11 +11,12 @@ struct KeyEntry {
   std::string_view name;
 };
 
-constexpr std::array<KeyEntry, 14> kNamed{{
+constexpr std::array<KeyEntry, 16> kNamed{{
     {Key::Escape, "Escape"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
     {Key::Tab, "Tab"}, {Key::Space, "Space"}, {Key::Delete, "Delete"}, {Key::Left, "Left"},
     {Key::Right, "Right"}, {Key::Up, "Up"}, {Key::Down, "Down"}, {Key::Home, "Home"},
-    {Key::End, "End"}, {Key::Shift, "Shift"}, {Key::Unknown, "Unknown"},
+    {Key::End, "End"}, {Key::PageUp, "PageUp"}, {Key::PageDown, "PageDown"}, {Key::Shift, "Shift"},
+    {Key::Unknown, "Unknown"},
 }};
 
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -82,6 +83,9 @@ void Input::Latch() {
   keysDownQueued_.clear();
   keysUpQueued_.clear();
   typedNow_ = std::exchange(typedQueued_, {});
+  wheelNow_ = std::exchange(wheelQueued_, 0.0f);
 }
+
+void Input::FeedWheel(float notches) { wheelQueued_ += notches; }
 
 }  // namespace khela

@@ -14,6 +14,7 @@ enum class Key {
   Unknown, Escape, Return, Backspace, Tab, Space, Delete, Left, Right, Up, Down, Home, End, Shift,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  PageUp, PageDown,
 };
 
 // "Escape", "Return", "L", "5"... Unknown for anything else.
@@ -31,6 +32,8 @@ class Input {
   bool KeyHeld(Key k) const { return keysHeld_.count(k) > 0; }
   const std::string& TypedText() const { return typedNow_; }
   bool AnyKeyPressed() const { return !keysPressedNow_.empty(); }
+  // Wheel notches this frame: positive away from the player (scroll up), negative towards.
+  float WheelDelta() const { return wheelNow_; }
 
   // --- feeding: applied at the next frame ---
   void FeedPointerMove(Vec2 screen);
@@ -39,6 +42,7 @@ class Input {
   void FeedKeyDown(Key k);
   void FeedKeyUp(Key k);
   void FeedText(std::string_view utf8);
+  void FeedWheel(float notches);
 
   // Called by the engine at the start of a frame.
   void Latch();
@@ -48,12 +52,14 @@ class Input {
   bool held_ = false, pressedNow_ = false, releasedNow_ = false;
   std::set<Key> keysHeld_, keysPressedNow_;
   std::string typedNow_;
+  float wheelNow_ = 0;
 
   // queued since the last latch
   Vec2 nextPosition_;
   bool heldNext_ = false, pressQueued_ = false, releaseQueued_ = false;
   std::set<Key> keysDownQueued_, keysUpQueued_;
   std::string typedQueued_;
+  float wheelQueued_ = 0;
 };
 
 }  // namespace khela

@@ -26,6 +26,8 @@ Key KeyFromKeycode(int32_t keycode) {
     case SDLK_END: return Key::End;
     case SDLK_LSHIFT: return Key::Shift;
     case SDLK_RSHIFT: return Key::Shift;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
     default: return Key::Unknown;
   }
 }

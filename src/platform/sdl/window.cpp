@@ -126,6 +126,10 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         in.FeedPointerRelease(ToPixels(window, renderer, e.button.x, e.button.y));
       break;
+    case SDL_MOUSEWHEEL:
+      in.FeedWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -static_cast<float>(e.wheel.y)
+                                                               : static_cast<float>(e.wheel.y));
+      break;
     // Touch: the first finger down is the pointer until it lifts.
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -20,7 +20,14 @@ for _ in $(seq 1 100); do grep -q "ready on" "$OUT/server.log" 2>/dev/null && br
 port=$(sed -n 's/.*ready on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$OUT/server.log" | head -n1)
 [ -n "$port" ] || fail "server did not get ready"
 
-sed -e "s#@OUT@#$OUT#g" -e "s#@SMS@#$OUT/server/outbox/sms#g" "$HERE/screens.jsonl" >"$OUT/screens.jsonl"
+# A folder of 25 two-coloured pictures (160 x 100) and one sub-folder for the picker.
+mkdir -p "$OUT/pictures/sub"
+for i in $(seq 0 24); do
+  "$CHECK" --make "$OUT/pictures/$(printf 'p%02d.png' "$i")" 160 100 "$(printf '%02x6040' $((40 + i * 8)))" 2f5fa0 ||
+    fail "test picture"
+done
+sed -e "s#@OUT@#$OUT#g" -e "s#@SMS@#$OUT/server/outbox/sms#g" -e "s#@PICS@#$OUT/pictures#g" \
+  "$HERE/screens.jsonl" >"$OUT/screens.jsonl"
 export SDL_AUDIODRIVER=dummy
 # The window system's libraries leave allocations behind at exit (see the app's window tests).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -33,4 +40,6 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "http://127
 "$CHECK" "$OUT/register.png" 540 960 5,5=1f5c45 400,310=ffffff || fail "registration screenshot"
 "$CHECK" "$OUT/otp.png" 540 960 5,5=0f2c22 370,420=ffffff || fail "code panel screenshot"
 "$CHECK" "$OUT/menu.png" 540 960 5,5=1f5c45 330,700=ffffff || fail "menu screenshot"
+"$CHECK" "$OUT/picker.png" 540 960 || fail "picker screenshot"
+"$CHECK" "$OUT/crop.png" 540 960 || fail "crop screenshot"
 echo "screenshots: ok"

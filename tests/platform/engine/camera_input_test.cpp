@@ -49,8 +49,18 @@ TEST(Input, PressesAndKeysLastOneFrame) {
   EXPECT_FALSE(in.KeyHeld(Key::L));
 }
 
+TEST(Input, WheelNotchesAddUpForOneFrame) {
+  Input in;
+  in.FeedWheel(1);
+  in.FeedWheel(2);
+  in.Latch();
+  EXPECT_FLOAT_EQ(in.WheelDelta(), 3);
+  in.Latch();
+  EXPECT_FLOAT_EQ(in.WheelDelta(), 0);
+}
+
 TEST(Input, KeyNamesRoundTrip) {
-  for (const char* name : {"Escape", "Return", "Backspace", "L", "Z", "0", "9", "Space"})
+  for (const char* name : {"Escape", "Return", "Backspace", "L", "Z", "0", "9", "Space", "PageUp", "PageDown"})
     EXPECT_EQ(KeyName(KeyFromName(name)), name);
   EXPECT_EQ(KeyFromName("Enter"), Key::Return);
   EXPECT_EQ(KeyFromName("NoSuchKey"), Key::Unknown);
