@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::error_code made;
-  std::filesystem::create_directories(cli.data_dir, made);
+  // The folder holds the database, the outbox and uploads: the server's user only.
+  if (std::filesystem::create_directories(cli.data_dir, made))
+    std::filesystem::permissions(cli.data_dir, std::filesystem::perms::owner_all, made);
   std::string error;
   auto lock = DataFolderLock::Take(cli.data_dir, error);
   if (!lock) {

@@ -1,6 +1,9 @@
 #include "server/db/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -329,7 +332,29 @@ class Database::Impl : public DbTxn {
   sqlite3* handle() override { return db; }
 };
 
+namespace {
+
+// The tree holds players' records, password hashes and session tokens: the database and
+// its -wal and -shm files are readable by the server's user only. SQLite gives the side
+// files the main file's mode, so the main file is made (or tightened to) 0600 before
+// SQLite opens it; side files left by an older run are tightened too.
+void KeepOwnerOnly(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    (void)::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path side = file;
+    side += suffix;
+    (void)::chmod(side.c_str(), 0600);  // absent is fine
+  }
+}
+
+}  // namespace
+
 Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
+  KeepOwnerOnly(file);
   auto open = [&](sqlite3** conn) {
     if (sqlite3_open_v2(file.c_str(), conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
