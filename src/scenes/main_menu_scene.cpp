@@ -90,7 +90,7 @@ void BuildMainMenuScene(Engine& engine) {
   PlayerIdCard& idCard = idRow.AddComponent<PlayerIdCard>();
   Label(engine, idRow, "PlayerIdLabel", "Your ID", theme::kTypeCaption - 6, {0, -38}, {450, 36}, theme::kInkMuted)
       .alignment = TextAnchor::MiddleLeft;
-  idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 5, {0, -82}, {450, 44});
+  idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 9, {0, -82}, {450, 44});
   idCard.idText->alignment = TextAnchor::MiddleLeft;
   idCard.idText->wrap = false;
   idCard.idText->bold = true;

@@ -60,7 +60,7 @@ AllCanvas& BuildShell(Engine& engine) {
 
   // The way back from the match scene; the handler shows it there only.
   Button& back = ButtonWith(engine, root, "Back", "Back", {0, 0}, [&shell] { shell.Back(); }, {220, 100});
-  RectTransform::Of(back.gameObject()).Place({0, 1}, {130, -230}, {220, 100});
+  RectTransform::Of(back.gameObject()).Place({0, 1}, {130, -75}, {220, 100});  // top left, above the turn banner
   back.gameObject().SetActive(false);
   shell.SetReturn(&back.gameObject());
 

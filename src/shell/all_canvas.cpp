@@ -37,6 +37,9 @@ void AllCanvas::OnStart() {
     return;
   }
   slot = this;
+  // The scene the shell starts in gets the bar and the way back it would get on a load
+  // (a run may open the match scene first); the ads wait for the next scene load.
+  ShowForScene(engine().activeScene().index);
   ListenToRooms();
 }
 
@@ -62,10 +65,14 @@ void AllCanvas::OnUpdate() {
   if (!engine().platform().InternetReachable() && NoNetwork) NoNetwork->SetActive(true);
 }
 
-void AllCanvas::OnSceneLoaded(int index) {
+void AllCanvas::ShowForScene(int index) {
   if (Down) Down->SetActive(index == kMainMenu);
   // The return button is the match scene's way back to the menu.
   if (Return) Return->SetActive(index == kMatch);
+}
+
+void AllCanvas::OnSceneLoaded(int index) {
+  ShowForScene(index);
   if (index == kMainMenu) {
     if (RewardedAds* rewarded = RewardedAds::Instance(engine())) rewarded->LoadAd();
     if (Interstitial* interstitial = Interstitial::Instance(engine())) interstitial->ShowAd();

@@ -40,6 +40,7 @@ class AllCanvas : public Component {
   void RestartGame();
   // The room service's left-room event.
   void OnLeftRoom();
+  void ShowForScene(int index);
   void OnSceneLoaded(int index);
   bool duplicate() const { return duplicate_; }
 

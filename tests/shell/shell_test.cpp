@@ -108,6 +108,12 @@ class ShellTest : public ::testing::Test {
   ShellObjects first{};
 };
 
+TEST_F(ShellTest, AShellStartingInTheMatchSceneHidesTheDownBarAtOnce) {
+  engine.LoadSceneNow(2);
+  engine.Tick(1.0 / 60.0);
+  EXPECT_FALSE(first.down->activeSelf());
+}
+
 TEST_F(ShellTest, SceneLoadsRunTheAdsOfEachScene) {
   engine.LoadSceneNow(0);
   engine.Tick(1.0 / 60.0);
