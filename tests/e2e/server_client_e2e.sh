@@ -8,43 +8,15 @@ set -euo pipefail
 SERVER=$1
 CLIENT=$2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/khela-e2e-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; echo "--- server log ---" >&2; cat "$work"/server*.log >&2 2>/dev/null || true; exit 1; }
-
-# Blocks until FILE holds a line matching the extended regex PATTERN (at most
-# SECONDS), then stops its reader: `timeout` passes the TERM on to its tail.
-await_line() {
-  local file=$1 pattern=$2 seconds=${3:-10} found=1 line fd reader
-  exec {fd}< <(exec timeout "$seconds" tail -n +1 -F "$file" 2>/dev/null)
-  reader=$!
-  while IFS= read -r -u "$fd" line; do
-    if [[ $line =~ $pattern ]]; then found=0; break; fi
-  done
-  kill "$reader" 2>/dev/null || true
-  exec {fd}<&-
-  return $found
-}
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_init server-client
 
 port=$("$CLIENT" free-port)
-base="http://127.0.0.1:$port"
-url="ws://127.0.0.1:$port"
 data="$work/data"
 app="$work/app"
 
 start_server() {
-  local log=$1
-  "$SERVER" --listen "127.0.0.1:$port" --data-dir "$data" --public-url "$base" >"$log" 2>&1 &
-  server_pid=$!
-  pids+=("$server_pid")
-  await_line "$log" "ready on" 10 || fail "server did not get ready"
+  e2e_start_server "$SERVER" "$1" --data-dir "$data" --public-url "http://127.0.0.1:$port"
 }
 
 start_server "$work/server1.log"
@@ -79,7 +51,7 @@ cmp -s "$work/pic.png" "$work/pic.back" || fail "downloaded bytes differ from th
 curl -sS -N --max-time 20 -H @"$work/auth.hdr" -H 'Accept: text/event-stream' \
   "$base/db/users/$player/Status" >"$work/sse.txt" 2>"$work/sse.err" &
 sse_pid=$!
-pids+=("$sse_pid")
+e2e_track "$sse_pid"
 await_line "$work/sse.txt" '^event: value' 10 || fail "no first SSE event"
 out=$(timeout 30 "$CLIENT" set "$url" "$app" Status '"changed over ws"') || fail "set: $out"
 await_line "$work/sse.txt" 'changed over ws' 10 || fail "SSE stream did not see the change: $(cat "$work/sse.txt")"
@@ -88,7 +60,7 @@ kill "$sse_pid" 2>/dev/null || true
 # 4. SIGKILL during writes; every acknowledged write survives the restart.
 timeout 60 "$CLIENT" writes "$url" "$app" 1000000 >"$work/acks.txt" 2>"$work/writes.err" &
 writer_pid=$!
-pids+=("$writer_pid")
+e2e_track "$writer_pid"
 await_line "$work/acks.txt" '^ACK 200$' 30 || fail "writer made no progress: $(tail -3 "$work/acks.txt")"
 kill -9 "$server_pid"
 wait "$server_pid" 2>/dev/null || true

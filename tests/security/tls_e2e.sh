@@ -8,15 +8,8 @@ set -euo pipefail
 SERVER=$1
 CLIENT=$2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/khela-tls-e2e-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- server log ---" >&2; cat "$work"/server.log >&2 2>/dev/null || true; exit 1; }
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_init tls
 
 # A self-signed certificate for this machine's names, valid for a day.
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
@@ -25,11 +18,7 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
 chmod 600 "$work/key.pem"
 
 port=$("$CLIENT" free-port)
-"$SERVER" --listen "127.0.0.1:$port" --data-dir "$work/data" --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" \
-  >"$work/server.log" 2>&1 &
-pids+=("$!")
-# Waits (at most 20 s) for the ready line; the reader stops with the match.
-timeout 20 grep -q -m1 "ready on" <(timeout 20 tail -n +1 -F "$work/server.log" 2>/dev/null) || true
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/data" --tls-cert "$work/cert.pem" --tls-key "$work/key.pem"
 grep -q "ready on 127.0.0.1:$port (HTTPS and WSS)" "$work/server.log" || fail "server not ready over TLS"
 base="https://127.0.0.1:$port"
 url="wss://127.0.0.1:$port"

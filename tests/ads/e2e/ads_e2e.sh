@@ -9,23 +9,9 @@ SERVER=$1
 GAME=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/khela-ads-e2e-XXXXXX")
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- game log ---" >&2; cat "$work/game.log" >&2 || true; exit 1; }
-
-"$SERVER" --listen "127.0.0.1:0" --data-dir "$work/server" --rewarded-ad-seconds 3 >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do
-  grep -q "ready on" "$work/server.log" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(sed -n 's/.*ready on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
-[ -n "$port" ] || fail "server did not get ready"
+source "$HERE/../../support/e2e_lib.sh"
+e2e_init ads
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --rewarded-ad-seconds 3
 
 run_game() {  # script
   timeout 120 "$GAME" --headless --server "http://127.0.0.1:$port" --data-dir "$work/device" --script "$1" \

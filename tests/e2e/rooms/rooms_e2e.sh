@@ -7,28 +7,18 @@ SERVER=$1
 PEER=$2
 FREEPORT=$3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/khela-rooms-e2e-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done; exit 1; }
-
+source "$(dirname "$0")/../../support/e2e_lib.sh"
+e2e_init rooms
 port=$("$FREEPORT" free-port)
-"$SERVER" --listen "127.0.0.1:$port" --data-dir "$work/data" >"$work/server.log" 2>&1 &
-pids+=($!)
-grep -q -m1 -e "ready on" < <(timeout 10 tail -n +1 -F "$work/server.log" 2>/dev/null) || fail "server did not get ready"
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/data"
 
 url="ws://127.0.0.1:$port"
 timeout 60 "$PEER" host "$url" host@example.com E2EROOM0001 100 >"$work/host.log" 2>&1 &
 host=$!
-pids+=($host)
+e2e_track "$host"
 timeout 60 "$PEER" guest "$url" guest@example.com E2EROOM0001 100 >"$work/guest.log" 2>&1 &
 guest=$!
-pids+=($guest)
+e2e_track "$guest"
 wait "$host" || fail "host peer failed"
 wait "$guest" || fail "guest peer failed"
 grep -q "^OK host 100 calls" "$work/host.log" || fail "host did not report OK"
