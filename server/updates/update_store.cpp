@@ -15,41 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/wire/json_text.h"
+#include "server/updates/update_files.h"
 
 namespace khela::updates {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-' || c == '+';
-}
-
-std::string Hex(const unsigned char* data, size_t size) {
-  std::string hex(size * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), data, size);
-  hex.pop_back();
-  return hex;
-}
-
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Writes all of `size` bytes; false with errno set on failure.
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Syncs a folder so a rename into it survives a crash.
 void SyncFolder(const fs::path& dir) {
@@ -152,13 +124,6 @@ bool IsHex(const std::string& text, std::size_t size) {
 bool IsServableName(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   for (char c : name)
-    if (!IsNameChar(c)) return false;
-  return true;
-}
-
-bool IsValidVersion(std::string_view version) {
-  if (version.empty() || version.size() > 64) return false;
-  for (char c : version)
     if (!IsNameChar(c)) return false;
   return true;
 }

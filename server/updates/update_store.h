@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/updates/update_files.h"
+
 namespace khela::updates {
 
 inline constexpr const char* kFolder = "updates";
@@ -30,9 +32,6 @@ std::optional<std::filesystem::path> ServedFile(const std::filesystem::path& dat
 // (public_url + "/updates/" + name) when it is a bare file name. nullopt when none is
 // published or it cannot be read.
 std::optional<std::string> ServedManifest(const std::filesystem::path& data_dir, const std::string& public_url);
-
-// A version a manifest may carry: 1 to 64 letters, digits, '.', '_', '-' or '+'.
-bool IsValidVersion(std::string_view version);
 
 // The operator command; returns the exit status and writes its outcome to out or err.
 // `signature` is the file khela-publish sign wrote: JSON {"version", "sha256",

@@ -13,44 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/updates/update_files.h"
+
 namespace khela::publish {
 
 namespace fs = std::filesystem;
+using updates::Hex;
+using updates::IsValidVersion;
+using updates::SystemError;
+using updates::WriteAll;
 
 namespace {
-
-std::string Hex(const unsigned char* data, size_t size) {
-  std::string hex(size * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), data, size);
-  hex.pop_back();
-  return hex;
-}
-
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The same form the server accepts for a version.
-bool IsValidVersion(const std::string& v) {
-  if (v.empty() || v.size() > 64) return false;
-  for (char c : v)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-          c == '-' || c == '+'))
-      return false;
-  return true;
-}
 
 // The whole secret key file; empty when it is missing or not exactly a key.
 std::vector<unsigned char> ReadSecretKey(const fs::path& path) {
