@@ -36,6 +36,26 @@ class HouseAdsTest : public AccountsTest {
       RunUntil([&] { return done; });
       return ok;
     }
+    // Loads `unit` and waits until it is ready.
+    bool LoadAndWait(const std::string& unit) {
+      bool loaded = false;
+      service->Load(unit, {[&](const std::string&) { loaded = true; }, {}});
+      return RunUntil([&] { return loaded; });
+    }
+    // Shows `unit` and waits until its player plays; `out` gets the outcome later.
+    struct Outcome {
+      AdShowCompletion how = AdShowCompletion::Unknown;
+      bool done = false;
+    };
+    bool ShowAndWaitPlaying(const std::string& unit, Outcome& out) {
+      AdShowCallbacks show;
+      show.complete = [&out](const std::string&, AdShowCompletion c) {
+        out.how = c;
+        out.done = true;
+      };
+      service->Show(unit, show);
+      return RunUntil([&] { return service->player() && service->player()->playing(); });
+    }
     std::unique_ptr<HouseAdService> service;
     std::string why;
   };
@@ -87,22 +107,13 @@ TEST_F(HouseAdsTest, ClosingARewardedAdEarlyPaysNothing) {
   std::string id = MakeEmailPlayer("a@b.com");
   AdDevice d(server, DeviceDir("A"), "a@b.com");
   ASSERT_TRUE(d.Init());
-  bool loaded = false;
-  d.service->Load(ads::kRewardedUnit, {[&](const std::string&) { loaded = true; }, {}});
-  ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
-  AdShowCompletion how = AdShowCompletion::Unknown;
-  bool done = false;
-  AdShowCallbacks show;
-  show.complete = [&](const std::string&, AdShowCompletion c) {
-    how = c;
-    done = true;
-  };
-  d.service->Show(ads::kRewardedUnit, show);
-  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  ASSERT_TRUE(d.LoadAndWait(ads::kRewardedUnit));
+  AdDevice::Outcome outcome;
+  ASSERT_TRUE(d.ShowAndWaitPlaying(ads::kRewardedUnit, outcome));
   Watch(d, 1.0);
   d.service->player()->Skip();
-  ASSERT_TRUE(d.RunUntil([&] { return done; }));
-  EXPECT_EQ(how, AdShowCompletion::Skipped);
+  ASSERT_TRUE(d.RunUntil([&] { return outcome.done; }));
+  EXPECT_EQ(outcome.how, AdShowCompletion::Skipped);
   EXPECT_EQ(d.service->LastReward(ads::kRewardedUnit), 0);
   EXPECT_EQ(Coin(id), "50");
 }
@@ -111,18 +122,9 @@ TEST_F(HouseAdsTest, InterstitialSkipsOnlyAfterFiveSecondsAndPaysNothing) {
   std::string id = MakeEmailPlayer("a@b.com");
   AdDevice d(server, DeviceDir("A"), "a@b.com");
   ASSERT_TRUE(d.Init());
-  bool loaded = false;
-  d.service->Load(ads::kInterstitialAndroidUnit, {[&](const std::string&) { loaded = true; }, {}});
-  ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
-  AdShowCompletion how = AdShowCompletion::Unknown;
-  bool done = false;
-  AdShowCallbacks show;
-  show.complete = [&](const std::string&, AdShowCompletion c) {
-    how = c;
-    done = true;
-  };
-  d.service->Show(ads::kInterstitialAndroidUnit, show);
-  ASSERT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+  ASSERT_TRUE(d.LoadAndWait(ads::kInterstitialAndroidUnit));
+  AdDevice::Outcome outcome;
+  ASSERT_TRUE(d.ShowAndWaitPlaying(ads::kInterstitialAndroidUnit, outcome));
   Watch(d, 4.0);
   EXPECT_EQ(d.Label("HouseAdSkipText"), "Skip in 1");
   EXPECT_FALSE(d.Get<Button>("HouseAdSkip")->interactable);
@@ -131,8 +133,8 @@ TEST_F(HouseAdsTest, InterstitialSkipsOnlyAfterFiveSecondsAndPaysNothing) {
   Watch(d, 1.1);
   EXPECT_EQ(d.Label("HouseAdSkipText"), "Skip");
   d.service->player()->Skip();
-  ASSERT_TRUE(d.RunUntil([&] { return done; }));
-  EXPECT_EQ(how, AdShowCompletion::Skipped);
+  ASSERT_TRUE(d.RunUntil([&] { return outcome.done; }));
+  EXPECT_EQ(outcome.how, AdShowCompletion::Skipped);
   EXPECT_EQ(Coin(id), "50");
 }
 
@@ -145,9 +147,10 @@ TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {
   };
   // Before initialisation.
   Seen load, show;
-  d.service->Load(ads::kRewardedUnit, {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
-                                         load = {true, std::string(ToString(e)) + " - " + m};
-                                       }});
+  AdLoadCallbacks failed_load{{}, [&](const std::string&, AdLoadError e, const std::string& m) {
+                                load = {true, std::string(ToString(e)) + " - " + m};
+                              }};
+  d.service->Load(ads::kRewardedUnit, failed_load);
   AdShowCallbacks sc;
   sc.failed = [&](const std::string&, AdShowError e, const std::string& m) {
     show = {true, std::string(ToString(e)) + " - " + m};
@@ -163,9 +166,7 @@ TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {
   ASSERT_TRUE(d.RunUntil([&] { return show.done; }));
   EXPECT_EQ(show.text, "NOT_READY - No ad is loaded for Rewarded_Android");
   load = {};
-  d.service->Load("Nope", {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
-                             load = {true, std::string(ToString(e)) + " - " + m};
-                           }});
+  d.service->Load("Nope", failed_load);
   ASSERT_TRUE(d.RunUntil([&] { return load.done; }));
   EXPECT_EQ(load.text, "INVALID_ARGUMENT - No ad unit named Nope");
   // The server goes away: the load fails with the reason and nothing is drawn.
@@ -173,9 +174,7 @@ TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {
   d.link->Close();
   d.Frames(2);
   load = {};
-  d.service->Load(ads::kRewardedUnit, {{}, [&](const std::string&, AdLoadError e, const std::string& m) {
-                                         load = {true, std::string(ToString(e)) + " - " + m};
-                                       }});
+  d.service->Load(ads::kRewardedUnit, failed_load);
   ASSERT_TRUE(d.RunUntil([&] { return load.done; }));
   EXPECT_EQ(load.text.rfind("TIMEOUT - The ad server cannot be reached", 0), 0u) << load.text;
   EXPECT_FALSE(d.service->IsReady(ads::kRewardedUnit));
