@@ -58,12 +58,16 @@ TEST(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
   player.pop_back();
   int acked = 0;
   while (acked < 150 && fgets(line, sizeof line, in)) acked = std::atoi(line);
-  kill(pid, SIGKILL);  // somewhere inside round acked + 1
+  kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  // The child ran ahead of this reader: the reports still in the pipe were
+  // acknowledged too (each line is one atomic write), and the kill landed somewhere
+  // inside the round after the last of them.
+  while (fgets(line, sizeof line, in)) acked = std::atoi(line);
   fclose(in);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
-  ASSERT_EQ(acked, 150);
+  ASSERT_GE(acked, 150);
 
   Database db(dir.path() / "khela.db");
   for (int i = 1; i <= acked; ++i) {
