@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     const bool tls = !cli.tls_cert.empty();
     config.public_url = cli.public_url.empty() ? (tls ? "https://" : "http://") + address : cli.public_url;
     config.delivery = DeliveryConfig::FromEnvironment();
+    config.sign_up_limits = cli.sign_up_limits;
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);

@@ -34,6 +34,9 @@ ForkedServer::ForkedServer(rooms::LobbyLimits limits) {
       ServerConfig config;
       config.data_dir = dir_ + "/data";
       config.minimum_password_cost = true;  // sign-ups are set-up here, not what is measured
+      // Every bench player signs up from this machine's one address.
+      config.sign_up_limits.email_per_address = 1 << 30;
+      config.sign_up_limits.email_server_wide = 1 << 30;
       ServerCore core(config);
       auto service = rooms::RoomService::Install(core, limits);
       HttpServer::Options options;

@@ -343,6 +343,7 @@ void BM_CoreRelay(benchmark::State& state) {
     ServerConfig config;
     config.data_dir = dir + "/data";
     config.minimum_password_cost = true;
+    config.sign_up_limits.email_server_wide = 1 << 30;  // every bench player signs up
     ServerCore core(config);
     auto service = rooms::RoomService::Install(core, UnlimitedCalls());
     std::atomic<int64_t> delivered{0};

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "server/auth/auth_codes.h"
-#include "server/auth/hash_pool.h"
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
@@ -43,6 +42,7 @@ AuthService::AuthService(Database& db, Outbox& outbox, SecureRandom& random, std
                          std::string public_url, bool minimum_password_cost)
     : db_(db), outbox_(outbox), random_(random), now_(std::move(now_ms)), public_url_(std::move(public_url)),
       minimum_cost_(minimum_password_cost) {
+  SetSignUpLimits(SignUpLimits{});
   db_.Transact([this](DbTxn& txn) {
     ExecSql(txn.handle(),
             "CREATE TABLE IF NOT EXISTS accounts(player_id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
@@ -69,6 +69,28 @@ AuthService::AuthService(Database& db, Outbox& outbox, SecureRandom& random, std
 }
 
 void AuthService::SetSessionIdleMs(std::int64_t ms) { session_idle_ms_ = ms; }
+
+void AuthService::SetSignUpLimits(const SignUpLimits& l) {
+  email_sign_ups_ = std::make_unique<AddressLimit>(l.email_per_address, l.email_server_wide, kHourMs);
+  phone_sends_ = std::make_unique<AddressLimit>(l.codes_per_address, l.codes_server_wide, kHourMs);
+}
+
+namespace {
+
+// Refuses (13) unless the limit takes one more for `address`.
+void TakeOrRefuse(AddressLimit& limit, const std::string& address, std::int64_t now, const char* what) {
+  switch (limit.Take(address, now)) {
+    case AddressLimit::Verdict::Taken: return;
+    case AddressLimit::Verdict::AddressFull:
+      throw OpError(auth_code::kTooManyAttempts,
+                    std::string("too many ") + what + " from this network address: try again in an hour");
+    case AddressLimit::Verdict::ServerFull:
+      throw OpError(auth_code::kTooManyAttempts,
+                    std::string("too many ") + what + " on this server right now: try again later");
+  }
+}
+
+}  // namespace
 
 std::string AuthService::NormaliseEmail(std::string_view email) {
   std::string out(email);
@@ -107,7 +129,8 @@ Account AuthService::NewSession(Session s, std::string display_name) {
   return a;
 }
 
-Account AuthService::SignUp(std::string_view email_in, std::string_view password) {
+HashStep<Account> AuthService::SignUp(std::string_view email_in, std::string_view password,
+                                     const std::string& address) {
   if (email_in.empty()) throw OpError(auth_code::kMissingEmail, "email missing");
   if (password.empty()) throw OpError(auth_code::kMissingPassword, "password missing");
   CheckEmailForm(email_in);
@@ -115,29 +138,36 @@ Account AuthService::SignUp(std::string_view email_in, std::string_view password
   std::string email = NormaliseEmail(email_in);
   // The cheap refusal before the costly hash (checked again below: sign-ups race).
   if (EmailTaken(email)) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
-  std::string hash = Hash(password);
-  Session s;
-  s.kind = AccountKind::Email;
-  s.email = email;
-  db_.Transact([&](DbTxn& txn) {
-    Query exists(txn.handle(), "SELECT 1 FROM accounts WHERE email = ?1");
-    exists.Bind(1, email);
-    if (exists.Step()) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
-    while (true) {
-      s.player_id = random_.Alnum(28);
-      Query taken(txn.handle(), "SELECT 1 FROM accounts WHERE player_id = ?1");
-      taken.Bind(1, s.player_id);
-      if (!taken.Step()) break;
-    }
-    Query ins(txn.handle(),
-              "INSERT INTO accounts(player_id, email, pw_hash, display_name, created_ms) VALUES(?1, ?2, ?3, '', ?4)");
-    ins.Bind(1, s.player_id).Bind(2, email).Bind(3, hash).Bind(4, now_());
-    ins.Run();
-  });
-  return NewSession(std::move(s), "");
+  // A sign-up is reserved before its hash, so sign-ups sent at once cannot pass the limits.
+  TakeOrRefuse(*email_sign_ups_, address, now_(), "sign-ups");
+  auto hash = std::make_shared<std::string>();
+  HashStep<Account> step;
+  step.hash = [hash, password = std::string(password), min = minimum_cost_] { *hash = HashPassword(password, min); };
+  step.finish = [this, hash, email] {
+    Session s;
+    s.kind = AccountKind::Email;
+    s.email = email;
+    db_.Transact([&](DbTxn& txn) {
+      Query exists(txn.handle(), "SELECT 1 FROM accounts WHERE email = ?1");
+      exists.Bind(1, email);
+      if (exists.Step()) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
+      while (true) {
+        s.player_id = random_.Alnum(28);
+        Query taken(txn.handle(), "SELECT 1 FROM accounts WHERE player_id = ?1");
+        taken.Bind(1, s.player_id);
+        if (!taken.Step()) break;
+      }
+      Query ins(txn.handle(),
+                "INSERT INTO accounts(player_id, email, pw_hash, display_name, created_ms) VALUES(?1, ?2, ?3, '', ?4)");
+      ins.Bind(1, s.player_id).Bind(2, email).Bind(3, *hash).Bind(4, now_());
+      ins.Run();
+    });
+    return NewSession(std::move(s), "");
+  };
+  return step;
 }
 
-Account AuthService::SignIn(std::string_view email_in, std::string_view password) {
+HashStep<Account> AuthService::SignIn(std::string_view email_in, std::string_view password) {
   if (email_in.empty()) throw OpError(auth_code::kMissingEmail, "email missing");
   if (password.empty()) throw OpError(auth_code::kMissingPassword, "password missing");
   CheckEmailForm(email_in);
@@ -162,13 +192,19 @@ Account AuthService::SignIn(std::string_view email_in, std::string_view password
   // cannot all pass the limit: a wrong password leaves it counted.
   if (!failed_sign_ins_.TryRecord(email, now))
     throw OpError(auth_code::kTooManyAttempts, "too many failed sign-ins: try again later");
-  if (!Verify(password, hash)) throw OpError(auth_code::kWrongPassword, "wrong password");
-  failed_sign_ins_.Clear(email);
-  Session s;
-  s.player_id = player;
-  s.kind = AccountKind::Email;
-  s.email = email;
-  return NewSession(std::move(s), name);
+  auto right = std::make_shared<bool>(false);
+  HashStep<Account> step;
+  step.hash = [right, password = std::string(password), hash] { *right = VerifyPassword(password, hash); };
+  step.finish = [this, right, email, player, name] {
+    if (!*right) throw OpError(auth_code::kWrongPassword, "wrong password");
+    failed_sign_ins_.Clear(email);
+    Session s;
+    s.player_id = player;
+    s.kind = AccountKind::Email;
+    s.email = email;
+    return NewSession(std::move(s), name);
+  };
+  return step;
 }
 
 std::optional<Session> AuthService::SessionForToken(std::string_view token) {
@@ -287,47 +323,39 @@ bool AuthService::ResetTokenValid(std::string_view token) {
   return ok;
 }
 
-std::string AuthService::ResetPassword(std::string_view token, std::string_view new_password) {
+HashStep<std::string> AuthService::ResetPassword(std::string_view token_in, std::string_view new_password) {
   CheckPasswordForm(new_password);
   // The cheap refusal before the costly hash (checked again when it is used).
-  if (!ResetTokenValid(token)) throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-  std::string hash = Hash(new_password);
-  std::int64_t now = now_();
-  std::string player;
-  db_.Transact([&](DbTxn& txn) {
-    std::string th = HashSecret(token);
-    Query q(txn.handle(), "SELECT player_id, expires_ms, used FROM resets WHERE token_hash = ?1");
-    q.Bind(1, th);
-    if (!q.Step() || q.Int(2) != 0 || q.Int(1) <= now)
-      throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-    player = q.Text(0);
-    Query used(txn.handle(), "UPDATE resets SET used = 1 WHERE token_hash = ?1");
-    used.Bind(1, th);
-    used.Run();
-    Query upd(txn.handle(), "UPDATE accounts SET pw_hash = ?1 WHERE player_id = ?2");
-    upd.Bind(1, hash).Bind(2, player);
-    upd.Run();
-    // A new password ends every kept sign-in of the account.
-    Query end(txn.handle(), "DELETE FROM sessions WHERE player_id = ?1");
-    end.Bind(1, player);
-    end.Run();
-  });
-  failed_sign_ins_.Clear(AccountEmail(player));
-  return player;
-}
-
-std::string AuthService::Hash(std::string_view password) {
-  std::string out;
-  if (!hash_pool_) return HashPassword(password, minimum_cost_);
-  hash_pool_->Run([&] { out = HashPassword(password, minimum_cost_); });
-  return out;
-}
-
-bool AuthService::Verify(std::string_view password, const std::string& hash) {
-  bool ok = false;
-  if (!hash_pool_) return VerifyPassword(password, hash);
-  hash_pool_->Run([&] { ok = VerifyPassword(password, hash); });
-  return ok;
+  if (!ResetTokenValid(token_in)) throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
+  auto hash = std::make_shared<std::string>();
+  HashStep<std::string> step;
+  step.hash = [hash, password = std::string(new_password), min = minimum_cost_] {
+    *hash = HashPassword(password, min);
+  };
+  step.finish = [this, hash, th = HashSecret(token_in)] {
+    std::int64_t now = now_();
+    std::string player;
+    db_.Transact([&](DbTxn& txn) {
+      Query q(txn.handle(), "SELECT player_id, expires_ms, used FROM resets WHERE token_hash = ?1");
+      q.Bind(1, th);
+      if (!q.Step() || q.Int(2) != 0 || q.Int(1) <= now)
+        throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
+      player = q.Text(0);
+      Query used(txn.handle(), "UPDATE resets SET used = 1 WHERE token_hash = ?1");
+      used.Bind(1, th);
+      used.Run();
+      Query upd(txn.handle(), "UPDATE accounts SET pw_hash = ?1 WHERE player_id = ?2");
+      upd.Bind(1, *hash).Bind(2, player);
+      upd.Run();
+      // A new password ends every kept sign-in of the account.
+      Query end(txn.handle(), "DELETE FROM sessions WHERE player_id = ?1");
+      end.Bind(1, player);
+      end.Run();
+    });
+    failed_sign_ins_.Clear(AccountEmail(player));
+    return player;
+  };
+  return step;
 }
 
 bool AuthService::EmailTaken(const std::string& email) {
@@ -350,7 +378,7 @@ std::string AuthService::AccountEmail(const std::string& player) {
   return email;
 }
 
-std::string AuthService::PhoneStart(std::string_view phone) {
+std::string AuthService::PhoneStart(std::string_view phone, const std::string& address) {
   int digits = 0;
   bool ok = !phone.empty() && phone.size() <= 32;
   for (unsigned char c : phone) {
@@ -367,6 +395,7 @@ std::string AuthService::PhoneStart(std::string_view phone) {
   std::int64_t now = now_();
   if (!phone_codes_.Allowed(number, now))
     throw OpError(auth_code::kTooManyAttempts, "too many codes for this number: try again later");
+  TakeOrRefuse(*phone_sends_, address, now, "phone codes");
   phone_codes_.Record(number, now);
   std::string vid = random_.Hex(16);
   std::string code = random_.Digits(6);

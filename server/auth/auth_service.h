@@ -4,12 +4,14 @@
 // Failures throw OpError with the sign-in codes of auth_codes.h.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "server/auth/address_limit.h"
 #include "server/auth/crypto.h"
 #include "server/auth/rate_limiter.h"
 #include "server/core/session.h"
@@ -17,7 +19,6 @@
 namespace khela {
 
 class Database;
-class HashPool;
 class Outbox;
 
 struct Account {
@@ -25,6 +26,20 @@ struct Account {
   Session session;    // player id, kind, email, phone, token hash
   std::string display_name;
   nlohmann::json ToJson(bool with_token) const;
+};
+
+// A request whose costly step, a password hash, is still to run. `hash` touches
+// nothing but its own inputs (the caller runs it on the hash pool); `finish` then
+// does the database work, throwing OpError for a refusal. The cheap checks ran
+// when it was made.
+template <class T>
+struct HashStep {
+  std::function<void()> hash;
+  std::function<T()> finish;
+  T RunHere() {
+    hash();
+    return finish();
+  }
 };
 
 class AuthService {
@@ -43,8 +58,9 @@ class AuthService {
   AuthService(Database& db, Outbox& outbox, SecureRandom& random, std::function<std::int64_t()> now_ms,
               std::string public_url, bool minimum_password_cost);
 
-  Account SignUp(std::string_view email, std::string_view password);
-  Account SignIn(std::string_view email, std::string_view password);
+  // `address`: the client's (Session::address), counted by the sign-up limits.
+  HashStep<Account> SignUp(std::string_view email, std::string_view password, const std::string& address);
+  HashStep<Account> SignIn(std::string_view email, std::string_view password);
   // A kept session: throws OpError(401) for an unknown or signed-out token.
   Account Resume(std::string_view token);
   std::optional<Session> SessionForToken(std::string_view token);
@@ -55,13 +71,15 @@ class AuthService {
   void SendPasswordReset(std::string_view email);
   bool ResetTokenValid(std::string_view token);
   // Sets the new password and ends every session of the account; returns its player id.
-  std::string ResetPassword(std::string_view token, std::string_view new_password);
+  HashStep<std::string> ResetPassword(std::string_view token, std::string_view new_password);
   // A session unused (no sign-in, resume or HTTP request) this long ends.
   void SetSessionIdleMs(std::int64_t ms);
-  // Password hashes run on this pool (never on the caller's thread); null: inline.
-  void SetHashPool(HashPool* pool) { hash_pool_ = pool; }
+  void SetSignUpLimits(const SignUpLimits& limits);
+  const AddressLimit& email_sign_ups() const { return *email_sign_ups_; }
+  const AddressLimit& phone_codes_sent() const { return *phone_sends_; }
 
-  std::string PhoneStart(std::string_view phone);  // returns the verification id
+  // Returns the verification id; `address` as for SignUp.
+  std::string PhoneStart(std::string_view phone, const std::string& address);
   Account PhoneVerify(std::string_view verification_id, std::string_view code);
 
  private:
@@ -78,12 +96,12 @@ class AuthService {
   std::string public_url_;
   bool minimum_cost_;
   std::int64_t session_idle_ms_ = 30LL * 24 * 60 * 60 * 1000;
-  HashPool* hash_pool_ = nullptr;
-  std::string Hash(std::string_view password);
-  bool Verify(std::string_view password, const std::string& hash);
   RateLimiter failed_sign_ins_{kMaxFailedSignIns, kSignInWindowMs};
   RateLimiter reset_mails_{kMaxResetMails, kHourMs};
   RateLimiter phone_codes_{kMaxPhoneCodes, kHourMs};
+  // Set before serving (SetSignUpLimits), never replaced while requests run.
+  std::unique_ptr<AddressLimit> email_sign_ups_;
+  std::unique_ptr<AddressLimit> phone_sends_;
 };
 
 }  // namespace khela

@@ -1,44 +1,55 @@
 #include "server/auth/hash_pool.h"
 
 #include <exception>
+#include <future>
 
+#include "platform/engine/log.h"
 #include "server/core/op.h"
 
 namespace khela {
 
-struct HashPool::Job {
-  const std::function<void()>* fn = nullptr;
-  std::exception_ptr error;
-  bool done = false;
-  std::condition_variable finished;
-};
-
 HashPool::HashPool(unsigned workers, std::size_t queue) : queue_limit_(queue) {
   if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  workers_ = workers;
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-HashPool::~HashPool() {
+HashPool::~HashPool() { Stop(); }
+
+void HashPool::Stop() {
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& t : threads_) t.join();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void HashPool::Submit(std::function<void()> job) {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_ || queue_.size() >= queue_limit_) {
+      ++shed_;
+      throw OpError(op_code::kBusy, "the server is busy: try again in a moment");
+    }
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
 }
 
 void HashPool::Run(const std::function<void()>& fn) {
-  Job job;
-  job.fn = &fn;
-  std::unique_lock lock(mu_);
-  if (stopping_ || queue_.size() >= queue_limit_) {
-    ++shed_;
-    throw OpError(op_code::kBusy, "the server is busy: try again in a moment");
-  }
-  queue_.push_back(&job);
-  wake_.notify_one();
-  job.finished.wait(lock, [&] { return job.done; });
-  if (job.error) std::rethrow_exception(job.error);
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> result = finished->get_future();
+  Submit([&fn, finished] {
+    try {
+      fn();
+      finished->set_value();
+    } catch (...) {
+      finished->set_exception(std::current_exception());
+    }
+  });
+  result.get();
 }
 
 std::uint64_t HashPool::shed() const {
@@ -61,20 +72,18 @@ void HashPool::Work() {
   while (true) {
     wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left to do
-    Job* job = queue_.front();
+    std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    std::exception_ptr error;
     try {
-      (*job->fn)();
+      job();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("server: a password-hash job failed: ") + e.what());
     } catch (...) {
-      error = std::current_exception();
+      Log::Error("server: a password-hash job failed");
     }
     lock.lock();
     ++ran_;
-    job->error = error;
-    job->done = true;
-    job->finished.notify_one();
   }
 }
 

@@ -34,6 +34,14 @@ bool RateLimiter::TryRecord(const std::string& key, std::int64_t now_ms) {
   return true;
 }
 
+void RateLimiter::Sweep(std::int64_t now_ms) {
+  std::lock_guard lock(mu_);
+  for (auto it = events_.begin(); it != events_.end();) {
+    Trim(it->second, now_ms);
+    it = it->second.empty() ? events_.erase(it) : std::next(it);
+  }
+}
+
 void RateLimiter::Clear(const std::string& key) {
   std::lock_guard lock(mu_);
   events_.erase(key);

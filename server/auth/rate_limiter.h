@@ -17,6 +17,8 @@ class RateLimiter {
   // Allowed and Record as one step: an attempt reserved before its (slow) check runs.
   bool TryRecord(const std::string& key, std::int64_t now_ms);
   void Clear(const std::string& key);
+  // Forgets every key with no event left inside the window.
+  void Sweep(std::int64_t now_ms);
 
  private:
   void Trim(std::deque<std::int64_t>& q, std::int64_t now_ms) const;

@@ -23,6 +23,12 @@ std::string StringOf(const nlohmann::json& req, const char* name) {
   return it->get<std::string>();
 }
 
+// A slow op's rest: the hash, then `finish` and the handler `then` makes of its outcome.
+template <class T, class Then>
+SlowStep AfterHash(HashStep<T> step, Then then) {
+  return {std::move(step.hash), [finish = std::move(step.finish), then]() -> OpHandler { return then(finish()); }};
+}
+
 }  // namespace
 
 void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const Session&)>& ends) {
@@ -35,8 +41,7 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
   if (own.SignedIn() && ends(own)) {
     const Session before = own;
     end_uses(before);
-    own = Session{};
-    own.connection = before.connection;
+    own = before.SignedOut();
   }
   // Other connections holding a session it picks. Their sessions are read and
   // reset under the connections' lock (their concurrent ops copy them under it).
@@ -52,8 +57,7 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
       std::lock_guard lock(conn_mu);
       auto it = conns.find(before.connection);
       if (it == conns.end() || it->second.session.token_hash != before.token_hash) continue;
-      it->second.session = Session{};
-      it->second.session.connection = before.connection;
+      it->second.session = before.SignedOut();
     }
     Queue(before.connection, {{"event", "auth.signedOut"}});
   }
@@ -74,32 +78,38 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
 }
 
 void ServerCoreImpl::RegisterAuthOps() {
-  // A new sign-in on a connection ends what the old session had: listeners, admin role.
-  // Resuming the session the connection already holds changes nothing.
+  // A new sign-in on a connection ends what the old session had, as a sign-out
+  // does: listeners, admin role, room seat (the sign-out handlers), so the
+  // connection never keeps a seat of another player. Resuming the session the
+  // connection already holds changes nothing.
   auto adopt = [this](OpContext& ctx, Account account) {
     Session& s = ctx.session();
     if (s.SignedIn() && s.token_hash == account.session.token_hash) return account.ToJson(true);
-    ConnectionId conn = s.connection;
-    if (conn != 0) EndListeners(conn);
-    account.session.connection = conn;
+    const Session before = s;
+    if (before.connection != 0) EndListeners(before.connection);
+    if (before.SignedIn())
+      for (auto& h : sign_out_handlers) h(before, ctx);
+    account.session.connection = before.connection;
+    account.session.address = before.address;
     account.session.admin = false;
     s = account.session;
     return account.ToJson(true);
   };
 
-  // Password hashing takes tens of milliseconds: it runs outside the core's lock,
-  // then the new session is adopted under it.
-  slow_ops["auth.signUp"] = [this, adopt](const nlohmann::json& req) -> OpHandler {
-    Account account = auth->SignUp(StringOf(req, "email"), StringOf(req, "password"));
+  // Password hashing takes tens of milliseconds: it runs on the hash pool, then the
+  // new session is adopted under the core's lock.
+  auto adopting = [adopt](Account account) -> OpHandler {
     return [adopt, account](OpContext& ctx) { return adopt(ctx, account); };
   };
-  slow_ops["auth.signIn"] = [this, adopt](const nlohmann::json& req) -> OpHandler {
-    Account account = auth->SignIn(StringOf(req, "email"), StringOf(req, "password"));
-    return [adopt, account](OpContext& ctx) { return adopt(ctx, account); };
+  slow_ops["auth.signUp"] = [this, adopting](const nlohmann::json& req, const Session& s) {
+    return AfterHash(auth->SignUp(StringOf(req, "email"), StringOf(req, "password"), s.address), adopting);
+  };
+  slow_ops["auth.signIn"] = [this, adopting](const nlohmann::json& req, const Session&) {
+    return AfterHash(auth->SignIn(StringOf(req, "email"), StringOf(req, "password")), adopting);
   };
   ops["auth.resume"] = [this, adopt](OpContext& ctx) { return adopt(ctx, auth->Resume(ctx.StringArg("token"))); };
   ops["auth.phoneStart"] = [this](OpContext& ctx) {
-    return nlohmann::json{{"verificationId", auth->PhoneStart(ctx.OptionalStringArg("phone"))}};
+    return nlohmann::json{{"verificationId", auth->PhoneStart(ctx.OptionalStringArg("phone"), ctx.session().address)}};
   };
   ops["auth.phoneVerify"] = [this, adopt](OpContext& ctx) {
     return adopt(ctx, auth->PhoneVerify(ctx.OptionalStringArg("verificationId"), ctx.OptionalStringArg("code")));
@@ -109,12 +119,14 @@ void ServerCoreImpl::RegisterAuthOps() {
     return nlohmann::json::object();
   };
   // A new password ends every session of the account, wherever it is in use.
-  slow_ops["auth.resetPassword"] = [this](const nlohmann::json& req) -> OpHandler {
-    std::string player = auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password"));
-    return [this, player](OpContext& ctx) {
-      EndSessions(ctx, [&player](const Session& s) { return s.player_id == player; });
-      return nlohmann::json::object();
-    };
+  slow_ops["auth.resetPassword"] = [this](const nlohmann::json& req, const Session&) {
+    return AfterHash(auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password")),
+                     [this](std::string player) -> OpHandler {
+                       return [this, player](OpContext& ctx) {
+                         EndSessions(ctx, [&player](const Session& s) { return s.player_id == player; });
+                         return nlohmann::json::object();
+                       };
+                     });
   };
   // Signing out ends the token everywhere: every connection that resumed it, the
   // event streams opened with it.
@@ -123,9 +135,7 @@ void ServerCoreImpl::RegisterAuthOps() {
     auth->SignOut(s);
     if (s.connection != 0) EndListeners(s.connection);
     if (!s.SignedIn() || s.token_hash.empty()) {
-      ConnectionId conn = s.connection;
-      s = Session{};
-      s.connection = conn;
+      s = s.SignedOut();
       return nlohmann::json::object();
     }
     const std::string token_hash = s.token_hash;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "server/auth/address_limit.h"
 #include "server/outbox/delivery.h"
 
 namespace khela {
@@ -28,6 +29,11 @@ struct ServerConfig {
   // for one (0: 4 per worker); beyond that sign-ups and sign-ins answer 503.
   unsigned hash_workers = 0;
   std::size_t hash_queue = 0;
+  // New email accounts and phone codes per client address and server-wide, per hour.
+  SignUpLimits sign_up_limits;
+  // Tests only: runs on the hash worker before each password hash (a gate that
+  // keeps hashes pending while the test looks at the rest of the server).
+  std::function<void()> before_hash;
 };
 
 }  // namespace khela

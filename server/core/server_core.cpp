@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -86,7 +87,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   auth->SetSessionIdleMs(config.session_idle_ms);
   unsigned workers = config.hash_workers ? config.hash_workers : std::max(1u, std::thread::hardware_concurrency());
   hash_pool = std::make_unique<HashPool>(workers, config.hash_queue ? config.hash_queue : 4 * workers);
-  auth->SetHashPool(hash_pool.get());
+  auth->SetSignUpLimits(config.sign_up_limits);
   files = std::make_unique<FileStore>(*db, random, config.public_url);
   wallet = std::make_unique<Wallet>(*db, now);
 }
@@ -261,38 +262,14 @@ namespace {
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
-// Runs one request with the core's lock held, except for the first phase of a
-// slow op (password hashing), which runs unlocked so it stalls nobody else.
-// `session_of` finds the live session again after that phase; `out` collects the
-// events to deliver after the response.
-nlohmann::json Execute(CoreHandle& h, Lock& lock, const std::function<Session*(ServerCoreImpl&)>& session_of,
+// Runs one request with the core's lock held. `session_of` finds the live
+// session; `out` collects the events to deliver after the response.
+nlohmann::json Execute(ServerCoreImpl& impl, const std::function<Session*(ServerCoreImpl&)>& session_of,
                        const nlohmann::json& request, Batch& out) {
-  ServerCoreImpl* impl = h.impl;
-  OpHandler second_phase;
-  if (auto op = request.find("op"); op != request.end() && op->is_string()) {
-    auto slow = impl->slow_ops.find(op->get_ref<const std::string&>());
-    if (slow != impl->slow_ops.end()) {
-      SlowOpHandler first_phase = slow->second;
-      lock.unlock();
-      try {
-        second_phase = first_phase(request);
-      } catch (...) {
-        lock.lock();
-        throw;
-      }
-      lock.lock();
-      impl = h.impl;
-      if (!impl) throw OpError(op_code::kInternal, "server stopping");
-    }
-  }
-  Session* session = session_of(*impl);
+  Session* session = session_of(impl);
   if (!session) throw OpError(op_code::kInternal, "connection closed");
   BatchScope scope(out, nullptr);
-  if (second_phase) {
-    Ctx ctx(*impl, *session, request);
-    return second_phase(ctx);
-  }
-  return impl->RunOp(session->connection, *session, request);
+  return impl.RunOp(session->connection, *session, request);
 }
 
 std::string OpNameFor(ServerCoreImpl& impl, const nlohmann::json& request) {
@@ -303,6 +280,79 @@ std::string OpNameFor(ServerCoreImpl& impl, const nlohmann::json& request) {
 }
 
 }  // namespace
+
+const SlowOpHandler* ServerCoreImpl::SlowOp(const nlohmann::json& request) const {
+  auto op = request.find("op");
+  if (op == request.end() || !op->is_string()) return nullptr;
+  auto it = slow_ops.find(op->get_ref<const std::string&>());
+  return it == slow_ops.end() ? nullptr : &it->second;
+}
+
+bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, const nlohmann::json& request,
+                               std::function<Session*(ServerCoreImpl&)> live, SlowAnswer answer,
+                               std::function<void()> done) {
+  Batch none;
+  SlowStep step;
+  try {
+    step = op(request, session);
+  } catch (const OpError& e) {
+    answer(nullptr, &e, none);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("server: a sign-in request failed: ") + e.what());
+    OpError internal(op_code::kInternal, "internal error");
+    answer(nullptr, &internal, none);
+    return true;
+  }
+  auto job = [h = handle, step = std::move(step), request, live = std::move(live), answer, done,
+              gate = config.before_hash] {
+    std::optional<OpError> failure;
+    OpHandler handler;
+    try {
+      if (gate) gate();
+      step.hash();
+      handler = step.finish();
+    } catch (const OpError& e) {
+      failure = e;
+    } catch (const std::exception& e) {
+      Log::Error(std::string("server: a sign-in request failed: ") + e.what());
+      failure = OpError(op_code::kInternal, "internal error");
+    }
+    {
+      Lock lock(h->mu);
+      ServerCoreImpl* impl = h->impl;
+      if (impl) {
+        Batch out;
+        nlohmann::json result;
+        Session* s = failure ? nullptr : live(*impl);
+        if (!failure && !s) failure = OpError(op_code::kInternal, "connection closed");
+        if (!failure) {
+          try {
+            BatchScope scope(out, nullptr);
+            Ctx ctx(*impl, *s, request);
+            result = handler(ctx);
+          } catch (const OpError& e) {
+            failure = e;
+            out.clear();
+          } catch (const std::exception& e) {
+            Log::Error(std::string("server: a sign-in request failed: ") + e.what());
+            failure = OpError(op_code::kInternal, "internal error");
+            out.clear();
+          }
+        }
+        answer(std::move(result), failure ? &*failure : nullptr, out);
+      }
+    }
+    if (done) done();
+  };
+  try {
+    hash_pool->Submit(std::move(job));
+  } catch (const OpError& e) {
+    answer(nullptr, &e, none);
+    return true;
+  }
+  return false;
+}
 
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
   Session closed;
@@ -338,6 +388,7 @@ void ServerCoreImpl::CloseConnection(ConnectionId id) {
 
 ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandle>()) {
   impl_ = std::make_unique<ServerCoreImpl>(*this, std::move(config));
+  impl_->handle = handle_;
   // Changes reach listeners without the core's lock: the writer's thread (or the
   // database's notifier) matches and encodes them under the listeners' lock only.
   ServerCoreImpl* impl = impl_.get();
@@ -358,6 +409,9 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
            "# HELP khela_password_hash_queue_limit Hashes that may wait for a worker.\n"
            "# TYPE khela_password_hash_queue_limit gauge\n"
            "khela_password_hash_queue_limit " + std::to_string(impl->hash_pool->queue_limit()) + "\n"
+           "# HELP khela_password_hash_waiting Hashes waiting for a worker now.\n"
+           "# TYPE khela_password_hash_waiting gauge\n"
+           "khela_password_hash_waiting " + std::to_string(impl->hash_pool->waiting()) + "\n"
            "# HELP khela_password_hash_shed_total Requests refused with 503 because hashing was full.\n"
            "# TYPE khela_password_hash_shed_total counter\n"
            "khela_password_hash_shed_total " + std::to_string(impl->hash_pool->shed()) + "\n"
@@ -365,10 +419,30 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
            "# TYPE khela_password_hashes_total counter\n"
            "khela_password_hashes_total " + std::to_string(impl->hash_pool->ran()) + "\n";
   });
+  impl_->metrics.AddSource([impl = impl_.get()] {
+    std::string limits =
+        "# HELP khela_sign_up_limit Sign-ups (kind email: new accounts, phone: codes sent) allowed per hour.\n"
+        "# TYPE khela_sign_up_limit gauge\n";
+    std::string refused =
+        "# HELP khela_sign_up_refused_total Sign-ups refused by a limit.\n"
+        "# TYPE khela_sign_up_refused_total counter\n";
+    for (auto [kind, limit] : {std::pair{"email", &impl->auth->email_sign_ups()},
+                               std::pair{"phone", &impl->auth->phone_codes_sent()}}) {
+      std::string k = std::string("{kind=\"") + kind + "\",per=\"";
+      limits += "khela_sign_up_limit" + k + "address\"} " + std::to_string(limit->per_address()) + "\n";
+      limits += "khela_sign_up_limit" + k + "server\"} " + std::to_string(limit->server_wide()) + "\n";
+      refused += "khela_sign_up_refused_total" + k + "address\"} " + std::to_string(limit->refused_by_address()) + "\n";
+      refused += "khela_sign_up_refused_total" + k + "server\"} " + std::to_string(limit->refused_by_server()) + "\n";
+    }
+    std::string text = limits + refused;
+    return text;
+  });
   handle_->impl = impl_.get();
 }
 
 ServerCore::~ServerCore() {
+  // Sign-ins still hashing finish (and answer) while everything they use exists.
+  impl_->hash_pool->Stop();
   // Writes still awaiting their commit are answered before anything closes.
   impl_->db->Flush();
   std::lock_guard lock(handle_->mu);
@@ -382,16 +456,17 @@ ServerCore::~ServerCore() {
   handle_->impl = nullptr;
 }
 
-std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push) {
-  return ConnectFrames([push = std::move(push)](OutgoingFrame f) { push(f.Text()); });
+std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push, std::string address) {
+  return ConnectFrames([push = std::move(push)](OutgoingFrame f) { push(f.Text()); }, std::move(address));
 }
 
-std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push) {
+std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push, std::string address) {
   std::lock_guard lock(impl_->conn_mu);
   ConnectionId id = impl_->next_conn++;
   ConnState st;
   st.push = std::move(push);
   st.session.connection = id;
+  st.session.address = std::move(address);
   impl_->conns.emplace(id, std::move(st));
   impl_->metrics.ConnectionOpened();
   return std::shared_ptr<ServerConnection>(new ServerConnection(handle_, id));
@@ -441,6 +516,19 @@ bool ServerCore::Push(ConnectionId to, nlohmann::json event) { return impl_->Que
 
 nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request) {
   auto start = std::chrono::steady_clock::now();
+  if (impl_->SlowOp(request)) {
+    // Waits here for the hash (this thread holds no lock meanwhile); CallAsync does not.
+    std::promise<std::pair<nlohmann::json, std::exception_ptr>> answered;
+    auto outcome = answered.get_future();
+    CallAsync(session, request, [&answered, &session](nlohmann::json result, std::exception_ptr failure,
+                                                      const Session& after) {
+      session = after;
+      answered.set_value({std::move(result), failure});
+    });
+    auto [result, failure] = outcome.get();
+    if (failure) std::rethrow_exception(failure);
+    return result;
+  }
   const OpHandler* concurrent = impl_->ConcurrentOp(request);
   Lock lock(handle_->mu, std::defer_lock);
   if (!concurrent) lock.lock();
@@ -455,7 +543,7 @@ nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request)
       Ctx ctx(*impl_, session, request);
       result = (*concurrent)(ctx);
     } else {
-      result = Execute(*handle_, lock, [&session](ServerCoreImpl&) { return &session; }, request, out);
+      result = Execute(*impl_, [&session](ServerCoreImpl&) { return &session; }, request, out);
     }
   } catch (const OpError& e) {
     code = e.code;
@@ -470,6 +558,30 @@ nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request)
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (failure) std::rethrow_exception(failure);
   return result;
+}
+
+void ServerCore::CallAsync(Session session, nlohmann::json request,
+                           std::function<void(nlohmann::json result, std::exception_ptr failure, const Session& after)> done) {
+  const SlowOpHandler* slow = impl_->SlowOp(request);
+  if (!slow) {
+    try {
+      nlohmann::json result = Call(session, request);
+      done(std::move(result), nullptr, session);
+    } catch (...) {
+      done(nullptr, std::current_exception(), session);
+    }
+    return;
+  }
+  auto start = std::chrono::steady_clock::now();
+  auto held = std::make_shared<Session>(std::move(session));
+  std::string op_name = OpNameFor(*impl_, request);
+  auto answer = [this, held, done, op_name, start](nlohmann::json result, const OpError* failure, Batch& out) {
+    impl_->Flush(out);
+    impl_->metrics.Record(op_name, failure ? failure->code : 0,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    done(std::move(result), failure ? std::make_exception_ptr(*failure) : nullptr, *held);
+  };
+  impl_->StartSlow(*slow, *held, request, [held](ServerCoreImpl&) { return held.get(); }, answer, nullptr);
 }
 
 std::optional<Session> ServerCore::SessionForToken(std::string_view token) {
@@ -576,6 +688,31 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
   if (!impl) return true;
   const OpHandler* concurrent = frame_error ? nullptr : impl->ConcurrentOp(request);
   if (concurrent) return impl->RunConcurrent(id_, *concurrent, request, id, start, std::move(done));
+  if (const SlowOpHandler* slow = frame_error ? nullptr : impl->SlowOp(request)) {
+    Session copy;
+    {
+      std::lock_guard conns(impl->conn_mu);
+      auto cit = impl->conns.find(id_);
+      if (cit == impl->conns.end() || cit->second.closed) return true;
+      copy = cit->second.session;
+    }
+    ConnectionId me = id_;
+    auto live = [me](ServerCoreImpl& core) -> Session* {
+      std::lock_guard conns(core.conn_mu);
+      auto it = core.conns.find(me);
+      return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
+    };
+    std::string op_name = OpNameFor(*impl, request);
+    auto answer = [impl, me, id, op_name, start](nlohmann::json result, const OpError* failure, Batch& out) {
+      nlohmann::json response = failure ? ErrorFrame(id, failure->code, failure->what())
+                                        : nlohmann::json{{"id", id}, {"ok", true}, {"result", std::move(result)}};
+      impl->Deliver(me, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+      impl->Flush(out);
+      impl->metrics.Record(op_name, failure ? failure->code : 0,
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    return impl->StartSlow(*slow, copy, request, live, answer, std::move(done));
+  }
 
   Lock lock(handle_->mu);
   impl = handle_->impl;
@@ -599,7 +736,7 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
       auto it = core.conns.find(me);
       return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
     };
-    nlohmann::json result = Execute(*handle_, lock, session_of, request, out);
+    nlohmann::json result = Execute(*impl, session_of, request, out);
     response = {{"id", id}, {"ok", true}, {"result", std::move(result)}};
   } catch (const OpError& e) {
     code = e.code;

@@ -3,6 +3,7 @@
 // access rules and listeners, sign-in, wallet, files and metrics. The HTTP and
 // WebSocket front and the tests drive it through ServerConnection.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,10 +40,11 @@ class ServerCore {
   ServerCore& operator=(const ServerCore&) = delete;
 
   // A new connection. `push` receives every outgoing frame (responses and events).
-  std::shared_ptr<ServerConnection> Connect(PushFn push);
+  // `address` is the client's network address (Session::address).
+  std::shared_ptr<ServerConnection> Connect(PushFn push, std::string address = "");
   // The same, with each frame in its shared form (the socket front: an event that
   // many listeners get is held once, whatever the number of copies queued).
-  std::shared_ptr<ServerConnection> ConnectFrames(FramePushFn push);
+  std::shared_ptr<ServerConnection> ConnectFrames(FramePushFn push, std::string address = "");
 
   // Adds an op ("room.join"). Throws std::logic_error if the name is taken.
   void RegisterOp(std::string op, OpHandler handler);
@@ -71,6 +73,11 @@ class ServerCore {
   // connection (the HTTP routes). Returns the result or throws OpError; counted in
   // the metrics like a WebSocket op.
   nlohmann::json Call(Session& session, const nlohmann::json& request);
+  // The same without waiting: an op that hashes a password answers later, from a
+  // hash worker; any other op at once. `done` gets the result or the failure, and
+  // the session as the op left it.
+  void CallAsync(Session session, nlohmann::json request,
+                 std::function<void(nlohmann::json result, std::exception_ptr failure, const Session& after)> done);
   // The session of a session token (HTTP "Authorization: Bearer"), or nullopt.
   std::optional<Session> SessionForToken(std::string_view token);
 

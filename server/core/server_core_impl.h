@@ -36,9 +36,16 @@ namespace khela {
 
 class ServerCoreImpl;
 
-// An op whose first phase runs without the core's lock (password hashing); it
-// returns the second phase, which runs under the lock like any op.
-using SlowOpHandler = std::function<OpHandler(const nlohmann::json& request)>;
+// An op with a password hash in its middle. Its handler makes the cheap checks on
+// the caller's thread, without the core's lock, on a copy of the session, and
+// returns the rest: `hash` runs on a hash-pool worker, then `finish` (database work)
+// on that worker, and the handler `finish` returns runs under the core's lock on
+// the live session, like any op. No network thread waits meanwhile.
+struct SlowStep {
+  std::function<void()> hash;
+  std::function<OpHandler()> finish;
+};
+using SlowOpHandler = std::function<SlowStep(const nlohmann::json& request, const Session& session)>;
 
 // Shared by the core and its connections; `impl` is cleared when the core goes.
 // `mu` is the core's lock: ops run under it, except the concurrent ones (db.*,
@@ -148,6 +155,17 @@ class ServerCoreImpl {
   bool RunConcurrent(ConnectionId conn, const OpHandler& handler, const nlohmann::json& request,
                      const nlohmann::json& id, std::chrono::steady_clock::time_point start,
                      std::function<void()> done);
+
+  // The slow op a request names, or null.
+  const SlowOpHandler* SlowOp(const nlohmann::json& request) const;
+  // Starts a slow op. `answer` gets the result, or the failure, and the events the
+  // op queued: at once when the op is refused before its hash (then this returns
+  // true), else later on a hash-pool worker with the core's lock held, followed by
+  // `done`. `live` finds the session the op changes (null: the connection is gone).
+  using SlowAnswer = std::function<void(nlohmann::json result, const OpError* failure, Batch& out)>;
+  bool StartSlow(const SlowOpHandler& op, const Session& session, const nlohmann::json& request,
+                 std::function<Session*(ServerCoreImpl&)> live, SlowAnswer answer, std::function<void()> done);
+  std::shared_ptr<CoreHandle> handle;  // the owner's, for work that finishes later
 
   void RegisterDbOps();
   void RegisterAuthOps();

@@ -18,8 +18,18 @@ struct Session {
   std::string phone;            // phone accounts: the number exactly as typed (= player_id)
   std::string token_hash;       // hash of the session token (never the token itself)
   bool admin = false;           // granted by admin.unlock
+  // The client's network address as the socket front saw it (the TCP peer; an IPv6
+  // peer by its /64), which the sign-up limits count; "" for in-process links.
+  std::string address;
 
   bool SignedIn() const { return !player_id.empty(); }
+  // The same connection with nobody signed in (after a sign-out).
+  Session SignedOut() const {
+    Session s;
+    s.connection = connection;
+    s.address = address;
+    return s;
+  }
 };
 
 }  // namespace khela

@@ -77,14 +77,44 @@ nlohmann::json ParseBody(const HttpRequest& req) {
   return ParseJsonChecked(req.body, kMaxHttpBodyBytes);
 }
 
-nlohmann::json AuthCall(ServerCore& core, const std::string& op, const nlohmann::json& body,
-                        std::initializer_list<const char*> keys) {
+// The op request an /auth/ route makes of its body's `keys`.
+nlohmann::json AuthRequest(const std::string& op, const nlohmann::json& body, std::initializer_list<const char*> keys) {
   if (!body.is_object()) throw OpError(op_code::kBadRequest, "the body is a JSON object");
   nlohmann::json request = {{"op", op}};
   for (const char* k : keys)
     if (body.contains(k)) request[k] = body[k];
+  return request;
+}
+
+// An /auth/ request runs for nobody signed in, from the client's address.
+Session AuthSession(const HttpRequest& req) {
   Session s;
-  return core.Call(s, request);
+  s.address = req.peer;
+  return s;
+}
+
+nlohmann::json AuthCall(ServerCore& core, const HttpRequest& req, const std::string& op, const nlohmann::json& body,
+                        std::initializer_list<const char*> keys) {
+  Session s = AuthSession(req);
+  return core.Call(s, AuthRequest(op, body, keys));
+}
+
+// POST /auth/reset: the form's fields or a JSON body; `form` tells which.
+nlohmann::json ResetArgs(const HttpRequest& req, bool& form) {
+  form = req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) == 0;
+  if (!form) return ParseBody(req);
+  auto f = ParseQuery(req.body);
+  return {{"token", f["token"]}, {"password", f["password"]}};
+}
+
+// The answer to POST /auth/reset: a page for the form, JSON otherwise.
+HttpResponse ResetAnswer(bool form, const OpError* failure) {
+  if (failure) {
+    if (!form) return ErrorResponse(*failure);
+    return Page(HttpStatusForCode(failure->code), "Password not changed", "<p>" + HtmlEscape(failure->what()) + "</p>");
+  }
+  if (form) return Page(200, "Password changed", "<p>You can sign in with your new password now.</p>");
+  return Json(200, nlohmann::json::object());
 }
 
 HttpResponse ResetPage(ServerCore& core, const HttpRequest& req, const std::string& query) {
@@ -99,22 +129,14 @@ HttpResponse ResetPage(ServerCore& core, const HttpRequest& req, const std::stri
                     "\"><p><label>New password <input type=\"password\" name=\"password\" minlength=\"6\" "
                     "required></label></p><p><button type=\"submit\">Save</button></p></form>");
   }
-  bool form = req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) == 0;
-  nlohmann::json args;
-  if (form) {
-    auto f = ParseQuery(req.body);
-    args = {{"token", f["token"]}, {"password", f["password"]}};
-  } else {
-    args = ParseBody(req);
-  }
+  bool form = false;
+  nlohmann::json args = ResetArgs(req, form);
   try {
-    AuthCall(core, "auth.resetPassword", args, {"token", "password"});
+    AuthCall(core, req, "auth.resetPassword", args, {"token", "password"});
   } catch (const OpError& e) {
-    if (!form) throw;
-    return Page(HttpStatusForCode(e.code), "Password not changed", "<p>" + HtmlEscape(e.what()) + "</p>");
+    return ResetAnswer(form, &e);
   }
-  if (form) return Page(200, "Password changed", "<p>You can sign in with your new password now.</p>");
-  return Json(200, nlohmann::json::object());
+  return ResetAnswer(form, nullptr);
 }
 
 }  // namespace
@@ -219,6 +241,44 @@ std::optional<UpdateRoute> RouteUpdates(ServerCore& core, const HttpRequest& req
   return route;
 }
 
+bool HandleHttpLater(ServerCore& core, const HttpRequest& req, std::function<void(HttpResponse)> reply) {
+  if (req.method != "POST") return false;
+  auto [path, query] = SplitTarget(req.target);
+  nlohmann::json request;
+  std::function<HttpResponse(const nlohmann::json&, const OpError*)> shape = [](const nlohmann::json& result,
+                                                                               const OpError* failure) {
+    return failure ? ErrorResponse(*failure) : Json(200, result);
+  };
+  try {
+    if (path == "/auth/signup") {
+      request = AuthRequest("auth.signUp", ParseBody(req), {"email", "password"});
+    } else if (path == "/auth/signin") {
+      request = AuthRequest("auth.signIn", ParseBody(req), {"email", "password"});
+    } else if (path == "/auth/reset") {
+      bool form = false;
+      request = AuthRequest("auth.resetPassword", ResetArgs(req, form), {"token", "password"});
+      shape = [form](const nlohmann::json&, const OpError* failure) { return ResetAnswer(form, failure); };
+    } else {
+      return false;
+    }
+  } catch (const OpError& e) {
+    reply(ErrorResponse(e));
+    return true;
+  }
+  core.CallAsync(AuthSession(req), std::move(request),
+                 [reply = std::move(reply), shape](nlohmann::json result, std::exception_ptr failure, const Session&) {
+                   if (!failure) return reply(shape(result, nullptr));
+                   try {
+                     std::rethrow_exception(failure);
+                   } catch (const OpError& e) {
+                     reply(shape(nullptr, &e));
+                   } catch (...) {
+                     reply(Json(500, {{"code", 500}, {"message", "internal error"}}));
+                   }
+                 });
+  return true;
+}
+
 HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
   auto [path, query] = SplitTarget(req.target);
   try {
@@ -241,13 +301,13 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
     }
     if (path == "/auth/reset" && (req.method == "GET" || req.method == "POST")) return ResetPage(core, req, query);
     if (req.method == "POST") {
-      if (path == "/auth/signup") return Json(200, AuthCall(core, "auth.signUp", ParseBody(req), {"email", "password"}));
-      if (path == "/auth/signin") return Json(200, AuthCall(core, "auth.signIn", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/signup") return Json(200, AuthCall(core, req, "auth.signUp", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/signin") return Json(200, AuthCall(core, req, "auth.signIn", ParseBody(req), {"email", "password"}));
       if (path == "/auth/reset-mail")
-        return Json(200, AuthCall(core, "auth.sendPasswordReset", ParseBody(req), {"email"}));
-      if (path == "/auth/phone/start") return Json(200, AuthCall(core, "auth.phoneStart", ParseBody(req), {"phone"}));
+        return Json(200, AuthCall(core, req, "auth.sendPasswordReset", ParseBody(req), {"email"}));
+      if (path == "/auth/phone/start") return Json(200, AuthCall(core, req, "auth.phoneStart", ParseBody(req), {"phone"}));
       if (path == "/auth/phone/verify")
-        return Json(200, AuthCall(core, "auth.phoneVerify", ParseBody(req), {"verificationId", "code"}));
+        return Json(200, AuthCall(core, req, "auth.phoneVerify", ParseBody(req), {"verificationId", "code"}));
     }
     std::string db_path;
     if (DbPathOfTarget(req.target, db_path)) {

@@ -5,6 +5,7 @@
 // live in the socket front.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct HttpRequest {
   std::string target;  // path and query, as received ("/db/users/abc?x=1")
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  // The client's address (Session::address), set by the socket front.
+  std::string peer = {};
   std::string Header(const std::string& lower_name) const;
 };
 
@@ -35,6 +38,11 @@ struct HttpResponse {
 };
 
 HttpResponse HandleHttp(ServerCore& core, const HttpRequest& request);
+// The routes that hash a password (POST /auth/signup, /auth/signin, /auth/reset)
+// without holding the calling thread: `reply` gets the answer later, from a hash
+// worker (or at once when refused before the hash). False for any other request,
+// which HandleHttp answers.
+bool HandleHttpLater(ServerCore& core, const HttpRequest& request, std::function<void(HttpResponse)> reply);
 
 // GET /updates/<name>, public (what it serves is signed): "manifest.json" as published,
 // its package address made absolute, in `response`; any other servable name as the file

@@ -57,6 +57,22 @@ constexpr std::size_t kMaxBody = kMaxHttpBodyBytes;
 // that finds more than this queued ends the connection.
 constexpr std::size_t kMaxOutgoingBytes = 16u << 20;
 
+// The client address the sign-up limits count: the TCP peer's, an IPv4 address
+// (IPv4-mapped IPv6 read as IPv4) or an IPv6 address by its /64, the block one home
+// network gets. Headers such as X-Forwarded-For are never read, since any client
+// can write them: behind a reverse proxy every client has the proxy's address.
+std::string ClientAddress(const tcp::socket& socket) {
+  beast::error_code ec;
+  auto ep = socket.remote_endpoint(ec);
+  if (ec) return "unknown";
+  net::ip::address a = ep.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+  if (a.is_v4()) return a.to_string();
+  auto bytes = a.to_v6().to_bytes();
+  for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
+  return net::ip::address_v6(bytes).to_string() + "/64";
+}
+
 HttpRequest ToPlain(const http::request<http::string_body>& req) {
   HttpRequest out;
   out.method = std::string(req.method_string());
@@ -144,6 +160,7 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
     // destroyed from inside the core. The inbox counts every byte not yet written;
     // a frame that finds the count over the limit (a client that stopped reading)
     // ends the connection instead of growing it.
+    std::string address = ClientAddress(beast::get_lowest_layer(ws_).socket());
     conn_ = core_.ConnectFrames([weak, inbox = inbox_, ex = ws_.get_executor()](OutgoingFrame frame) {
       std::lock_guard lock(inbox->mu);
       if (inbox->overflow) return;
@@ -161,7 +178,7 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
       net::post(ex, [weak] {
         if (auto self = weak.lock()) self->DrainInbox();
       });
-    });
+    }, std::move(address));
     DoRead();
   }
 
@@ -430,6 +447,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
       return;
     }
     HttpRequest plain = ToPlain(req);
+    plain.peer = ClientAddress(beast::get_lowest_layer(stream_).socket());
     if (IsEventStreamRequest(plain)) {
       std::make_shared<SseSession<Stream>>(std::move(stream_), core_)->Run(plain);
       return;
@@ -439,6 +457,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
       else WriteFile(update->file, req.keep_alive(), req.version());
       return;
     }
+    // A password hash answers later, from its worker: this thread serves others meanwhile.
+    auto later = [self = this->shared_from_this(), keep = req.keep_alive(), version = req.version()](HttpResponse r) {
+      auto ex = self->stream_.get_executor();
+      net::post(ex, [self = std::move(self), r = std::move(r), keep, version] { self->Write(r, keep, version); });
+    };
+    if (HandleHttpLater(core_, plain, later)) return;
     Write(HandleHttp(core_, plain), req.keep_alive(), req.version());
   }
 

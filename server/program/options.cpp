@@ -55,6 +55,22 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Room calls and requests a player may send at once before the sustained rate applies")
       ->check(CLI::Range(1.0, 1000000.0))
       ->capture_default_str();
+  SignUpLimits& limits = o.sign_up_limits;
+  app.add_option("--sign-ups-per-address", limits.email_per_address,
+                 "New email accounts one client address may make per hour (the TCP peer's address; behind a "
+                 "reverse proxy every client has the proxy's)")
+      ->check(CLI::Range(1, 1 << 30))
+      ->capture_default_str();
+  app.add_option("--sign-ups-per-hour", limits.email_server_wide, "New email accounts the whole server makes per hour")
+      ->check(CLI::Range(1, 1 << 30))
+      ->capture_default_str();
+  app.add_option("--phone-codes-per-address", limits.codes_per_address,
+                 "Phone sign-in codes one client address may ask for per hour")
+      ->check(CLI::Range(1, 1 << 30))
+      ->capture_default_str();
+  app.add_option("--phone-codes-per-hour", limits.codes_server_wide, "Phone sign-in codes the whole server sends per hour")
+      ->check(CLI::Range(1, 1 << 30))
+      ->capture_default_str();
 
   ServerParseOutcome out;
   try {

@@ -3,6 +3,8 @@
 // Every flag is one line in options.cpp, with its default shown by --help.
 #include <string>
 
+#include "server/auth/address_limit.h"
+
 namespace khela {
 
 struct ServerOptions {
@@ -16,6 +18,7 @@ struct ServerOptions {
   int io_threads = 0;                  // threads serving sockets; 0: one per core
   double room_calls_per_second = 60;   // a player's sustained room call rate
   double room_call_burst = 120;        // room calls a player may send at once
+  SignUpLimits sign_up_limits;         // new accounts and phone codes per address and server-wide
 };
 
 struct ServerParseOutcome {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -26,16 +27,17 @@ namespace khela::testing {
 
 using nlohmann::json;
 
-// One connection; frames pushed to it are collected in order.
+// One connection (from `address`, as the socket front names a client); frames
+// pushed to it are collected in order.
 class Client {
  public:
-  explicit Client(ServerCore& core)
+  explicit Client(ServerCore& core, std::string address = "")
       : frames_(std::make_shared<Frames>()) {
     auto frames = frames_;
     conn_ = core.Connect([frames](std::string f) {
       std::lock_guard lock(frames->mu);
       frames->list.push_back(json::parse(f));
-    });
+    }, std::move(address));
   }
 
   // Sends a request and returns its response frame.
@@ -112,6 +114,7 @@ class CoreTest : public ::testing::Test {
     c.random_seed = 0;
     c.minimum_password_cost = true;
     c.public_url = "http://127.0.0.1:7350";
+    if (configure_) configure_(c);
     core_ = std::make_unique<ServerCore>(c);
   }
   void Reopen() {
@@ -119,6 +122,9 @@ class CoreTest : public ::testing::Test {
     core_.reset();
     Open();
   }
+
+  // What a fixture changes in the server's settings: set it, then Reopen().
+  std::function<void(ServerConfig&)> configure_;
 
   ServerCore& core() { return *core_; }
   void AdvanceMs(std::int64_t ms) { now_ += ms; }
