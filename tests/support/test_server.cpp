@@ -9,6 +9,7 @@
 
 #include "server/db/database.h"
 #include "server/db/path.h"
+#include "server/requests/request_ops.h"
 
 namespace khela {
 
@@ -31,6 +32,7 @@ TestServer::TestServer() {
   config.random_seed = 42;
   config.minimum_password_cost = true;
   core_ = std::make_unique<ServerCore>(std::move(config));
+  requests::InstallRequestOps(*core_);
 }
 
 TestServer::~TestServer() = default;
