@@ -71,8 +71,8 @@ void InstallDecisionOps(ServerCore& core) {
   core.wallet().Register(kWithdrawDecideOp, [](WalletTxn& txn, const Session&, const nlohmann::json& args) {
     return Decide(kWithdrawal, txn, args);
   });
-  core.RegisterOp(kDepositDecideOp, DecisionHandler(kDepositDecideOp));
-  core.RegisterOp(kWithdrawDecideOp, DecisionHandler(kWithdrawDecideOp));
+  core.RegisterConcurrentOp(kDepositDecideOp, DecisionHandler(kDepositDecideOp));
+  core.RegisterConcurrentOp(kWithdrawDecideOp, DecisionHandler(kWithdrawDecideOp));
 }
 
 }  // namespace khela::requests

@@ -48,12 +48,12 @@ nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohm
 void InstallFilingOps(ServerCore& core) {
   core.wallet().Register(kDepositRequestOp, FileDeposit);
   core.wallet().Register(kWithdrawRequestOp, FileWithdrawal);
-  core.RegisterOp(kDepositRequestOp, [](OpContext& ctx) -> nlohmann::json {
+  core.RegisterConcurrentOp(kDepositRequestOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json record = DepositFromArgs(ctx.request());
     return ctx.core().wallet().Run(kDepositRequestOp, caller, record);
   });
-  core.RegisterOp(kWithdrawRequestOp, [](OpContext& ctx) -> nlohmann::json {
+  core.RegisterConcurrentOp(kWithdrawRequestOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json record = WithdrawalFromArgs(ctx.request());
     return ctx.core().wallet().Run(kWithdrawRequestOp, caller, record);

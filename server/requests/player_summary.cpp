@@ -17,8 +17,21 @@ namespace {
 
 constexpr std::size_t kSummaryRows = 10;
 
+std::int64_t LastSeq(const std::vector<LedgerRow>& rows) { return rows.empty() ? 0 : rows.back().seq; }
+
 nlohmann::json Summary(ServerCore& core, const std::string& id) {
-  auto stored = core.database().Get(DbPath({"users", id, "CoinData"}));
+  // The balance and the ledger are two reads: a balance read between two equal
+  // ledgers belongs to that ledger (a balance moves only with its row), so a wallet
+  // operation committing in between is never shown as a mismatch.
+  std::vector<LedgerRow> ledger = core.wallet().Ledger(id);
+  std::optional<nlohmann::json> stored;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    stored = core.database().Get(DbPath({"users", id, "CoinData"}));
+    std::vector<LedgerRow> after = core.wallet().Ledger(id);
+    bool same = LastSeq(after) == LastSeq(ledger);
+    ledger = std::move(after);
+    if (same) break;
+  }
   bool readable = false;
   std::int64_t balance = 0;
   if (stored)
@@ -26,7 +39,6 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
       readable = true;
       balance = *parsed;
     }
-  std::vector<LedgerRow> ledger = core.wallet().Ledger(id);
   std::int64_t sum = 0;
   for (const auto& r : ledger) sum += r.delta;
   nlohmann::json rows = nlohmann::json::array();
@@ -45,7 +57,7 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
 }  // namespace
 
 void InstallPlayerSummary(ServerCore& core) {
-  core.RegisterOp(kPlayerSummaryOp, [](OpContext& ctx) -> nlohmann::json {
+  core.RegisterConcurrentOp(kPlayerSummaryOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     if (!caller.admin) throw OpError(op_code::kForbidden, "permission denied: a player's summary needs the admin role");
     std::string id = ctx.StringArg("player");

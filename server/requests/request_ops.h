@@ -2,7 +2,9 @@
 // Deposit and withdrawal requests (docs/protocol.md, "Deposit and withdrawal
 // requests"): a player files its own request, the admin role decides it, and the
 // administrator's summary shows a player's balance beside its ledger. Every step
-// that writes is one wallet operation, all or nothing.
+// that writes is one wallet operation, all or nothing. The ops run without the
+// core's lock (they use only the wallet and the database), so a commit they wait
+// for holds up no other op; the wallet's transaction is what makes each atomic.
 namespace khela {
 class ServerCore;
 }
