@@ -9,7 +9,6 @@
 
 #include "server/db/database.h"
 #include "server/db/path.h"
-#include "server/requests/request_ops.h"
 
 namespace khela {
 
@@ -32,7 +31,6 @@ TestServer::TestServer() {
   config.random_seed = 42;
   config.minimum_password_cost = true;
   core_ = std::make_unique<ServerCore>(std::move(config));
-  requests::InstallRequestOps(*core_);
 }
 
 TestServer::~TestServer() = default;
