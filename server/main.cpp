@@ -12,11 +12,13 @@
 #include "server/accounts/referral_op.h"
 #include "server/ads/ad_service.h"
 #include "server/admin/admin_commands.h"
+#include "server/admin/operator_channel.h"
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
 #include "server/http/http_server.h"
 #include "server/program/data_lock.h"
 #include "server/program/options.h"
+#include "server/requests/request_ops.h"
 #if KHELA_HAVE_ROOMS
 #include "server/rooms/room_service.h"
 #endif
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     auto core = std::make_unique<ServerCore>(config);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
+    requests::InstallRequestOps(*core);
 #if KHELA_HAVE_ROOMS
     rooms::LobbyLimits room_limits;
     room_limits.callsPerSecond = cli.room_calls_per_second;
@@ -84,8 +87,14 @@ int main(int argc, char** argv) {
     auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
 #endif
+    // Operator commands hand their writes to this server, so its listeners hear of them.
+    std::string channel_error;
+    auto operator_channel = OperatorChannel::Start(core->database(), cli.data_dir, channel_error);
+    if (!operator_channel)
+      Log::Warning("operator commands will write behind this server's back: " + channel_error);
     Log::Info("khela-server ready on " + address + (tls ? " (HTTPS and WSS)" : ""));
     front->Serve(*core);
+    operator_channel.reset();
     front.reset();
     core.reset();
     Log::Info("khela-server stopped");

@@ -2,10 +2,11 @@
 
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <ostream>
 
 #include "platform/services/wire/json_text.h"
+#include "server/admin/operator_channel.h"
+#include "server/admin/operator_writes.h"
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/updates/update_store.h"
@@ -15,15 +16,20 @@ namespace khela {
 
 namespace {
 
-std::map<std::string, std::optional<nlohmann::json>> AllBalances(DbTxn& txn) {
-  std::map<std::string, std::optional<nlohmann::json>> out;
-  auto users = txn.Get(DbPath({"users"}));
-  if (!users || !users->is_object()) return out;
-  for (const auto& [id, node] : users->items()) {
-    if (node.is_object() && node.contains("CoinData")) out[id] = node["CoinData"];
-    else out[id] = std::nullopt;
+// Hands a write to the running server, so its listeners hear of it. False when no
+// server answers (the command then writes the database itself).
+bool HandedToServer(const std::filesystem::path& dir, const nlohmann::json& request, std::ostream& out,
+                    std::ostream& err, int& status) {
+  auto answer = AskRunningServer(dir, request);
+  if (!answer) return false;
+  if (answer->value("ok", false)) {
+    out << "ok (made by the running server)\n";
+    status = 0;
+  } else {
+    err << answer->value("message", std::string("refused")) << "\n";
+    status = 1;
   }
-  return out;
+  return true;
 }
 
 int Usage(std::ostream& err) {
@@ -74,14 +80,29 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
       err << "no database in " << dir.string() << "\n";
       return 1;
     }
-    std::filesystem::create_directories(dir);
-    Database db(dir / "khela.db");
+    int status = 0;
     if (cmd == "set-code" && args.size() == 2) {
       if (args[1].empty()) {
         err << "the admin code must not be empty\n";
         return 2;
       }
-      db.Put(DbPath({"Admin", "Code"}), args[1]);
+      if (HandedToServer(dir, {{"command", "set-code"}, {"code", args[1]}}, out, err, status)) return status;
+    }
+    nlohmann::json value;
+    if (cmd == "set" && args.size() == 3) {
+      DbPath::Parse(args[1]);  // a bad path is refused before anything is sent
+      if (wire::ParseJsonText(args[2], std::numeric_limits<std::size_t>::max(), value) !=
+          wire::JsonTextError::None) {
+        err << "invalid JSON (or nested more than 64 levels)\n";
+        return 2;
+      }
+      if (HandedToServer(dir, {{"command", "set"}, {"path", args[1]}, {"value", value}}, out, err, status))
+        return status;
+    }
+    std::filesystem::create_directories(dir);
+    Database db(dir / "khela.db");
+    if (cmd == "set-code" && args.size() == 2) {
+      OperatorSetCode(db, args[1]);
       out << "admin code stored\n";
       return 0;
     }
@@ -91,20 +112,7 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
       return 0;
     }
     if (cmd == "set" && args.size() == 3) {
-      DbPath path = DbPath::Parse(args[1]);
-      nlohmann::json value;
-      if (wire::ParseJsonText(args[2], std::numeric_limits<std::size_t>::max(), value) !=
-          wire::JsonTextError::None) {
-        err << "invalid JSON (or nested more than 64 levels)\n";
-        return 2;
-      }
-      db.Transact([&](DbTxn& txn) {
-        bool touches_users = path.IsRoot() || path[0] == "users";
-        auto before = touches_users ? AllBalances(txn) : decltype(AllBalances(txn)){};
-        txn.Put(path, value);
-        if (touches_users && AllBalances(txn) != before)
-          throw OpError(op_code::kForbidden, "a balance changes only through a wallet operation");
-      });
+      OperatorSet(db, DbPath::Parse(args[1]), value);
       out << "ok\n";
       return 0;
     }

@@ -1,6 +1,9 @@
 #pragma once
 // `khela-server admin ...`: operator work on the data folder, also while the
-// server runs (SQLite WAL lets both open the database).
+// server runs. Writes go to the running server when one answers on the data
+// folder's operator socket (server/admin/operator_channel.h), so its listeners
+// hear of them; with none running they go straight into the database. Reads use
+// the database beside the server (SQLite WAL).
 //   set-code CODE     stores Admin/Code (the code is never printed)
 //   get PATH          prints the node's JSON (null when absent)
 //   set PATH JSON     writes a node; refuses to change any balance

@@ -38,6 +38,10 @@ bool AccessRules::IsRequestNode(const DbPath& p) {
 
 bool AccessRules::IsServerRecord(const DbPath& p) {
   if (p.size() >= 1 && p[0] == "MatchLog") return true;
+  // A request is the proof of what a player asked for (and, for a withdrawal, of the
+  // coins charged for it): only deposit.request / withdraw.request file it and only
+  // a decision closes it.
+  if (IsRequestNode(p)) return true;
   return p.size() >= 3 && p[0] == "users" && IsPlayerRecordKey(p[2]);
 }
 
@@ -58,8 +62,7 @@ void AccessRules::CheckRead(const Session& s, const DbPath& p) {
                                          " needs the admin role");
 }
 
-void AccessRules::CheckWrite(const Session& s, const DbPath& p, const nlohmann::json& value,
-                             const std::optional<nlohmann::json>& current) {
+void AccessRules::CheckWrite(const Session& s, const DbPath& p) {
   RequireSignedIn(s);
   if (p.IsRoot()) throw OpError(op_code::kForbidden, "permission denied: the root cannot be written");
   if (IsAdminArea(p)) throw OpError(op_code::kForbidden, "permission denied: Admin is never writable by a client");
@@ -68,16 +71,6 @@ void AccessRules::CheckWrite(const Session& s, const DbPath& p, const nlohmann::
   if (p.size() == 1 && p[0] == "users") RefuseRecord("users holds players' records and");
   if (p.size() <= 2 && (p[0] == "CoinRequest" || p[0] == "WithDraw")) RefuseRecord(p.str() + " holds filed requests and");
   if (IsOwnNode(s, p)) return;
-  if (IsRequestNode(p)) {
-    // A filed request is the proof of what a player asked for: the player files it
-    // whole while none is open; after that only the server's operations change it.
-    if (p[2] != s.player_id) throw OpError(op_code::kForbidden, "permission denied: a request is filed by its own player");
-    if (p.size() != 3) throw OpError(op_code::kForbidden, "permission denied: a request is written whole");
-    bool removing = value.is_null() || (value.is_object() && value.empty());
-    if (removing) RefuseRecord("an open request");
-    if (current) throw OpError(op_code::kConflict, "a request is already open: " + p.str());
-    return;
-  }
   if (s.admin) return;
   throw OpError(op_code::kForbidden, "permission denied: writing " + p.str() + " needs the admin role");
 }

@@ -15,15 +15,14 @@ class AccessRules {
  public:
   static void RequireSignedIn(const Session& s);
   static void CheckRead(const Session& s, const DbPath& path);
-  // `current` is the node's value now (the request nodes are created only while absent).
-  static void CheckWrite(const Session& s, const DbPath& path, const nlohmann::json& value,
-                         const std::optional<nlohmann::json>& current);
-  // True for CoinRequest/List/{id} and WithDraw/List/{id} (and below).
+  static void CheckWrite(const Session& s, const DbPath& path);
+  // True for CoinRequest/List/{id} and WithDraw/List/{id} (and below): filed and
+  // closed only by the server's request operations.
   static bool IsRequestNode(const DbPath& path);
   static bool IsOwnNode(const Session& s, const DbPath& path);
   // Nodes that prove something and are written only by the server's operations (never
   // by a db op, admin role included): users/{id}/ReferredPlayer, users/{id}/Deposit
-  // Result, users/{id}/WithDraw Result and MatchLog, at or below.
+  // Result, users/{id}/WithDraw Result and MatchLog, at or below, and the request nodes.
   static bool IsServerRecord(const DbPath& path);
   // The server records a write at `path` replaces from above (for users/{id}: its
   // record children). A write there must leave each of them as it was.

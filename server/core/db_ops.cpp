@@ -93,11 +93,7 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
   }
   if (total > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
   core.db->Transact([&](DbTxn& txn) {
-    for (const auto& w : writes) {
-      std::optional<nlohmann::json> current;
-      if (AccessRules::IsRequestNode(w.path)) current = txn.Get(w.path);
-      AccessRules::CheckWrite(s, w.path, w.value, current);
-    }
+    for (const auto& w : writes) AccessRules::CheckWrite(s, w.path);
     std::set<std::string> players;
     for (const auto& w : writes) TouchedPlayers(txn, w, players);
     std::map<std::string, std::optional<nlohmann::json>> before;

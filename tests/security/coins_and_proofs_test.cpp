@@ -142,7 +142,7 @@ TEST_F(ProofsTest, ServerRecordsRefuseEveryPlainWrite) {
   core().database().Put(DbPath::Parse(node + "/WithDraw Result/100/10:00 01 January, 2026"), "Rejected");
   core().database().Put(DbPath::Parse("MatchLog/" + me + "Vsq"), R"({"MyName":"a"})");
   const std::string request = "CoinRequest/List/" + me;
-  p.Ok("db.setRaw", {{"path", request}, {"json", R"({"Amount":"100","Transaction":"T1"})"}});
+  core().database().Put(DbPath::Parse(request), json{{"Amount", "100"}, {"Transaction", "T1"}});
   Client& admin = Admin();
   const std::string record_json = R"({"Name":"P","Gmail":"g","PhoneNumber":"0","CoinData":"50"})";
   struct Attempt {
@@ -180,7 +180,9 @@ TEST_F(ProofsTest, ServerRecordsRefuseEveryPlainWrite) {
                         {{"ops", {{{"path", request}, {"expect", {{"Amount", "100"}, {"Transaction", "T1"}}}, {"value", nullptr}}}}},
                         403});
   }
-  attempts.push_back({"player: refile over an open request", &p, "db.setRaw", {{"path", request}, {"json", R"({"Amount":"1"})"}}, 409});
+  attempts.push_back({"player: refile over an open request", &p, "db.setRaw", {{"path", request}, {"json", R"({"Amount":"1"})"}}, 403});
+  attempts.push_back({"player: file a withdrawal without its charge", &p, "db.setRaw",
+                      {{"path", "WithDraw/List/" + me}, {"json", R"({"Amount":"1"})"}}, 403});
   attempts.push_back({"admin: file for a player", &admin, "db.setRaw",
                       {{"path", "WithDraw/List/" + me}, {"json", R"({"Amount":"1"})"}}, 403});
   json before = *core().database().Get(DbPath());
@@ -194,8 +196,7 @@ TEST_F(ProofsTest, ServerRecordsRefuseEveryPlainWrite) {
   }
   for (const auto& target : {"/db/" + node + "/Deposit%20Result", "/db/MatchLog/" + me + "Vsq", "/db/" + request})
     for (const char* method : {"PUT", "DELETE"}) {
-      int expected = std::string(method) == "PUT" && target == "/db/" + request ? 409 : 403;
-      EXPECT_EQ(Http(method, target, p.token, R"({"Amount":"1"})").status, expected) << method << " " << target;
+      EXPECT_EQ(Http(method, target, p.token, R"({"Amount":"1"})").status, 403) << method << " " << target;
     }
   EXPECT_EQ(*core().database().Get(DbPath()), before);
   // The player's other children stay writable, and the server's operations write records.

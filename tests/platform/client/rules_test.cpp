@@ -35,10 +35,10 @@ TEST_F(RulesTest, NothingWithoutASession) {
 TEST_F(RulesTest, RefusedOperations) {
   const std::string mine = "users/" + me;
   const std::string theirs = "users/" + other;
-  ASSERT_TRUE(Ok(Root(b).Child("CoinRequest/List").Child(other).SetRawJsonValue(
-      R"({"ByBkash":"True","ByNagad":"False","PhoneNumber":"017","Amount":"100","Transaction":"T1"})")));
-  ASSERT_TRUE(Ok(Root(a).Child("CoinRequest/List").Child(me).SetRawJsonValue(
-      R"({"ByBkash":"True","ByNagad":"False","PhoneNumber":"017","Amount":"500","Transaction":"T2"})")));
+  server.OperatorSet("CoinRequest/List/" + other,
+                     json::parse(R"({"ByBkash":"True","ByNagad":"False","PhoneNumber":"017","Amount":"100","Transaction":"T1"})"));
+  server.OperatorSet("CoinRequest/List/" + me,
+                     json::parse(R"({"ByBkash":"True","ByNagad":"False","PhoneNumber":"017","Amount":"500","Transaction":"T2"})"));
 
   struct Case {
     const char* what;
@@ -64,7 +64,11 @@ TEST_F(RulesTest, RefusedOperations) {
   cases.push_back({"read another player's request", read(root.Child("CoinRequest/List").Child(other).GetValue()),
                    wire::Code::Forbidden});
   cases.push_back({"a second open deposit request",
-                   root.Child("CoinRequest/List").Child(me).SetRawJsonValue(R"({"Amount":"900"})"), wire::Code::Conflict});
+                   root.Child("CoinRequest/List").Child(me).SetRawJsonValue(R"({"Amount":"900"})"), wire::Code::Forbidden});
+  cases.push_back({"file a withdrawal request without its charge",
+                   root.Child("WithDraw/List").Child(me).SetRawJsonValue(
+                       R"({"haveBkash":"True","HaveNagad":"False","PhoneNumber":"017","Amount":"100"})"),
+                   wire::Code::Forbidden});
   cases.push_back({"remove the own open request", root.Child("CoinRequest/List").Child(me).RemoveValue(),
                    wire::Code::Forbidden});
   cases.push_back({"set the own balance", root.Child(mine + "/CoinData").SetValue(1000000), wire::Code::Forbidden});
@@ -95,12 +99,12 @@ TEST_F(RulesTest, RefusedOperations) {
   EXPECT_EQ(server.OperatorGet("CoinRequest/List/" + me + "/Amount"), "500");
   EXPECT_TRUE(server.OperatorGet("MatchLog").is_null());
   EXPECT_TRUE(server.OperatorGet("Elsewhere").is_null());
+  EXPECT_TRUE(server.OperatorGet("WithDraw/List").is_null());
 }
 
-TEST_F(RulesTest, AllowedOwnWrites) {
-  // The own withdrawal request while none is open.
-  EXPECT_TRUE(Ok(Root(a).Child("WithDraw/List").Child(me).SetRawJsonValue(
-      R"({"haveBkash":"True","HaveNagad":"False","PhoneNumber":"017","Amount":"100"})")));
+TEST_F(RulesTest, TheOwnRequestIsReadable) {
+  server.OperatorSet("WithDraw/List/" + me,
+                     json::parse(R"({"haveBkash":"True","HaveNagad":"False","PhoneNumber":"017","Amount":"100"})"));
   auto own = Root(a).Child("WithDraw/List").Child(me).GetValue();
   ASSERT_TRUE(Ok(own));
   EXPECT_TRUE(own.Result().HasChildren());

@@ -71,26 +71,25 @@ TEST_F(AccessRulesTest, PlayerReadsAndWritesOnlyItsOwnNodes) {
   EXPECT_EQ(*core().database().Get(DbPath::Parse("MatchLog/zzVsyy")), "log");
 }
 
-TEST_F(AccessRulesTest, ARequestIsCreatedOnlyWhileNoneIsOpen) {
+TEST_F(AccessRulesTest, RequestsAreFiledOnlyByTheServersOperations) {
   Client& a = EmailPlayer();
   std::string req = "CoinRequest/List/" + a.player;
   json record = {{"ByBkash", "True"}, {"ByNagad", "False"}, {"PhoneNumber", "017"}, {"Amount", "500"}, {"Transaction", "T1"}};
-  a.Ok("db.setRaw", {{"path", req}, {"json", record.dump()}});
-  json second = record;
-  second["Amount"] = "9999";
-  EXPECT_EQ(a.Code("db.setRaw", {{"path", req}, {"json", second.dump()}}), 409);
+  EXPECT_EQ(a.Code("db.setRaw", {{"path", req}, {"json", record.dump()}}), 403);
+  EXPECT_EQ(a.Get(req)["exists"], false);
+  core().database().Put(DbPath::Parse(req), record);
   EXPECT_EQ(a.Code("db.set", {{"path", req + "/Amount"}, {"value", "9999"}}), 403);
   EXPECT_EQ(a.Code("db.remove", {{"path", req}}), 403);
   EXPECT_EQ(a.Get(req)["value"]["Amount"], "500");
-  // The withdrawal list follows the same rule.
+  // The withdrawal list follows the same rule: a request there proves coins were charged.
   std::string wd = "WithDraw/List/" + a.player;
-  a.Ok("db.set", {{"path", wd}, {"value", {{"haveBkash", "True"}, {"HaveNagad", "False"}, {"PhoneNumber", "1"}, {"Amount", "100"}}}});
-  EXPECT_EQ(a.Code("db.set", {{"path", wd}, {"value", {{"Amount", "1"}}}}), 409);
+  EXPECT_EQ(a.Code("db.set", {{"path", wd}, {"value", {{"haveBkash", "True"}, {"HaveNagad", "False"}, {"PhoneNumber", "1"}, {"Amount", "100"}}}}), 403);
+  EXPECT_EQ(a.Get(wd)["exists"], false);
 }
 
 TEST_F(AccessRulesTest, AdminReadsListsAndOtherPlayersButNeverAdminNodes) {
   Client& p = EmailPlayer();
-  p.Ok("db.setRaw", {{"path", "CoinRequest/List/" + p.player}, {"json", R"({"Amount":"100"})"}});
+  core().database().Put(DbPath::Parse("CoinRequest/List/" + p.player), json{{"Amount", "100"}});
   Client& admin = Admin();
   EXPECT_EQ(admin.Get("CoinRequest/List")["value"][p.player]["Amount"], "100");
   EXPECT_EQ(admin.Get("users/" + p.player + "/CoinData")["value"], "50");
