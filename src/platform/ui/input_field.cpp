@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/lang/language.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
@@ -212,7 +213,7 @@ void InputField::Paint(DrawList& out, const PaintContext& ctx) {
   Rect areaPx = c->CanvasToScreen(area);
   float k = ctx.scale;
   bool empty = text_.empty();
-  std::string shown = empty ? placeholder : DisplayText();
+  std::string shown = empty ? engine().Get<Language>().Localize(placeholder) : DisplayText();
   Color color = (empty ? placeholderColor : textColor);
   color.a *= ctx.alpha;
   float startPx = areaPx.min.x + (empty ? 0 : (TextStartX() - area.min.x) * k);

@@ -118,7 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{ContentType::Password, 0, "p@ss", "p@ss", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"},
         ContentCase{ContentType::EmailAddress, 0, "a b@c@d.com", "ab@cd.com", "ab@cd.com"},
         ContentCase{ContentType::Alphanumeric, 0, "ab_12 !", "ab12", "ab12"},
-        ContentCase{ContentType::Name, 0, "rahim uddin", "Rahim Uddin", "Rahim Uddin"}));
+        ContentCase{ContentType::Name, 0, "rahim uddin", "Rahim Uddin", "Rahim Uddin"},
+        // Bengali: names take letters, vowel signs and conjuncts as typed; number and
+        // code fields keep Latin digits whichever digits were typed.
+        ContentCase{ContentType::Name, 0, "রাফি ইসলাম", "রাফি ইসলাম", "রাফি ইসলাম"},
+        ContentCase{ContentType::Name, 0, "লক্ষ্মী-১", "লক্ষ্মী-১", "লক্ষ্মী-১"},
+        ContentCase{ContentType::Standard, 0, "০১৭১২ ৩৪৫", "01712 345", "01712 345"},
+        ContentCase{ContentType::IntegerNumber, 0, "১২a৩", "123", "123"},
+        ContentCase{ContentType::DecimalNumber, 0, "১.৫", "1.5", "1.5"},
+        ContentCase{ContentType::Pin, 6, "১২৩৪৫৬৭", "123456", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"},
+        ContentCase{ContentType::Alphanumeric, 0, "ab১২", "ab12", "ab12"},
+        ContentCase{ContentType::Password, 0, "১a", "১a", "\xE2\x80\xA2\xE2\x80\xA2"}));
 
 TEST_F(InputFieldTest, SetTextFiltersAndNotifiesOnlyOnChange) {
   field.contentType = ContentType::IntegerNumber;
