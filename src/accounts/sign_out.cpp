@@ -19,7 +19,7 @@ void BalanceListeners::RemoveAll() {
 }
 
 void SignOutPlayer(Engine& engine) {
-  engine.Get<Settings>().DeleteAll();
+  engine.Get<Settings>().ClearForSignOut();
   SaveStore& save = engine.Get<SaveStore>();
   save.DeleteAll();
   if (GameObject* shell = engine.Find("CanvasAll")) engine.Destroy(*shell);

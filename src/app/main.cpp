@@ -16,6 +16,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
 #include "scenes/board_scene.h"
+#include "platform/lang/language.h"
 #include "scenes/scenes.h"
 
 int main(int argc, char** argv) {
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     engine.Get<UpdateKey>().hex = key;
   }
+
+  // The language kept from the last run, or the one asked for this run.
+  Language& language = engine.Get<Language>();
+  language.Restore();
+  if (auto id = ParseLanguageId(options.language)) language.Use(*id);
 
   // A board mode is played on the board: it opens without --scene and refuses another.
   int scene = options.boardMode.empty() ? ChooseScene(engine, options.scene, error)

@@ -37,6 +37,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
   app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
   app.add_option("--board-mode", o.boardMode, "Board match players: two-humans, human-vs-computer or computer-vs-computer")
       ->check(CLI::IsMember({"two-humans", "human-vs-computer", "computer-vs-computer"}));
+  app.add_option("--language", o.language, "Show the app in this language for this run: en or bn (keeps nothing)")
+      ->check(CLI::IsMember({"en", "bn"}));
   app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
 

@@ -19,6 +19,7 @@ struct AppOptions {
   std::string screenshot;  // PNG of the window after the script or the frames
   int frames = -1;         // stop after this many frames (-1: no limit)
   std::string boardMode;   // who plays a board match on this device; empty: as the menu set it
+  std::string language;    // "en" or "bn" for this run; empty: the kept choice
   int width = 540, height = 960;  // window size
 };
 

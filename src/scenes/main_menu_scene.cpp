@@ -22,6 +22,7 @@
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
 #include "scenes/board_setup_panel.h"
+#include "scenes/language_switch.h"
 #include "scenes/menu_entries.h"
 #include "scenes/player_id_card.h"
 #include "scenes/reward_screens.h"
@@ -125,6 +126,7 @@ void BuildMainMenuScene(Engine& engine) {
   // and the grid closes up around them.
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
+  BuildLanguageSwitch(engine, canvasObject, {250, -640});
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

@@ -15,6 +15,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "scenes/balance_display.h"
+#include "scenes/language_switch.h"
 #include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/ui_kit.h"
@@ -170,6 +171,8 @@ void BuildSignInScene(Engine& engine) {
   Button& showUpdate = ButtonWith(engine, canvasObject, "ShowUpdate", "Update", {390, -90}, [&flow] { flow.ShowUpdate(); },
                                   {250, 126}, ButtonKind::Quiet);
   showUpdate.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeLabel;
+  // Below the forms, on every sign-in screen.
+  BuildLanguageSwitch(engine, canvasObject, {0, -1830});
 
   // Email busy and no-network layers.
   Text* countdown = nullptr;

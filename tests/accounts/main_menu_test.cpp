@@ -8,6 +8,7 @@
 #include "accounts/upload_profile_pic.h"
 #include "accounts_fixture.h"
 #include "platform/media/png.h"
+#include "platform/lang/language.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/raw_image.h"
 #include "server/files/file_store.h"
@@ -188,6 +189,27 @@ TEST_F(MainMenuTest, SignOutLeavesNothingOfThePlayer) {
   EXPECT_EQ(server.OperatorGet("users/" + a + "/CoinData"), "65");
   d.Frames(5);
   EXPECT_EQ(d.Coin(), 0);
+}
+
+TEST_F(MainMenuTest, SignOutKeepsTheChosenLanguage) {
+  std::string a = MakeEmailPlayer("a@b.com");
+  {
+    MenuDevice d(server, DeviceDir("A"));
+    d.Open("a@b.com", a);
+    ASSERT_TRUE(d.RunUntil([&] { return d.Coin() == 50; }));
+    d.engine->Get<Language>().Set(LanguageId::Bangla);
+    d.engine->Get<Settings>().SetString("UpdateAddress", "http://x");
+    d.logOut->LogOUT();
+    d.Frames(2);
+    EXPECT_EQ(d.scene(), 0);
+    // The sign-in screen comes back in Bangla; of the settings only the language is left.
+    EXPECT_EQ(d.engine->Get<Language>().current(), LanguageId::Bangla);
+    EXPECT_EQ(d.engine->Get<Settings>().Keys(), std::vector<std::string>{Settings::kLanguageKey});
+  }
+  // And the next start of the app reads it back.
+  MenuDevice again(server, DeviceDir("A"));
+  again.engine->Get<Language>().Restore();
+  EXPECT_EQ(again.engine->Get<Language>().current(), LanguageId::Bangla);
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ void Input::FeedPointerRelease(Vec2 screen) {
 
 void Input::FeedKeyDown(Key k) { keysDownQueued_.insert(k); }
 void Input::FeedKeyUp(Key k) { keysUpQueued_.insert(k); }
-void Input::FeedText(std::string_view utf8) { typedQueued_ += utf8; }
+void Input::FeedText(std::string_view utf8) {
+  typedQueued_ += utf8;
+  compositionQueued_.clear();  // committed: the composition became this text
+}
+void Input::FeedComposition(std::string_view utf8) { compositionQueued_ = utf8; }
 
 void Input::Latch() {
   position_ = nextPosition_;
@@ -84,6 +88,7 @@ void Input::Latch() {
   keysUpQueued_.clear();
   typedNow_ = std::exchange(typedQueued_, {});
   wheelNow_ = std::exchange(wheelQueued_, 0.0f);
+  compositionNow_ = compositionQueued_;
 }
 
 void Input::FeedWheel(float notches) { wheelQueued_ += notches; }

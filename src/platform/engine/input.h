@@ -31,6 +31,9 @@ class Input {
   bool KeyPressed(Key k) const { return keysPressedNow_.count(k) > 0; }
   bool KeyHeld(Key k) const { return keysHeld_.count(k) > 0; }
   const std::string& TypedText() const { return typedNow_; }
+  // What the desktop's input method is composing and has not committed yet (shown in
+  // the focused field; it arrives as typed text once committed). Empty when nothing is.
+  const std::string& CompositionText() const { return compositionNow_; }
   bool AnyKeyPressed() const { return !keysPressedNow_.empty(); }
   // Wheel notches this frame: positive away from the player (scroll up), negative towards.
   float WheelDelta() const { return wheelNow_; }
@@ -43,6 +46,7 @@ class Input {
   void FeedKeyUp(Key k);
   void FeedText(std::string_view utf8);
   void FeedWheel(float notches);
+  void FeedComposition(std::string_view utf8);
 
   // Called by the engine at the start of a frame.
   void Latch();
@@ -53,6 +57,7 @@ class Input {
   std::set<Key> keysHeld_, keysPressedNow_;
   std::string typedNow_;
   float wheelNow_ = 0;
+  std::string compositionNow_;
 
   // queued since the last latch
   Vec2 nextPosition_;
@@ -60,6 +65,7 @@ class Input {
   std::set<Key> keysDownQueued_, keysUpQueued_;
   std::string typedQueued_;
   float wheelQueued_ = 0;
+  std::string compositionQueued_;
 };
 
 }  // namespace khela

@@ -35,10 +35,20 @@ std::string FindNamed(const std::vector<std::string>& dirs, const std::string& n
   return {};
 }
 
+// The named face and its bold sibling (next to it if possible).
+void FindFamily(const std::vector<std::string>& dirs, const std::string& regular, const std::string& bold,
+                std::string& outRegular, std::string& outBold) {
+  outRegular = FindNamed(dirs, regular);
+  if (outRegular.empty()) return;
+  fs::path sibling = fs::path(outRegular).parent_path() / bold;
+  outBold = IsFile(sibling) ? sibling.string() : FindNamed(dirs, bold);
+}
+
 }  // namespace
 
 std::vector<std::string> DefaultFontDirs() {
-  std::vector<std::string> dirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/opentype/lobster",
+  std::vector<std::string> dirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                                   "/usr/share/fonts/opentype/lobster",
                                    "/usr/share/fonts", "/usr/local/share/fonts"};
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) dirs.push_back(std::string(data) + "/fonts");
   if (const char* home = std::getenv("HOME"); home && *home) {
@@ -51,13 +61,9 @@ std::vector<std::string> DefaultFontDirs() {
 bool FindFontFiles(const std::vector<std::string>& dirs, FontFiles& out, std::string& error) {
   out = {};
   out.display = FindNamed(dirs, "lobster.otf");
-  out.regular = FindNamed(dirs, "DejaVuSans.ttf");
-  if (!out.regular.empty()) {
-    // The bold face from the same family, next to the regular one if possible.
-    fs::path sibling = fs::path(out.regular).parent_path() / "DejaVuSans-Bold.ttf";
-    out.bold = IsFile(sibling) ? sibling.string() : FindNamed(dirs, "DejaVuSans-Bold.ttf");
-    return true;
-  }
+  FindFamily(dirs, "NotoSansBengali-Regular.ttf", "NotoSansBengali-Bold.ttf", out.bengali, out.bengaliBold);
+  FindFamily(dirs, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", out.regular, out.bold);
+  if (!out.regular.empty()) return true;
   for (const auto& d : dirs)
     for (const auto& f : FilesBelow(d)) {
       std::string ext = f.extension().string();

@@ -12,6 +12,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/mask_clip.h"
+#include "platform/lang/script_runs.h"
 #include "platform/media/image.h"
 #include "platform/sdl/text_layout.h"
 
@@ -34,7 +35,20 @@ struct TextTexture {
   int64_t lastUsed = 0;
 };
 
-// Text lines not drawn for this many frames are dropped from the cache.
+// A text command's lines as broken for one font size and width: breaking measures
+// every run of every candidate line, so it is done once, not every frame.
+struct TextLayout {
+  std::vector<TextLine> lines;
+  float lineHeight = 0;
+  int64_t lastUsed = 0;
+};
+using LayoutKey = std::tuple<std::string, int, bool, bool, bool, int>;  // text, size, bold, display, wrap, width
+
+// Which face draws a run: Bengali runs the Bengali face; the rest the interface face,
+// or the display face in titles.
+enum class Face { Latin, Bengali, Display };
+
+// Text lines and layouts not drawn for this many frames are dropped from the caches.
 constexpr int64_t kTextKeepFrames = 120;
 constexpr int kMinFontPx = 4, kMaxFontPx = 512;
 
@@ -44,9 +58,10 @@ struct Painter::Impl {
   SDL_Renderer* renderer;
   FontFiles files;
   std::string fontError;
-  std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts;
+  std::map<std::tuple<int, bool, Face>, TTF_Font*> fonts;
   std::unordered_map<const Image*, ImageTexture> images;
   std::map<std::tuple<std::string, int, bool, bool>, TextTexture> texts;
+  std::map<LayoutKey, TextLayout> layouts;
   int64_t frame = 0;
 
   ~Impl() {
@@ -55,25 +70,93 @@ struct Painter::Impl {
     for (auto& [k, f] : fonts) TTF_CloseFont(f);
   }
 
-  TTF_Font* Font(float sizePx, bool bold, bool display = false) {
-    int size = std::clamp(static_cast<int>(std::lround(sizePx)), kMinFontPx, kMaxFontPx);
-    // Without a display face, titles are set in the bold interface face.
-    if (display && files.display.empty()) {
-      display = false;
+  static int SizeOf(float sizePx) { return std::clamp(static_cast<int>(std::lround(sizePx)), kMinFontPx, kMaxFontPx); }
+
+  // The face at a size. Each face is opened with its script set, so the shaper
+  // reorders and joins Bengali (vowel signs before their consonant, conjuncts). Without
+  // a Bengali face, Bengali runs fall back to the interface one; without a display
+  // face, titles are set in the bold interface face.
+  TTF_Font* Font(int size, bool bold, Face face = Face::Latin) {
+    if (face == Face::Bengali && files.bengali.empty()) face = Face::Latin;
+    if (face == Face::Display && files.display.empty()) {
+      face = Face::Latin;
       bold = true;
     }
-    if (display) bold = false;
-    auto key = std::make_tuple(size, bold, display);
+    if (face == Face::Display) bold = false;
+    auto key = std::make_tuple(size, bold, face);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    bool ownBold = bold && !files.bold.empty();
-    const std::string& file = display ? files.display : (ownBold ? files.bold : files.regular);
-    TTF_Font* f = TTF_OpenFont(file.c_str(), size);
+    const std::string& regular =
+        face == Face::Bengali ? files.bengali : (face == Face::Display ? files.display : files.regular);
+    const std::string& boldFile = face == Face::Bengali ? files.bengaliBold : files.bold;
+    bool ownBold = bold && !boldFile.empty();
+    TTF_Font* f = TTF_OpenFont((ownBold ? boldFile : regular).c_str(), size);
     if (!f) {
       Log::Error(std::string("Font: ") + TTF_GetError());
       return fonts[key] = nullptr;
     }
     if (bold && !ownBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(f, face == Face::Bengali ? "Beng" : "Latn");
     return fonts[key] = f;
+  }
+
+  // The text's script runs, each with the font that draws it. A title's Bengali runs
+  // are set in the bold Bengali face (the display face has no Bengali letters).
+  struct Run {
+    std::string_view text;
+    TTF_Font* font;
+  };
+  std::vector<Run> Runs(std::string_view text, int size, bool bold, bool display) {
+    std::vector<Run> out;
+    TTF_Font* latin = Font(size, bold, display ? Face::Display : Face::Latin);
+    TTF_Font* bengali = Font(size, bold || display, Face::Bengali);
+    if (files.bengali.empty()) bengali = nullptr;
+    auto has = [bengali](char32_t c) { return bengali && c <= 0xFFFF && TTF_GlyphIsProvided32(bengali, c); };
+    for (const ScriptRun& r : SplitScriptRuns(text, has)) {
+      TTF_Font* f = r.script == Script::Bengali && bengali ? bengali : latin;
+      std::string_view piece = text.substr(r.begin, r.end - r.begin);
+      if (!out.empty() && out.back().font == f) {
+        out.back().text = std::string_view(out.back().text.data(), out.back().text.size() + piece.size());
+      } else {
+        out.push_back({piece, f});
+      }
+    }
+    return out;
+  }
+
+  float Measure(std::string_view text, int size, bool bold, bool display) {
+    float total = 0;
+    for (const Run& r : Runs(text, size, bold, display)) {
+      if (!r.font) continue;
+      int w = 0, h = 0;
+      std::string str(r.text);
+      TTF_SizeUTF8(r.font, str.c_str(), &w, &h);
+      total += static_cast<float>(w);
+    }
+    return total;
+  }
+
+  TextLayout& LayoutOf(const DrawCommand& cmd, int size) {
+    int width = static_cast<int>(std::lround(cmd.rect.size.x));
+    LayoutKey key{cmd.text, size, cmd.bold, cmd.display, cmd.wrap && width > 0, cmd.wrap ? width : 0};
+    if (auto it = layouts.find(key); it != layouts.end()) {
+      it->second.lastUsed = frame;
+      return it->second;
+    }
+    bool bold = cmd.bold, display = cmd.display;
+    auto measure = [this, size, bold, display](std::string_view s) -> float {
+      return s.empty() ? 0 : Measure(s, size, bold, display);
+    };
+    TextLayout layout;
+    layout.lines = BreakLines(cmd.text, cmd.rect.size.x, cmd.wrap, measure);
+    // Lines are as tall as the tallest face the text uses, so Latin text keeps its
+    // height and Bengali text (taller above and below) is not cut.
+    int skip = TTF_FontLineSkip(Font(size, bold, display ? Face::Display : Face::Latin));
+    for (const Run& r : Runs(cmd.text, size, bold, display))
+      if (r.font) skip = std::max(skip, TTF_FontLineSkip(r.font));
+    layout.lineHeight = static_cast<float>(skip);
+    layout.lastUsed = frame;
+    return layouts[key] = std::move(layout);
   }
 
   SDL_Texture* ImageTex(const std::shared_ptr<const Image>& image) {
@@ -104,14 +187,47 @@ struct Painter::Impl {
     return entry.texture;
   }
 
-  TextTexture* TextTex(const std::string& text, int size, bool bold, bool display, TTF_Font* font) {
+  // One line drawn white (the command's colour is applied by colour and alpha
+  // modulation): each run with its own face, side by side on a shared baseline.
+  SDL_Surface* RenderLine(const std::string& text, int size, bool bold, bool display) {
+    const SDL_Color white{255, 255, 255, 255};
+    std::vector<Run> runs = Runs(text, size, bold, display);
+    if (runs.size() == 1) return runs[0].font ? TTF_RenderUTF8_Blended(runs[0].font, text.c_str(), white) : nullptr;
+    std::vector<std::pair<SDL_Surface*, int>> pieces;  // surface, ascent
+    int width = 0, ascent = 0, below = 0;
+    for (const Run& r : runs) {
+      if (!r.font) continue;
+      SDL_Surface* piece = TTF_RenderUTF8_Blended(r.font, std::string(r.text).c_str(), white);
+      if (!piece) continue;
+      int a = TTF_FontAscent(r.font);
+      pieces.emplace_back(piece, a);
+      width += piece->w;
+      ascent = std::max(ascent, a);
+      below = std::max(below, piece->h - a);
+    }
+    SDL_Surface* line = pieces.empty() ? nullptr
+                                       : SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(ascent + below, 1),
+                                                                        32, SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (auto& [piece, a] : pieces) {
+      if (line) {
+        SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);  // runs do not overlap: copy alpha as it is
+        SDL_Rect at{x, ascent - a, piece->w, piece->h};
+        SDL_BlitSurface(piece, nullptr, line, &at);
+      }
+      x += piece->w;
+      SDL_FreeSurface(piece);
+    }
+    return line;
+  }
+
+  TextTexture* TextTex(const std::string& text, int size, bool bold, bool display) {
     auto key = std::make_tuple(text, size, bold, display);
     if (auto it = texts.find(key); it != texts.end()) {
       it->second.lastUsed = frame;
       return &it->second;
     }
-    // Rendered white; the run's colour is applied by colour and alpha modulation.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = RenderLine(text, size, bold, display);
     if (!s) return nullptr;
     TextTexture t;
     t.texture = SDL_CreateTextureFromSurface(renderer, s);
@@ -141,22 +257,15 @@ struct Painter::Impl {
   }
 
   void Text(const DrawCommand& cmd) {
-    TTF_Font* font = Font(cmd.fontSize, cmd.bold, cmd.display);
-    if (!font) return;
-    int size = std::clamp(static_cast<int>(std::lround(cmd.fontSize)), kMinFontPx, kMaxFontPx);
-    auto measure = [font](std::string_view s) -> float {
-      if (s.empty()) return 0;
-      int w = 0, h = 0;
-      std::string str(s);
-      TTF_SizeUTF8(font, str.c_str(), &w, &h);
-      return static_cast<float>(w);
-    };
-    auto lines = BreakLines(cmd.text, cmd.rect.size.x, cmd.wrap, measure);
-    PlaceLines(lines, cmd.rect, static_cast<float>(TTF_FontLineSkip(font)), cmd.align, cmd.valign);
+    int size = SizeOf(cmd.fontSize);
+    if (!Font(size, cmd.bold, cmd.display ? Face::Display : Face::Latin)) return;
+    TextLayout& layout = LayoutOf(cmd, size);
+    std::vector<TextLine>& lines = layout.lines;
+    PlaceLines(lines, cmd.rect, layout.lineHeight, cmd.align, cmd.valign);
     SDL_Color c = ToSdl(cmd.color);
     for (const auto& line : lines) {
       if (line.text.empty()) continue;
-      TextTexture* t = TextTex(line.text, size, cmd.bold, cmd.display, font);
+      TextTexture* t = TextTex(line.text, size, cmd.bold, cmd.display);
       if (!t) continue;
       SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(t->texture, c.a);
@@ -183,6 +292,7 @@ struct Painter::Impl {
         ++it;
       }
     }
+    std::erase_if(layouts, [this](const auto& entry) { return frame - entry.second.lastUsed > kTextKeepFrames; });
   }
 };
 
@@ -193,6 +303,8 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : impl_(std::make_uniq
   ttf_ = TTF_Init() == 0;
   if (!ttf_) impl_->fontError = std::string("Cannot start the font renderer: ") + TTF_GetError();
   else if (!impl_->Font(16, false)) impl_->fontError = "cannot open the font " + impl_->files.regular;
+  else if (impl_->files.bengali.empty())
+    Log::Warning("No Bengali font found (Debian package fonts-noto-core): Bengali text shows missing glyphs");
 }
 
 Painter::~Painter() {
@@ -202,16 +314,12 @@ Painter::~Painter() {
 
 float Painter::MeasureWidth(std::string_view text, float sizePx, bool bold) {
   if (text.empty()) return 0;
-  TTF_Font* font = impl_->Font(sizePx, bold);
-  if (!font) return 0;
-  int w = 0, h = 0;
-  std::string s(text);
-  TTF_SizeUTF8(font, s.c_str(), &w, &h);
-  return static_cast<float>(w);
+  return impl_->Measure(text, Impl::SizeOf(sizePx), bold, false);
 }
 
 size_t Painter::cachedImages() const { return impl_->images.size(); }
 size_t Painter::cachedTextLines() const { return impl_->texts.size(); }
+size_t Painter::cachedLayouts() const { return impl_->layouts.size(); }
 
 bool Painter::Ready(std::string& error) const {
   error = impl_->fontError;

@@ -1,7 +1,11 @@
 #pragma once
 // Painter: paints a DrawList with a window's renderer. Keeps the uploaded textures of
 // images (re-uploaded when an image's version changes, dropped when the image is gone)
-// and of recently drawn text lines.
+// and of recently drawn text lines, and the line breaking of recent text commands.
+//
+// Text is split into script runs (platform/lang/script_runs.h): Bengali runs are
+// shaped with the Bengali face and its script set, the rest with the Latin face; a
+// line's runs are measured and drawn together, so alignment and wrapping see one line.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,12 +32,14 @@ class Painter {
   void Paint(const DrawList& list);
   void Paint(const DrawList& list, Rect viewport, Color barColor);
 
-  // The width in pixels of one line of the interface face.
+  // The width in pixels of one line of interface text as painted (every script run in
+  // its face).
   float MeasureWidth(std::string_view text, float sizePx, bool bold);
 
   // Textures held for images and for text lines (for tests and diagnostics).
   size_t cachedImages() const;
   size_t cachedTextLines() const;
+  size_t cachedLayouts() const;
 
  private:
   void PaintCommands(const DrawList& list);

@@ -1,16 +1,9 @@
 #include "platform/sdl/text_layout.h"
 
+#include "platform/lang/script_runs.h"
+
 namespace khela {
 namespace {
-
-// Length in bytes of the UTF-8 sequence that starts with `lead`.
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;  // a stray continuation byte: step over it alone
-}
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -40,11 +33,12 @@ void BreakParagraph(std::string_view para, float maxWidth, const MeasureText& me
     }
     if (!TrimRight(line).empty() && measure(line + std::string(piece)) > maxWidth) flush();
     if (TrimRight(line).empty() && measure(line + std::string(piece)) > maxWidth) {
-      // A word too wide for a line of its own: break it between characters (an
+      // A word too wide for a line of its own: break it between grapheme clusters
+      // (a Bengali conjunct or a letter with its vowel sign stays whole; an
       // indentation before it would only make an empty first line).
       line.clear();
       for (size_t k = 0; k < piece.size();) {
-        size_t n = Utf8Length(static_cast<unsigned char>(piece[k]));
+        size_t n = ClusterEnd(piece, k) - k;
         std::string_view ch = piece.substr(k, n);
         if (!line.empty() && measure(line + std::string(ch)) > maxWidth) flush();
         line += ch;

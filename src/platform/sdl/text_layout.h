@@ -21,7 +21,8 @@ using MeasureText = std::function<float(std::string_view)>;
 
 // Splits `text` into lines: at every '\n', and when `wrap` is set, before a word that
 // would run past `maxWidth`. A single word wider than `maxWidth` is broken between
-// characters (never inside a UTF-8 sequence). Trailing spaces of a broken line are dropped.
+// grapheme clusters (never inside a Bengali conjunct, a letter and its marks, or a UTF-8
+// sequence). Trailing spaces of a broken line are dropped.
 std::vector<TextLine> BreakLines(std::string_view text, float maxWidth, bool wrap, const MeasureText& measure);
 
 // Sets each line's top-left corner inside `rect` (min = top-left) by the alignments.

@@ -161,6 +161,9 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
       if (k != Key::Unknown) in.FeedKeyUp(k);
       break;
     }
+    case SDL_TEXTEDITING:
+      in.FeedComposition(e.edit.text);
+      break;
     case SDL_TEXTINPUT:
       in.FeedText(e.text.text);
       break;

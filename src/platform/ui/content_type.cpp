@@ -1,5 +1,7 @@
 #include "platform/ui/content_type.h"
 
+#include "platform/lang/digits.h"
+
 namespace khela {
 namespace {
 
@@ -19,6 +21,11 @@ bool IsEmailChar(char32_t c) {
 bool IsMasked(ContentType type) { return type == ContentType::Password || type == ContentType::Pin; }
 
 char32_t FilterChar(ContentType type, std::u32string_view cur, char32_t c) {
+  // Bengali digits are typed as well as Latin ones; what the field keeps (and sends)
+  // is the Latin digit.
+  // (Names and passwords keep exactly what was typed.)
+  if (type != ContentType::Password && type != ContentType::Name)
+    if (char32_t latin = LatinDigitOf(c)) c = latin;
   switch (type) {
     case ContentType::Standard:
     case ContentType::Password:

@@ -20,7 +20,9 @@ enum class ContentType {
 };
 
 // The character to add at the end of `current`, or 0 when the type refuses it.
-// (Name turns a word's first letter upper-case.)
+// (Name turns a word's first letter upper-case. Every type but Name and Password takes
+// a Bengali digit as its Latin digit, so phone numbers and codes are kept and sent in
+// Latin digits whichever the player typed.)
 char32_t FilterChar(ContentType type, std::u32string_view current, char32_t c);
 // Runs `text` through FilterChar one character at a time, up to `limit` characters
 // (0: no limit).

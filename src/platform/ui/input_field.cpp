@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/lang/language.h"
+#include "platform/lang/script_runs.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
@@ -15,6 +17,36 @@ namespace {
 constexpr double kBlinkSeconds = 0.53;
 
 }  // namespace
+
+std::vector<int> InputField::CaretStops() const {
+  std::vector<int> stops;
+  if (IsMasked(contentType)) {
+    for (int i = 0; i <= Length(); ++i) stops.push_back(i);
+    return stops;
+  }
+  // Byte offsets of the cluster boundaries, counted in characters.
+  int chars = 0;
+  size_t at = 0;
+  for (size_t boundary : ClusterBoundaries(text_)) {
+    for (; at < boundary; ++at)
+      if ((static_cast<unsigned char>(text_[at]) & 0xC0) != 0x80) ++chars;
+    stops.push_back(chars);
+  }
+  return stops;
+}
+
+int InputField::StopBefore(int index) const {
+  int best = 0;
+  for (int stop : CaretStops())
+    if (stop < index) best = stop;
+  return best;
+}
+
+int InputField::StopAfter(int index) const {
+  for (int stop : CaretStops())
+    if (stop > index) return stop;
+  return Length();
+}
 
 int InputField::Length() const { return static_cast<int>(DecodeUtf8(text_).size()); }
 
@@ -96,7 +128,8 @@ void InputField::Backspace() {
 void InputField::DeleteForward() {
   std::u32string cur = DecodeUtf8(text_);
   if (!focused_ || caret_ >= static_cast<int>(cur.size())) return;
-  cur.erase(static_cast<size_t>(caret_), 1);
+  // The whole character after the caret: a letter goes with its vowel signs.
+  cur.erase(static_cast<size_t>(caret_), static_cast<size_t>(StopAfter(caret_) - caret_));
   text_ = EncodeUtf8(cur);
   Changed();
 }
@@ -110,10 +143,13 @@ void InputField::SetCaret(int index) {
 void InputField::ProcessKeyboard(const Input& input) {
   if (!focused_) return;
   if (!input.TypedText().empty()) Type(input.TypedText());
+  // While the input method composes, the editing keys are its own, not the text's.
+  composition_ = IsMasked(contentType) ? std::string() : input.CompositionText();
+  if (!composition_.empty()) return;
   if (input.KeyPressed(Key::Backspace)) Backspace();
   if (input.KeyPressed(Key::Delete)) DeleteForward();
-  if (input.KeyPressed(Key::Left)) SetCaret(caret_ - 1);
-  if (input.KeyPressed(Key::Right)) SetCaret(caret_ + 1);
+  if (input.KeyPressed(Key::Left)) SetCaret(StopBefore(caret_));
+  if (input.KeyPressed(Key::Right)) SetCaret(StopAfter(caret_));
   if (input.KeyPressed(Key::Home)) SetCaret(0);
   if (input.KeyPressed(Key::End)) SetCaret(Length());
   if (input.KeyPressed(Key::Return)) DeactivateInputField();
@@ -128,10 +164,13 @@ Rect InputField::TextArea() const {
 float InputField::OffsetOf(int index) const {
   std::u32string shown = DecodeUtf8(DisplayText());
   index = std::clamp(index, 0, static_cast<int>(shown.size()));
+  return MeasuredWidth(EncodeUtf8(std::u32string_view(shown).substr(0, static_cast<size_t>(index))));
+}
+
+float InputField::MeasuredWidth(std::string_view text) const {
   // Measured at a fixed pixel size and scaled, so the caret does not move with the window.
   constexpr float kMeasurePx = 100;
-  std::string prefix = EncodeUtf8(std::u32string_view(shown).substr(0, static_cast<size_t>(index)));
-  return engine().Get<TextMetrics>().Width(prefix, kMeasurePx) * fontSize / kMeasurePx;
+  return engine().Get<TextMetrics>().Width(text, kMeasurePx) * fontSize / kMeasurePx;
 }
 
 float InputField::CaretOffset() const { return OffsetOf(caret_); }
@@ -153,9 +192,9 @@ float InputField::TextStartX() const {
 
 int InputField::IndexAt(float canvasX) const {
   float x = canvasX - TextStartX();
-  int n = Length(), best = 0;
+  int best = 0;
   float bestDistance = std::fabs(x);
-  for (int i = 1; i <= n; ++i) {
+  for (int i : CaretStops()) {
     float d = std::fabs(OffsetOf(i) - x);
     if (d < bestDistance) {
       bestDistance = d;
@@ -191,7 +230,10 @@ void InputField::OnSelect() {
   }
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+  composition_.clear();
+  DeactivateInputField();
+}
 
 void InputField::OnDisable() {
   // A field that is hidden or destroyed while focused loses the focus quietly: its
@@ -212,11 +254,23 @@ void InputField::Paint(DrawList& out, const PaintContext& ctx) {
   Rect areaPx = c->CanvasToScreen(area);
   float k = ctx.scale;
   bool empty = text_.empty();
-  std::string shown = empty ? placeholder : DisplayText();
+  std::string shown = empty ? engine().Get<Language>().Localize(placeholder) : DisplayText();
   Color color = (empty ? placeholderColor : textColor);
+  float caretOffset = CaretOffset(), textWidth = TextWidth();
+  if (focused_ && !composition_.empty()) {
+    // The input method's preview, at the caret, with the caret after it.
+    std::u32string text = DecodeUtf8(DisplayText());
+    std::string before = EncodeUtf8(std::u32string_view(text).substr(0, static_cast<size_t>(caret_)));
+    std::string after = EncodeUtf8(std::u32string_view(text).substr(static_cast<size_t>(caret_)));
+    shown = before + composition_ + after;
+    caretOffset = MeasuredWidth(before + composition_);
+    textWidth = MeasuredWidth(shown);
+    color = textColor;
+    empty = false;
+  }
   color.a *= ctx.alpha;
   float startPx = areaPx.min.x + (empty ? 0 : (TextStartX() - area.min.x) * k);
-  Rect textPx{{startPx, areaPx.min.y}, {std::max(areaPx.size.x, (empty ? 0 : TextWidth()) * k + 2), areaPx.size.y}};
+  Rect textPx{{startPx, areaPx.min.y}, {std::max(areaPx.size.x, (empty ? 0 : textWidth) * k + 2), areaPx.size.y}};
   if (empty) textPx = areaPx;
   if (!shown.empty()) {
     TextAlign align = empty ? HorizontalOf(alignment) : TextAlign::Left;
@@ -227,7 +281,7 @@ void InputField::Paint(DrawList& out, const PaintContext& ctx) {
   double since = engine().time().time - lastActivity_;
   if (std::fmod(since, 2 * kBlinkSeconds) >= kBlinkSeconds) return;
   float caretX = empty ? (HorizontalOf(alignment) == TextAlign::Center ? areaPx.Center().x : areaPx.min.x)
-                       : startPx + CaretOffset() * k;
+                       : startPx + caretOffset * k;
   float h = fontSize * 1.15f * k;
   float top = areaPx.min.y + (areaPx.size.y - h) / 2;
   if (VerticalOf(alignment) == TextVAlign::Top) top = areaPx.min.y;

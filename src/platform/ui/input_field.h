@@ -7,7 +7,12 @@
 // character limit, inserted at the caret. Backspace removes the character before the
 // caret, Delete the one after it; Left / Right move the caret by a character, Home / End
 // to the start / end; Return ends the edit. Pressing anywhere else ends the edit too.
-// A field hidden while focused loses the focus without onEndEdit.
+// A field hidden while focused loses the focus without onEndEdit. "A character" for the
+// caret is a grapheme cluster: it never stands inside a Bengali letter with its vowel
+// signs or a conjunct (Backspace still takes back the last code point, as typed).
+// While the desktop's input method composes (a Bengali keyboard through IBus, say), the
+// focused field shows the composition at the caret and leaves the editing keys to the
+// input method; the composition joins the text once committed.
 //
 // The text is painted inside the field's padding and clipped to it. Text wider than that
 // scrolls: the view moves just enough to keep the caret inside it. Widths come from the
@@ -18,6 +23,7 @@
 //   onEndEdit(text)       when an edit ends (Return, or the focus moved away)
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/event.h"
 #include "platform/ui/content_type.h"
@@ -90,6 +96,12 @@ class InputField : public Selectable {
  private:
   void Changed();
   int Length() const;
+  // Where the caret may stand, in characters: cluster boundaries (every character of a
+  // masked field).
+  std::vector<int> CaretStops() const;
+  int StopBefore(int index) const;
+  int StopAfter(int index) const;
+  float MeasuredWidth(std::string_view text) const;
   // Keeps the caret inside the text area by moving the scroll as little as needed.
   void FollowCaret();
   // Where the shown text starts, in canvas units.
@@ -97,6 +109,7 @@ class InputField : public Selectable {
   float TextWidth() const;
 
   std::string text_;
+  std::string composition_;  // the input method's uncommitted text, shown only
   bool focused_ = false;
   int caret_ = 0;
   float scroll_ = 0;

@@ -1,5 +1,8 @@
 #include "platform/ui/text.h"
 
+#include "platform/engine/engine.h"
+#include "platform/lang/language.h"
+
 namespace khela {
 
 TextAlign HorizontalOf(TextAnchor a) {
@@ -20,7 +23,8 @@ TextVAlign VerticalOf(TextAnchor a) {
 
 void Text::Paint(DrawList& out, const PaintContext& ctx) {
   if (text.empty()) return;
-  out.Text(text, ctx.screenRect, fontSize * ctx.scale, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),
+  const std::string& shown = translate ? engine().Get<Language>().Localize(text) : text;
+  out.Text(shown, ctx.screenRect, fontSize * ctx.scale, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),
            VerticalOf(alignment), wrap);
   if (!out.commands.empty()) {
     out.commands.back().bold = bold;

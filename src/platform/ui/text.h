@@ -1,5 +1,7 @@
 #pragma once
 // Text: a label. fontSize is in canvas units; the text is laid out inside the rectangle.
+// `text` holds the English words; they are painted in the player's language
+// (Language::Localize) unless `translate` is off (names, addresses, the player's own data).
 #include <string>
 
 #include "platform/ui/graphic.h"
@@ -26,6 +28,7 @@ class Text : public Graphic {
   bool wrap = true;
   bool bold = false;
   bool display = false;  // set in the display face (titles); the interface face otherwise
+  bool translate = true;
 
   void Paint(DrawList& out, const PaintContext& ctx) override;
 };

@@ -56,6 +56,28 @@ TEST(BreakLines, NeverSplitsAUtf8Character) {
   EXPECT_EQ(lines[2].text, "গ");
 }
 
+// Bengali: an overlong word breaks between clusters only, and words wrap at spaces.
+TEST(BreakLines, NeverBreaksInsideABengaliCluster) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // "ক্ষ" (9 bytes, 90 px) is one conjunct: a 40 px line still takes it whole.
+      {"ক্ষমা", 40, {"ক্ষ", "মা"}},
+      // "খে" and "লা" (60 px each): the vowel sign never starts a line of its own.
+      {"খেলা", 70, {"খে", "লা"}},
+      {"খেলা", 120, {"খেলা"}},
+      {"স্ত্রী", 30, {"স্ত্রী"}},
+      {"খেলা কয়েন", 160, {"খেলা", "কয়েন"}},
+      {"আমার কয়েন ১২৫০", 170, {"আমার", "কয়েন", "১২৫০"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Texts(BreakLines(c.text, c.width, true, Mono)), c.lines);
+  }
+}
+
 TEST(PlaceLines, AlignsInsideTheRectangle) {
   Rect r{{100, 200}, {300, 100}};  // top-left at (100, 200), 300 x 100
   struct Case {

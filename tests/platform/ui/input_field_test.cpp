@@ -118,7 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{ContentType::Password, 0, "p@ss", "p@ss", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"},
         ContentCase{ContentType::EmailAddress, 0, "a b@c@d.com", "ab@cd.com", "ab@cd.com"},
         ContentCase{ContentType::Alphanumeric, 0, "ab_12 !", "ab12", "ab12"},
-        ContentCase{ContentType::Name, 0, "rahim uddin", "Rahim Uddin", "Rahim Uddin"}));
+        ContentCase{ContentType::Name, 0, "rahim uddin", "Rahim Uddin", "Rahim Uddin"},
+        // Bengali: names take letters, vowel signs and conjuncts as typed; number and
+        // code fields keep Latin digits whichever digits were typed.
+        ContentCase{ContentType::Name, 0, "রাফি ইসলাম", "রাফি ইসলাম", "রাফি ইসলাম"},
+        ContentCase{ContentType::Name, 0, "লক্ষ্মী-১", "লক্ষ্মী-১", "লক্ষ্মী-১"},
+        ContentCase{ContentType::Standard, 0, "০১৭১২ ৩৪৫", "01712 345", "01712 345"},
+        ContentCase{ContentType::IntegerNumber, 0, "১২a৩", "123", "123"},
+        ContentCase{ContentType::DecimalNumber, 0, "১.৫", "1.5", "1.5"},
+        ContentCase{ContentType::Pin, 6, "১২৩৪৫৬৭", "123456", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"},
+        ContentCase{ContentType::Alphanumeric, 0, "ab১২", "ab12", "ab12"},
+        ContentCase{ContentType::Password, 0, "১a", "১a", "\xE2\x80\xA2\xE2\x80\xA2"}));
 
 TEST_F(InputFieldTest, SetTextFiltersAndNotifiesOnlyOnChange) {
   field.contentType = ContentType::IntegerNumber;
@@ -225,6 +235,81 @@ TEST_F(InputFieldTest, AClickPutsTheCaretAtTheNearestCharacterBoundary) {
   Tap({kAreaLeft + 2 * kChar, 1000});
   TypeFrame("_");
   EXPECT_EQ(field.text(), "ab_cdefghij_") << "typing goes in at the clicked caret";
+}
+
+// The text a render of the field paints, and the caret's x (canvas units; the test
+// canvas maps one to one), or -1 while the caret is off.
+struct Painted {
+  std::string text;
+  float caretX = -1;
+};
+Painted PaintedField(Engine& engine, const InputField& field) {
+  DrawList dl;
+  engine.Render(dl);
+  Painted p;
+  for (const DrawCommand& c : dl.commands) {
+    if (c.kind == DrawCommand::Kind::Text) p.text = c.text;
+    if (c.kind == DrawCommand::Kind::Triangles && !c.vertices.empty() && c.vertices[0].color == field.caretColor)
+      p.caretX = c.vertices[0].pos.x + field.caretWidth / 2;
+  }
+  return p;
+}
+
+TEST_F(InputFieldTest, TheCaretStepsOverWholeBengaliLetters) {
+  Tap({540, 1000});
+  // "কে" is a letter and its vowel sign, "ক্ষ" a conjunct: two characters for the caret,
+  // five code points.
+  TypeFrame("কেক্ষ");
+  ASSERT_EQ(field.caret(), 5);
+  struct Step {
+    Key key;
+    const char* text;
+    int caret;
+  } steps[] = {
+      {Key::Left, "কেক্ষ", 2},  {Key::Left, "কেক্ষ", 0}, {Key::Right, "কেক্ষ", 2},
+      {Key::Delete, "কে", 2},  {Key::Home, "কে", 0},     {Key::Delete, "", 0},
+  };
+  for (const Step& s : steps) {
+    KeyFrame(s.key);
+    EXPECT_EQ(field.text(), s.text) << KeyName(s.key);
+    EXPECT_EQ(field.caret(), s.caret) << KeyName(s.key);
+  }
+  // Backspace takes back what was typed last: the vowel sign, then the letter.
+  TypeFrame("কে");
+  KeyFrame(Key::Backspace);
+  EXPECT_EQ(field.text(), "ক");
+  // A click lands on a letter's edge, never between it and its vowel sign.
+  field.SetText("কেকে");
+  Tap({kAreaLeft + 1 * kChar, 1000});
+  EXPECT_EQ(field.caret(), 0);
+  Tap({kAreaLeft + 1.2f * kChar, 1000});
+  EXPECT_EQ(field.caret(), 2);
+}
+
+TEST_F(InputFieldTest, AnInputMethodsCompositionShowsAtTheCaretAndJoinsTheTextWhenCommitted) {
+  Tap({540, 1000});
+  TypeFrame("আর");
+  KeyFrame(Key::Left);
+  engine.input().FeedComposition("মি");
+  Frame();
+  EXPECT_EQ(field.text(), "আর");  // not yet part of the text
+  Painted p = PaintedField(engine, field);
+  EXPECT_EQ(p.text, "আমির");
+  EXPECT_NEAR(p.caretX, kAreaLeft + 3 * kChar, 0.01f) << "the caret follows the composition";
+  KeyFrame(Key::Backspace);  // the input method's own edit: the text keeps its letters
+  KeyFrame(Key::Left);
+  EXPECT_EQ(field.text(), "আর");
+  EXPECT_EQ(field.caret(), 1);
+  TypeFrame("মি");  // committed
+  EXPECT_EQ(field.text(), "আমির");
+  EXPECT_EQ(PaintedField(engine, field).text, "আমির");
+  KeyFrame(Key::Backspace);  // nothing composing: Backspace edits the text again
+  EXPECT_EQ(field.text(), "আমর");
+  // A masked field never shows what is being composed.
+  field.contentType = ContentType::Password;
+  engine.input().FeedComposition("x");
+  Frame();
+  EXPECT_EQ(PaintedField(engine, field).text, "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Every text the app's screens and messages show has its Bangla entry. On failure the
+// message lists each English text missing from lang/bn.json, ready to be added there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "accounts/auth_messages.h"
+#include "accounts/profile_picture.h"
+#include "accounts/update_download.h"
+#include "board/token.h"
+#include "platform/engine/engine.h"
+#include "platform/lang/language.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+#include "scenes/scenes.h"
+
+namespace khela {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every translatable text and placeholder of a freshly built scene, hidden panels too.
+void CollectSceneTexts(Engine& engine, std::vector<std::string>& out) {
+  for (Text* t : engine.FindComponents<Text>(true))
+    if (t->translate) out.push_back(t->text);
+  for (InputField* f : engine.FindComponents<InputField>(true)) out.push_back(f->placeholder);
+}
+
+TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
+  fs::path dir = fs::temp_directory_path() / ("khela-coverage-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> shown;
+  std::vector<std::string> scenes;
+  {
+    EngineOptions o;
+    o.dataDir = dir.string();
+    Engine engine(o);
+    RegisterScenes(engine);
+    for (const SceneInfo& scene : engine.Scenes()) {
+      engine.LoadSceneNow(scene.index);
+      size_t before = shown.size();
+      CollectSceneTexts(engine, shown);
+      if (shown.size() > before) scenes.push_back(scene.name);
+    }
+  }
+  fs::remove_all(dir);
+  // The sign-in, menu and board scenes at least: a scene that built no texts would
+  // make this check pass without looking.
+  EXPECT_GE(scenes.size(), 3u);
+
+  // Messages put into labels at run time, made by the code that makes them.
+  for (AuthForm form : {AuthForm::Login, AuthForm::Register, AuthForm::Forget})
+    for (int code = -1; code <= 64; ++code) shown.push_back(AuthFailureMessage(form, code));
+  for (auto type : {Token::TokenType::Blue, Token::TokenType::Red, Token::TokenType::Green, Token::TokenType::Yellow})
+    shown.push_back(TokenTypeName(type));
+  shown.push_back(CropSizeText(512, 512));
+  shown.push_back(UpdateDownload::ProgressLabel(0.5f));
+
+  std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
+  std::string list;
+  for (const auto& m : missing) list += "\n  \"" + m + "\"";
+  EXPECT_TRUE(missing.empty()) << "texts without a Bangla entry in lang/bn.json:" << list;
+}
+
+}  // namespace
+}  // namespace khela
