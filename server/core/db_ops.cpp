@@ -228,21 +228,34 @@ void ServerCoreImpl::RegisterDbOps() {
     if (conn == 0) throw OpError(op_code::kBadRequest, "listening needs a connection");
     std::lock_guard lock(listen_mu);
     if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
+    bool child_events = false;
+    if (auto events = ctx.request().find("events"); events != ctx.request().end() && !events->is_null()) {
+      if (*events == "child") child_events = true;
+      else if (*events != "value") throw OpError(op_code::kBadRequest, "events must be \"value\" or \"child\"");
+    }
     Listener l;
     l.conn = conn;
     l.path = path;
     l.session = ctx.session();
-    l.last = SharedReadFor(path);
-    auto snap = Snapshot(path, *l.last);
-    // Changes wait until the response and this first value are out.
+    l.child_events = child_events;
+    // Changes wait until the response and the first value (or children) are out.
     l.armed = false;
     std::uint64_t id = AddListener(std::move(l));
-    listeners[id].client_id = static_cast<std::int64_t>(id);
-    snap["event"] = "db.value";
-    snap["listener"] = id;
-    ctx.Push(conn, std::move(snap));
+    Listener& added = listeners[id];
+    added.client_id = static_cast<std::int64_t>(id);
+    nlohmann::json result = {{"listener", id}};
+    if (child_events) {
+      ChildCache cache;
+      result["children"] = SendChildEvents(added, nullptr, cache);  // every child, as "added"
+    } else {
+      added.last = SharedReadFor(path);
+      auto snap = Snapshot(path, *added.last);
+      snap["event"] = "db.value";
+      snap["listener"] = id;
+      ctx.Push(conn, std::move(snap));
+    }
     AfterResponse([this, id] { ArmListener(id); });
-    return nlohmann::json{{"listener", id}};
+    return result;
   };
 
   concurrent_ops["db.unlisten"] = [this](OpContext& ctx) {

@@ -175,16 +175,24 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
     std::shared_ptr<const std::string> printed;  // the snapshot's members and the closing brace
   };
   std::map<DbPath, Read> read;
+  ChildCache children;
   for (auto& [id, l] : listeners) {
     bool touched = false;
+    bool whole = false;  // the node itself or an ancestor changed, not only children
+    std::set<std::string> keys;
     for (const auto& p : paths)
       if (p.Overlaps(l.path)) {
         touched = true;
-        break;
+        if (p.size() <= l.path.size()) whole = true;
+        else keys.insert(p[l.path.size()]);
       }
     if (!touched) continue;
     if (!l.armed) {
       l.missed = true;
+      continue;
+    }
+    if (l.child_events) {
+      SendChildEvents(l, whole ? nullptr : &keys, children);
       continue;
     }
     auto cached = read.find(l.path);
@@ -232,6 +240,11 @@ void ServerCoreImpl::ArmListener(std::uint64_t id) {
   l.armed = true;
   if (!l.missed) return;
   l.missed = false;
+  if (l.child_events) {
+    ChildCache cache;
+    SendChildEvents(l, nullptr, cache);
+    return;
+  }
   SharedValue value = SharedReadFor(l.path);
   if (l.last && *l.last == *value) return;
   l.last = value;

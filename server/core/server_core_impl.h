@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +77,13 @@ struct Listener {
   // out; a change before that is sent when it is armed.
   bool armed = true;
   bool missed = false;
+  // A child listener (db.listen with "events": "child") is told of each child
+  // added, changed or removed; it keeps a digest of every child it was told of.
+  bool child_events = false;
+  std::map<std::string, std::uint64_t, std::less<>> children;
 };
+
+enum class ChildEventType { kAdded, kChanged, kRemoved };
 
 using Batch = std::vector<std::pair<ConnectionId, OutgoingFrame>>;
 
@@ -132,6 +139,17 @@ class ServerCoreImpl {
   std::map<DbPath, std::weak_ptr<const std::optional<nlohmann::json>>> latest;
   static nlohmann::json Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value);
   void OnChanged(const std::vector<DbPath>& paths);
+  // One child as child listeners see it: printed once per change and shared.
+  struct ChildRead {
+    bool exists = false;
+    std::uint64_t digest = 0;
+    std::shared_ptr<const std::string> printed;  // the snapshot's members and the closing brace
+  };
+  using ChildCache = std::map<DbPath, ChildRead>;
+  const ChildRead& ReadChild(const DbPath& child, const std::optional<nlohmann::json>& value, ChildCache& cache);
+  // Queues the child events of `l` for the children in `touched` (every child when
+  // null) and records what it was told; returns the events queued. listen_mu held.
+  std::size_t SendChildEvents(Listener& l, const std::set<std::string>* touched, ChildCache& cache);
   void EndListeners(ConnectionId conn);
   std::uint64_t AddListener(Listener l);  // listen_mu held
   std::map<std::uint64_t, Listener>::iterator EraseListener(std::map<std::uint64_t, Listener>::iterator it);

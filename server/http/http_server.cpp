@@ -21,6 +21,7 @@
 #include "server/core/server_core.h"
 #include "server/core/session.h"
 #include "server/db/database.h"
+#include "server/http/gather_stream.h"
 #include "server/http/http_routes.h"
 
 namespace khela {
@@ -160,6 +161,15 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
     // destroyed from inside the core. The inbox counts every byte not yet written;
     // a frame that finds the count over the limit (a client that stopped reading)
     // ends the connection instead of growing it.
+    // A write's bytes stop counting once it is done; a failed one ends the connection.
+    ws_.next_layer().OnWritten([weak, inbox = inbox_](beast::error_code ec, std::size_t payload) {
+      if (ec) {
+        if (auto self = weak.lock()) self->conn_->Close();
+        return;
+      }
+      std::lock_guard lock(inbox->mu);
+      inbox->bytes -= payload;
+    });
     std::string address = ClientAddress(beast::get_lowest_layer(ws_).socket());
     conn_ = core_.ConnectFrames([weak, inbox = inbox_, ex = ws_.get_executor()](OutgoingFrame frame) {
       std::lock_guard lock(inbox->mu);
@@ -196,8 +206,9 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
       drained_.swap(inbox_->frames);
       inbox_->posted = false;
     }
-    for (auto& f : drained_) Send(std::move(f));
+    for (auto& f : drained_) Queue(std::move(f));
     drained_.clear();
+    ws_.next_layer().Kick(this->shared_from_this());
   }
 
   void DoRead() {
@@ -236,38 +247,19 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
     DoRead();
   }
 
-  void Send(OutgoingFrame frame) {
-    if (stopped_) return;
-    queue_.push_back(std::move(frame));
-    if (queue_.size() == 1) DoWrite();
-  }
-
-  void DoWrite() {
-    ws_.text(true);
-    const OutgoingFrame& f = queue_.front();
-    std::array<net::const_buffer, 2> parts{net::buffer(f.head),
-                                           f.body ? net::buffer(*f.body) : net::const_buffer()};
-    ws_.async_write(parts, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->conn_->Close();
-        return;
-      }
-      {
-        std::lock_guard lock(self->inbox_->mu);
-        self->inbox_->bytes -= self->queue_.front().size();
-      }
-      self->queue_.pop_front();
-      if (!self->queue_.empty()) self->DoWrite();
-    });
+  // Frames join the socket layer's queue; one socket write takes all that are
+  // queued (GatherStream). None follow a close frame.
+  void Queue(OutgoingFrame frame) {
+    if (stopped_ || !ws_.is_open()) return;
+    ws_.next_layer().AddText(std::move(frame));
   }
 
   static constexpr std::size_t kReadPiece = 64 * 1024;
 
-  websocket::stream<Stream> ws_;
+  websocket::stream<GatherStream<Stream>> ws_;
   ServerCore& core_;
   beast::flat_buffer buf_;
   bool skipping_ = false;  // the message being read is over the frame limit
-  std::deque<OutgoingFrame> queue_;
   std::shared_ptr<ServerConnection> conn_;
   bool stopped_ = false;  // on the strand
   // Frames from the core, not yet on the strand, and the bytes of every frame

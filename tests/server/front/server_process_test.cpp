@@ -11,9 +11,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +100,25 @@ class WsClient {
     ws_.read(b);
     return json::parse(beast::buffers_to_string(b.data()));
   }
+  void Send(const std::string& op, json args, int id) {
+    args["op"] = op;
+    args["id"] = id;
+    ws_.text(true);
+    ws_.write(net::buffer(args.dump()));
+  }
+  json Next() {
+    beast::flat_buffer b;
+    ws_.read(b);
+    return json::parse(beast::buffers_to_string(b.data()));
+  }
+  // Sends a ping; the pongs that come back are counted while frames are read.
+  void Ping() {
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::pong) ++pongs_;
+    });
+    ws_.ping({});
+  }
+  int pongs() const { return pongs_; }
   json Call(const std::string& op, json args = json::object()) {
     args["op"] = op;
     args["id"] = ++id_;
@@ -115,6 +136,7 @@ class WsClient {
   net::io_context ioc_;
   websocket::stream<tcp::socket> ws_;
   int id_ = 0;
+  int pongs_ = 0;
 };
 
 std::string Curl(const std::string& args) {
@@ -232,6 +254,52 @@ TEST(ServerProcessTest, SignUpCurlSseKillAndRestart) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(server.RestOfLog().find("khela-server stopped"), std::string::npos);
   }
+}
+
+// One write seen by many listeners of one connection queues all their events at
+// once, and the server sends what is queued together: every event still arrives as
+// its own whole message, in order, whatever its length form (7-bit, 16-bit and
+// 64-bit lengths, small ones copied and large ones sent in place), with the
+// server's answer to a ping among them.
+TEST(ServerProcessTest, FramesQueuedTogetherArriveWholeAndInOrder) {
+  ScratchDir dir;
+  ServerProcess server(dir.path());
+  ASSERT_NE(server.port(), 0);
+  WsClient ws(server.port());
+  json up = ws.Call("auth.signUp", {{"email", "burst@example.com"}, {"password", "secret1"}});
+  ASSERT_EQ(up["ok"], true) << up.dump();
+  const std::string base = "users/" + up["result"]["playerId"].get<std::string>() + "/B";
+  const std::vector<std::size_t> sizes = {1, 20, 1000, 1900, 2100, 65400, 70000, 300000};
+  std::vector<std::int64_t> listeners;
+  json values = json::object();
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    json r = ws.Call("db.listen", {{"path", base + "/n" + std::to_string(i)}});
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    listeners.push_back(r["result"]["listener"]);
+    values["n" + std::to_string(i)] = std::string(sizes[i], static_cast<char>('a' + i));
+  }
+  // The last listener's first value follows its response: a round trip takes it in.
+  ASSERT_EQ(ws.Call("db.get", {{"path", base}})["ok"], true);
+  ws.Ping();
+  ws.Send("db.update", {{"path", base}, {"values", values}}, 1000);
+  bool answered = false;
+  std::vector<std::int64_t> heard;
+  while (!answered || heard.size() < listeners.size()) {
+    json f = ws.Next();
+    if (f.value("id", json()) == 1000) {
+      EXPECT_EQ(f["ok"], true) << f.dump();
+      answered = true;
+      continue;
+    }
+    ASSERT_EQ(f["event"], "db.value");
+    std::int64_t id = f["listener"];
+    auto at = std::find(listeners.begin(), listeners.end(), id) - listeners.begin();
+    ASSERT_LT(static_cast<std::size_t>(at), listeners.size()) << id;
+    EXPECT_TRUE(f["value"] == values["n" + std::to_string(at)]) << "listener " << id;
+    heard.push_back(id);
+  }
+  EXPECT_EQ(heard, listeners);
+  EXPECT_EQ(ws.pongs(), 1);
 }
 
 TEST(ServerProcessTest, BadInputOverTheSocketsLeavesThemUsable) {
