@@ -18,6 +18,7 @@
 #include "server/program/data_lock.h"
 #include "server/program/options.h"
 #if KHELA_HAVE_ROOMS
+#include "server/games/games.h"
 #include "server/rooms/room_service.h"
 #endif
 
@@ -82,6 +83,17 @@ int main(int argc, char** argv) {
     room_limits.callBurst = cli.room_call_burst;
     auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
+    games::GameConfig game_config;
+    game_config.idleSeconds = cli.idle_seconds;
+    std::vector<std::int32_t> duel_prizes;
+    game_config.duelPrizes.clear();
+    if (ads::ParsePrizeList(cli.duel_prizes, duel_prizes)) game_config.duelPrizes.assign(duel_prizes.begin(), duel_prizes.end());
+    if (std::string why = games::CheckDuelPrizes(game_config.duelPrizes); !why.empty()) {
+      std::cerr << "--duel-prizes: " << why << ": " << cli.duel_prizes << "\n";
+      return 2;
+    }
+    auto game_stats = games::RegisterGames(rooms->lobby(), game_config);
+    core->metrics().AddSource([game_stats] { return game_stats->MetricsText(); });
 #endif
     Log::Info("khela-server ready on " + address + (tls ? " (HTTPS and WSS)" : ""));
     front->Serve(*core);
