@@ -72,7 +72,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   balances_[spinner.actor == seats_[0].actor ? 0 : 1] = booked.toBalance;
   balances_[spinner.actor == seats_[0].actor ? 1 : 0] = booked.fromBalance;
   const double now = room.now();
-  spinEnds_ = now + 5.0 * randomTime;
+  spinEnds_ = now + config_->wheelSecondsPerTurn * randomTime;
   timer_.Stop();
   room.Send(0, kView, "SpinServer", {randomTime, item, actor, static_cast<int32_t>(booked.moved), spins_});
 

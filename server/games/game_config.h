@@ -11,6 +11,7 @@ struct GameConfig {
   std::vector<int> duelPrizes{10, 50, 20, 100, 5, 200, 30, 70};  // wheel segment order
   double idleSeconds = 30;  // a turn not played within this is played by the server
   int duelMinimumBalance = 250;  // below it at the start of a turn (from the second spin) ends a duel
+  double wheelSecondsPerTurn = 5;  // a spin of randomTime whole turns runs this x randomTime
 };
 
 // "" when the prize list is usable: 2 to 24 prizes of 1 to 100000 coins.

@@ -227,7 +227,28 @@ RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), ho
 
 RoomService::~RoomService() = default;
 
+int RoomService::RefundOpenPots(ServerCore& core) {
+  static constexpr const char* kRefund = "board.refund";
+  if (!core.wallet().Has(kRefund))
+    core.wallet().Register(kRefund, [](WalletTxn& txn, const Session&, const json&) {
+      auto pots = txn.Get("Admin/Pots");
+      int refunded = 0;
+      if (pots && pots->is_object())
+        for (auto& [name, pot] : pots->items()) {
+          const int64_t stake = pot.value("stake", int64_t{0});
+          if (stake > 0 && pot.contains("players") && pot["players"].is_array())
+            for (const auto& p : pot["players"])
+              if (p.is_string() && txn.Balance(p.get<std::string>())) txn.Change(p.get<std::string>(), stake, CoinForm::Text, name);
+          ++refunded;
+        }
+      if (refunded) txn.Set("Admin/Pots", nullptr);
+      return json{{"refunded", refunded}};
+    });
+  return core.wallet().Run(kRefund, Session{}, json::object()).value("refunded", 0);
+}
+
 std::shared_ptr<RoomService> RoomService::Install(ServerCore& core, LobbyLimits limits) {
+  RefundOpenPots(core);
   std::shared_ptr<RoomService> self(new RoomService(core, limits));
   self->RegisterOps(self);
   return self;
