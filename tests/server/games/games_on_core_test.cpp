@@ -109,5 +109,22 @@ TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays)
   EXPECT_EQ(stats->boardMatchesEnded.load(), 1u);
 }
 
+TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, "1000");
+  SetBalance(b, 300);
+  a.Ok("room.create", {{"name", "board-2"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
+  b.Ok("room.join", {{"name", "board-2"}});
+  ASSERT_EQ(Balance(a), "900");
+  // As if the server stopped here: the next start finds the pot open.
+  EXPECT_EQ(rooms::RoomService::RefundOpenPots(core()), 1);
+  EXPECT_EQ(Balance(a), "1000");
+  EXPECT_EQ(Balance(b), "300");
+  EXPECT_EQ(Rows(b).back().reason, "board.refund");
+  EXPECT_EQ(rooms::RoomService::RefundOpenPots(core()), 0);
+  EXPECT_EQ(Balance(a), "1000");
+}
+
 }  // namespace
 }  // namespace khela::testing
