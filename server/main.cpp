@@ -20,6 +20,7 @@
 #include "server/program/options.h"
 #include "server/requests/request_ops.h"
 #if KHELA_HAVE_ROOMS
+#include "server/games/games.h"
 #include "server/rooms/room_service.h"
 #endif
 
@@ -86,6 +87,17 @@ int main(int argc, char** argv) {
     room_limits.callBurst = cli.room_call_burst;
     auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
+    games::GameConfig game_config;
+    game_config.idleSeconds = cli.idle_seconds;
+    std::vector<std::int32_t> duel_prizes;
+    game_config.duelPrizes.clear();
+    if (ads::ParsePrizeList(cli.duel_prizes, duel_prizes)) game_config.duelPrizes.assign(duel_prizes.begin(), duel_prizes.end());
+    if (std::string why = games::CheckDuelPrizes(game_config.duelPrizes); !why.empty()) {
+      std::cerr << "--duel-prizes: " << why << ": " << cli.duel_prizes << "\n";
+      return 2;
+    }
+    auto game_stats = games::RegisterGames(rooms->lobby(), game_config);
+    core->metrics().AddSource([game_stats] { return game_stats->MetricsText(); });
 #endif
     // Operator commands hand their writes to this server, so its listeners hear of them.
     std::string channel_error;

@@ -18,7 +18,7 @@
 
 namespace khela::bench {
 
-ForkedServer::ForkedServer(rooms::LobbyLimits limits) {
+ForkedServer::ForkedServer(rooms::LobbyLimits limits, Setup setup) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "khela-rooms-bench-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
@@ -39,6 +39,7 @@ ForkedServer::ForkedServer(rooms::LobbyLimits limits) {
       config.sign_up_limits.email_server_wide = 1 << 30;
       ServerCore core(config);
       auto service = rooms::RoomService::Install(core, limits);
+      if (setup) setup(core, *service);
       HttpServer::Options options;
       options.port = 0;
       HttpServer front(options);

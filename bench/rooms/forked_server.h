@@ -6,15 +6,25 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/rooms/lobby.h"
+
+namespace khela {
+class ServerCore;
+namespace rooms {
+class RoomService;
+}
+}  // namespace khela
 
 namespace khela::bench {
 
 class ForkedServer {
  public:
-  explicit ForkedServer(rooms::LobbyLimits limits);  // throws std::runtime_error
+  // `setup` runs in the child on the installed service (room logic kinds, say).
+  using Setup = std::function<void(ServerCore&, rooms::RoomService&)>;
+  explicit ForkedServer(rooms::LobbyLimits limits, Setup setup = {});  // throws std::runtime_error
   ~ForkedServer();
   ForkedServer(const ForkedServer&) = delete;
   ForkedServer& operator=(const ForkedServer&) = delete;

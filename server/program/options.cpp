@@ -72,6 +72,14 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
       ->check(CLI::Range(1, 1 << 30))
       ->capture_default_str();
 
+  app.add_option("--duel-prizes", o.duel_prizes,
+                 "The duel wheel's prizes in segment order, comma-separated (2 to 24 prizes of 1 to 100000)")
+      ->capture_default_str();
+  app.add_option("--idle-seconds", o.idle_seconds,
+                 "Seconds a duel or board turn waits for its player before the server plays it")
+      ->check(CLI::Range(1.0, 3600.0))
+      ->capture_default_str();
+
   ServerParseOutcome out;
   try {
     app.parse(argc, argv);

@@ -19,6 +19,8 @@ struct ServerOptions {
   double room_calls_per_second = 60;   // a player's sustained room call rate
   double room_call_burst = 120;        // room calls a player may send at once
   SignUpLimits sign_up_limits;         // new accounts and phone codes per address and server-wide
+  std::string duel_prizes = "10,50,20,100,5,200,30,70";  // the duel wheel's segments
+  double idle_seconds = 30;            // a game turn not played within this is played by the server
 };
 
 struct ServerParseOutcome {

@@ -52,13 +52,22 @@ class Lobby::Context final : public RoomContext {
   std::vector<Member> members() const override { return room_.members; }
   RoomHost& host() override { return *lobby_.host_; }
   void Send(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) override {
-    json ev = {{"event", wire::room_event::kCall}, {"actor", 0}, {"view", view}, {"method", method},
-               {"args", wire::EncodeArgs(args)}};
+    json ev = Event(view, method, args);
     for (const auto& m : room_.members)
       if (actor == 0 || m.actor == actor) lobby_.push_(m.connection, ev);
   }
+  void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) override {
+    json ev = Event(view, method, args);
+    for (const auto& m : room_.members)
+      if (m.actor != actor) lobby_.push_(m.connection, ev);
+  }
+  double now() const override { return lobby_.clock_(); }
 
  private:
+  static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
+    return {{"event", wire::room_event::kCall}, {"actor", 0}, {"view", view}, {"method", method},
+            {"args", wire::EncodeArgs(args)}};
+  }
   Lobby& lobby_;
   Room& room_;
 };
@@ -95,8 +104,12 @@ bool Lobby::Joinable(const Room& r) const {
 }
 
 void Lobby::Reindex(Room& r) {
-  if (Joinable(r)) joinable_[r.seq] = &r;
-  else joinable_.erase(r.seq);
+  if (Joinable(r)) {
+    joinable_[r.options.lobby][r.seq] = &r;
+  } else if (auto it = joinable_.find(r.options.lobby); it != joinable_.end()) {
+    it->second.erase(r.seq);
+    if (it->second.empty()) joinable_.erase(it);
+  }
   if (r.options.visible) visible_[r.seq] = &r;
   else visible_.erase(r.seq);
 }
@@ -114,6 +127,9 @@ json Lobby::RoomJson(const Room& r) const {
             {"players", std::move(players)}};
   if (!r.scene.is_null()) j["scene"] = r.scene;
   if (!r.options.logic.empty()) j["logic"] = r.options.logic;
+  j["lobby"] = r.options.lobby;
+  if (r.logic)
+    if (json info = r.logic->Info(); !info.is_null()) j["logicInfo"] = std::move(info);
   return j;
 }
 
@@ -155,6 +171,12 @@ void Lobby::FlushList() {
 void Lobby::Tick() {
   std::lock_guard lock(mu_);
   FlushList();
+  // Room logic runs its timers; a room whose logic sends nothing costs one call.
+  for (auto& [name, room] : rooms_)
+    if (room->logic) {
+      Context ctx(*this, *room);
+      room->logic->OnTick(ctx);
+    }
 }
 
 void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
@@ -220,6 +242,8 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   if (name.size() > limits_.maxNameBytes || options.maxPlayers < 0 || options.maxPlayers > 255)
     return OpResult::Fail(RoomError::BadArguments);
+  RoomOptions settled = options;
+  settled.lobby.clear();
   std::lock_guard lock(mu_);
   FlushList();
   Conn& conn = ConnFor(c.connection, c.playerId);
@@ -238,10 +262,14 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
     auto it = logics_.find(options.logic);
     if (it == logics_.end() || !host_) return OpResult::Fail(RoomError::UnknownLogic);
     logic = it->second();
+    settled.lobby = settled.logic;
+    RoomLogic::Outcome configured = logic->Configure(settled);
+    if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
+    if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
   }
   auto room = std::make_unique<Room>();
   room->name = name;
-  room->options = options;
+  room->options = settled;
   room->seq = nextSeq_++;
   room->logic = std::move(logic);
   Room& r = *room;
@@ -272,15 +300,17 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   return Enter(conn, c.connection, c.playerId, *it->second, false);
 }
 
-OpResult Lobby::JoinRandom(const Caller& c) {
+OpResult Lobby::JoinRandom(const Caller& c, const std::string& lobby) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  if (lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
   std::lock_guard lock(mu_);
   FlushList();
   Conn& conn = ConnFor(c.connection, c.playerId);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   // The longest-waiting joinable room where the player has no seat yet.
-  for (const auto& [seq, room] : joinable_)
-    if (!room->Seats(c.playerId)) return Enter(conn, c.connection, c.playerId, *room, false);
+  if (auto rooms = joinable_.find(lobby); rooms != joinable_.end())
+    for (const auto& [seq, room] : rooms->second)
+      if (!room->Seats(c.playerId)) return Enter(conn, c.connection, c.playerId, *room, false);
   ++counters_.joinFailures;
   return OpResult::Fail(RoomError::NoRandomRoom);
 }
@@ -295,7 +325,10 @@ void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
   conn.actor = 0;
   --counters_.players;
   if (room.members.empty()) {
-    joinable_.erase(room.seq);
+    if (auto j = joinable_.find(room.options.lobby); j != joinable_.end()) {
+      j->second.erase(room.seq);
+      if (j->second.empty()) joinable_.erase(j);
+    }
     visible_.erase(room.seq);
     --counters_.rooms;
     rooms_.erase(room.name);  // destroys the room and its logic

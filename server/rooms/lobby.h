@@ -36,6 +36,10 @@ struct RoomOptions {
   int maxPlayers = 0;               // 0: no limit; at most 255
   bool cleanupCacheOnLeave = true;  // kept and reported; the service caches no events
   std::string logic;                // server-side behaviour kind; empty for a plain relay room
+  int64_t stake = 0;                // coins a player stakes, for logic that takes stakes
+  // Random joins meet only rooms of one lobby: "" for plain rooms, the logic's key
+  // otherwise (the logic kind unless its Configure names another).
+  std::string lobby;
 };
 
 struct RoomSummary {
@@ -53,7 +57,8 @@ struct LobbyLimits {
   size_t maxArgs = 32;
   double callsPerSecond = 60;  // sustained rate per player (all its connections together)
   double callBurst = 120;      // calls allowed at once
-  size_t maxListedRooms = 50;  // rooms named in one list; the count is always exact
+  size_t maxListedRooms = 50;
+  size_t maxLobbyBytes = 64;  // rooms named in one list; the count is always exact
   // Lobby members get at most one "room.list" per interval; changes within it are
   // sent with the next operation (or Tick) after it has passed.
   double listInterval = 1.0;
@@ -109,8 +114,8 @@ class Lobby {
   OpResult List(const Caller& c) const;
   OpResult Create(const Caller& c, std::string name, const RoomOptions& options);
   OpResult Join(const Caller& c, const std::string& name);
-  // Joins the longest-waiting room that is visible, open and not full.
-  OpResult JoinRandom(const Caller& c);
+  // Joins the longest-waiting room of `lobby` that is visible, open and not full.
+  OpResult JoinRandom(const Caller& c, const std::string& lobby = "");
   OpResult Leave(const Caller& c, bool becomeInactive);
   OpResult SetOpen(const Caller& c, bool open);
   OpResult SetVisible(const Caller& c, bool visible);
@@ -160,7 +165,7 @@ class Lobby {
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
-  std::map<uint64_t, Room*> joinable_;  // by creation order
+  std::map<std::string, std::map<uint64_t, Room*>> joinable_;  // by lobby, then creation order
   std::map<uint64_t, Room*> visible_;   // by creation order
   std::unordered_map<ConnectionId, Conn> conns_;
   std::unordered_map<std::string, Bucket> buckets_;  // by player id

@@ -31,6 +31,9 @@ struct CoinMove {
   int64_t amount = 0;     // > 0
   std::string reason;     // ledger reason, e.g. "room.flip"
   std::string reference;  // ledger reference, e.g. the room name and draw number
+  // true: move at most what `from` has (all of a short balance, nothing from 0);
+  // false: a short balance refuses the move.
+  bool upToBalance = false;
 };
 
 struct WalletResult {
@@ -39,6 +42,7 @@ struct WalletResult {
   std::string message;
   int64_t fromBalance = 0;
   int64_t toBalance = 0;
+  int64_t moved = 0;  // coins that changed hands
 };
 
 // What the server core lends to room logic.
@@ -49,6 +53,18 @@ class RoomHost {
   virtual int Draw(int min, int max) = 0;
   // One atomic wallet operation with a ledger row per side; fails on a short balance.
   virtual WalletResult MoveCoins(const CoinMove& move) = 0;
+  // Stakes: `stake` is taken from every player into the pot named `pot` in one wallet
+  // operation (a ledger row each, reason `reason`); all or nothing, refused when a pot of
+  // that name is open or a balance is short. Paying hands the whole pot to `winner`
+  // and closes it; a closed or unknown pot pays nothing (ok false).
+  virtual WalletResult HoldStakes(const std::string&, const std::vector<std::string>&, int64_t, const std::string&) {
+    return {false, 501, "no stakes here"};
+  }
+  virtual WalletResult PayPot(const std::string&, const std::string&, const std::string&) {
+    return {false, 501, "no stakes here"};
+  }
+  // Writes a match record (a server record no player may write) at MatchLog/{key}.
+  virtual bool WriteMatchLog(const std::string&, const std::string&) { return false; }
 };
 
 // The room as its logic sees it.
@@ -60,19 +76,34 @@ class RoomContext {
   virtual RoomHost& host() = 0;
   // A call from the server (sender actor 0) to one member (actor > 0) or to all (actor 0).
   virtual void Send(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
+  // The same to every member but `actor`.
+  virtual void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
+  // The lobby's clock (monotonic seconds): the one timers run on.
+  virtual double now() const = 0;
+};
+
+struct RoomOptions;
+
+struct LogicOutcome {
+  int code = 0;
+  std::string message;
 };
 
 class RoomLogic {
  public:
   virtual ~RoomLogic() = default;
+  // Before the room exists: the logic may settle its options (a player limit, the lobby
+  // key) or refuse them with a code and message.
+  using Outcome = LogicOutcome;
+  virtual Outcome Configure(RoomOptions&) { return {}; }
+  // What members learn about the logic with the room ("logicInfo"); null for nothing.
+  virtual nlohmann::json Info() const { return nullptr; }
+  // The lobby's tick (a few times a second): timers.
+  virtual void OnTick(RoomContext&) {}
   virtual void OnPlayerEntered(RoomContext&, const Member&) {}
   virtual void OnPlayerLeft(RoomContext&, const Member&) {}
   // A member's request. Returning an error code (non-zero) refuses it; the member gets
   // the code and `message` in the response.
-  struct Outcome {
-    int code = 0;
-    std::string message;
-  };
   virtual Outcome OnRequest(RoomContext& room, const Member& from, const std::string& method,
                             const wire::RpcArgs& args) = 0;
 };

@@ -1,7 +1,8 @@
 #include "server/rooms/room_service.h"
 
-#include <mutex>
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "server/auth/crypto.h"
 #include "server/core/server_core.h"
@@ -48,6 +49,10 @@ RoomOptions ParseOptions(const json& request) {
     if (n < 0 || n > 255) throw OpError(op_code::kBadRequest, "options.maxPlayers must be 0 to 255");
     out.maxPlayers = static_cast<int>(n);
   }
+  if (o.contains("stake") && !o["stake"].is_null()) {
+    if (!o["stake"].is_number_integer()) throw OpError(op_code::kBadRequest, "options.stake must be an int");
+    out.stake = o["stake"].get<int64_t>();
+  }
   if (o.contains("logic") && !o["logic"].is_null()) {
     if (!o["logic"].is_string()) throw OpError(op_code::kBadRequest, "options.logic must be a string");
     out.logic = o["logic"].get<std::string>();
@@ -92,10 +97,11 @@ class RoomService::Host final : public RoomHost {
     }
     try {
       json r = wallet.Run(move.reason, Session{}, json{{"from", move.from}, {"to", move.to}, {"amount", move.amount},
-                                                       {"reference", move.reference}});
+                                                       {"reference", move.reference}, {"upTo", move.upToBalance}});
       out.ok = true;
       out.fromBalance = r.value("from", int64_t{0});
       out.toBalance = r.value("to", int64_t{0});
+      out.moved = r.value("moved", int64_t{0});
     } catch (const OpError& e) {
       out.code = e.code;
       out.message = e.what();
@@ -103,19 +109,107 @@ class RoomService::Host final : public RoomHost {
     return out;
   }
 
+  WalletResult HoldStakes(const std::string& pot, const std::vector<std::string>& players, int64_t stake,
+                          const std::string& reason) override {
+    if (pot.empty() || players.empty() || stake < 0 || reason.empty()) return {false, op_code::kBadRequest, "bad stake"};
+    Ensure(reason, Hold);
+    return RunPot(reason, json{{"pot", pot}, {"players", players}, {"stake", stake}});
+  }
+
+  WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string& reason) override {
+    if (pot.empty() || winner.empty() || reason.empty()) return {false, op_code::kBadRequest, "bad payout"};
+    Ensure(reason, Pay);
+    return RunPot(reason, json{{"pot", pot}, {"winner", winner}});
+  }
+
+  bool WriteMatchLog(const std::string& key, const std::string& text) override {
+    if (key.empty() || key.size() > 256 || key.find('/') != std::string::npos) return false;
+    Ensure(kMatchLogOp, [](WalletTxn& txn, const Session&, const json& args) {
+      txn.Set("MatchLog/" + args.at("key").get<std::string>(), args.at("text"));
+      return json::object();
+    });
+    try {
+      core_.wallet().Run(kMatchLogOp, Session{}, json{{"key", key}, {"text", text}});
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
  private:
+  static constexpr const char* kMatchLogOp = "room.matchLog";
+
+  void Ensure(const std::string& name, WalletOperation op) {
+    std::lock_guard lock(mu_);
+    if (!core_.wallet().Has(name)) core_.wallet().Register(name, std::move(op));
+  }
+
+  WalletResult RunPot(const std::string& reason, const json& args) {
+    WalletResult out;
+    try {
+      json r = core_.wallet().Run(reason, Session{}, args);
+      out.ok = true;
+      out.moved = r.value("moved", int64_t{0});
+      out.toBalance = r.value("balance", int64_t{0});
+    } catch (const OpError& e) {
+      out.code = e.code;
+      out.message = e.what();
+    }
+    return out;
+  }
+
   // Moves coins between two existing balances in one transaction; never creates coins.
+  // With "upTo" a short balance gives what it has (a zero one moves nothing, no rows).
   static json Transfer(WalletTxn& txn, const Session&, const json& args) {
     const std::string from = args.at("from").get<std::string>();
     const std::string to = args.at("to").get<std::string>();
-    const int64_t amount = args.at("amount").get<int64_t>();
+    int64_t amount = args.at("amount").get<int64_t>();
     const std::string ref = args.at("reference").get<std::string>();
     auto have = txn.Balance(from);
-    if (!have || !txn.Balance(to)) throw OpError(op_code::kCheckFailed, "no balance");
-    if (*have < amount) throw OpError(op_code::kCheckFailed, "not enough coins");
+    auto theirs = txn.Balance(to);
+    if (!have || !theirs) throw OpError(op_code::kCheckFailed, "no balance");
+    if (*have < amount) {
+      if (!args.value("upTo", false)) throw OpError(op_code::kCheckFailed, "not enough coins");
+      amount = std::max<int64_t>(*have, 0);
+    }
+    if (amount == 0) return json{{"from", *have}, {"to", *theirs}, {"moved", 0}};
     int64_t fromAfter = txn.Change(from, -amount, CoinForm::Number, ref);
     int64_t toAfter = txn.Change(to, amount, CoinForm::Number, ref);
-    return json{{"from", fromAfter}, {"to", toAfter}};
+    return json{{"from", fromAfter}, {"to", toAfter}, {"moved", amount}};
+  }
+
+  // Stakes into a pot kept under Admin/Pots/{pot} (no client reads or writes Admin):
+  // a row per player, balances as decimal text; all or nothing.
+  static json Hold(WalletTxn& txn, const Session&, const json& args) {
+    const std::string pot = args.at("pot").get<std::string>();
+    const int64_t stake = args.at("stake").get<int64_t>();
+    const std::string path = "Admin/Pots/" + pot;
+    if (txn.Get(path)) throw OpError(op_code::kConflict, "a pot of this room is open");
+    json players = args.at("players");
+    for (const auto& p : players) {
+      auto have = txn.Balance(p.get<std::string>());
+      if (!have) throw OpError(op_code::kCheckFailed, "no balance");
+      if (*have < stake) throw OpError(op_code::kCheckFailed, "Not enough coins for the stake");
+    }
+    if (stake > 0)
+      for (const auto& p : players) txn.Change(p.get<std::string>(), -stake, CoinForm::Text, pot);
+    txn.Set(path, json{{"players", players}, {"stake", stake}, {"total", stake * int64_t(players.size())}});
+    return json{{"moved", stake * int64_t(players.size())}};
+  }
+
+  // The whole pot to the winner, once: the pot's record goes in the same transaction.
+  static json Pay(WalletTxn& txn, const Session&, const json& args) {
+    const std::string pot = args.at("pot").get<std::string>();
+    const std::string winner = args.at("winner").get<std::string>();
+    const std::string path = "Admin/Pots/" + pot;
+    auto held = txn.Get(path);
+    if (!held || !held->is_object()) throw OpError(op_code::kNotFound, "no open pot");
+    const int64_t total = held->value("total", int64_t{0});
+    int64_t balance = 0;
+    if (total > 0) balance = txn.Change(winner, total, CoinForm::Text, pot);
+    else if (auto b = txn.Balance(winner)) balance = *b;
+    txn.Set(path, nullptr);
+    return json{{"moved", total}, {"balance", balance}};
   }
 
   ServerCore& core_;
@@ -133,7 +227,28 @@ RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), ho
 
 RoomService::~RoomService() = default;
 
+int RoomService::RefundOpenPots(ServerCore& core) {
+  static constexpr const char* kRefund = "board.refund";
+  if (!core.wallet().Has(kRefund))
+    core.wallet().Register(kRefund, [](WalletTxn& txn, const Session&, const json&) {
+      auto pots = txn.Get("Admin/Pots");
+      int refunded = 0;
+      if (pots && pots->is_object())
+        for (auto& [name, pot] : pots->items()) {
+          const int64_t stake = pot.value("stake", int64_t{0});
+          if (stake > 0 && pot.contains("players") && pot["players"].is_array())
+            for (const auto& p : pot["players"])
+              if (p.is_string() && txn.Balance(p.get<std::string>())) txn.Change(p.get<std::string>(), stake, CoinForm::Text, name);
+          ++refunded;
+        }
+      if (refunded) txn.Set("Admin/Pots", nullptr);
+      return json{{"refunded", refunded}};
+    });
+  return core.wallet().Run(kRefund, Session{}, json::object()).value("refunded", 0);
+}
+
 std::shared_ptr<RoomService> RoomService::Install(ServerCore& core, LobbyLimits limits) {
+  RefundOpenPots(core);
   std::shared_ptr<RoomService> self(new RoomService(core, limits));
   self->RegisterOps(self);
   return self;
@@ -170,7 +285,11 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
     return l.Join(c, n);
   });
-  add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json&) { return l.JoinRandom(c); });
+  add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
+    const json& lobby = Field(r, "lobby");
+    if (!lobby.is_null() && !lobby.is_string()) throw OpError(op_code::kBadRequest, "lobby must be a string");
+    return l.JoinRandom(c, lobby.is_string() ? lobby.get<std::string>() : std::string());
+  });
   add(op::kLeave, [](Lobby& l, const Caller& c, const json& r) {
     const json& v = Field(r, "becomeInactive");
     return l.Leave(c, v.is_boolean() && v.get<bool>());

@@ -20,6 +20,9 @@ class RoomService {
   // behaviour that books coins exists unless a module registers it. The core keeps
   // the service alive through its handlers.
   static std::shared_ptr<RoomService> Install(ServerCore& core, LobbyLimits limits = {});
+  // Stakes still held in pots (a server stopped during a match) go back to their players,
+  // a ledger row each (reason "board.refund"); Install runs it. Returns the pots refunded.
+  static int RefundOpenPots(ServerCore& core);
 
   Lobby& lobby() { return *lobby_; }
   // The lobby's counters as Prometheus text, for /metrics.

@@ -10,6 +10,7 @@
 #include "board/utils.h"
 #include "online/match_room.h"
 #include "online/recive_data.h"
+#include "rules/board_rules.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics2d.h"
@@ -85,7 +86,7 @@ Square* Token::GetPreviousSquareFrom(int fromIdx) const { return SquareAt(fromId
 
 bool Token::IsValidMove(int count) const {
   if (!waypoints) return false;
-  return waypoints->DestWaypointIndex() + count < static_cast<int>(waypoints->Waypoints().size());
+  return rules::FitsPath(waypoints->DestWaypointIndex(), count, static_cast<int>(waypoints->Waypoints().size()));
 }
 
 bool Token::MoveToken(int count) {

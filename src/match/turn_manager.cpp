@@ -7,6 +7,7 @@
 #include "match/dice_manager.h"
 #include "online/data_transfer.h"
 #include "platform/engine/engine.h"
+#include "rules/board_rules.h"
 
 namespace khela {
 
@@ -66,21 +67,20 @@ Routine TurnManager::StartTurn() {
 
 void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
   if (matchEnded_) return;
-  if (diceNum == 6) {
-    ++diceSixCount;
-    if (diceSixCount >= 3) {
-      if (dice) dice->enableUserInteraction = false;
-      diceSixCount = 0;
-      if (onSixThreeTimes.HasListeners()) onSixThreeTimes.Raise(GetCurrentTokenType());
-      NextTurn();
-      OpenTurn();
-      return;
-    }
+  // What the throw means is the shared rules' decision (the server's model takes the same).
+  const auto movable = tokenManager->GetMovableTokens(GetCurrentTokenType(), diceNum);
+  const rules::ThrowDecision decision = rules::DecideThrow(diceNum, diceSixCount, movable.size());
+  diceSixCount = decision.sixes;
+  if (decision.result == rules::ThrowResult::ThreeSixes) {
+    if (dice) dice->enableUserInteraction = false;
+    if (onSixThreeTimes.HasListeners()) onSixThreeTimes.Raise(GetCurrentTokenType());
+    NextTurn();
+    OpenTurn();
+    return;
   }
   lastDiceNum = diceNum;
   const Token::TokenPlayer player = GetCurrentTokenPlayer();
-  const auto movable = tokenManager->GetMovableTokens(GetCurrentTokenType(), diceNum);
-  if (diceNum != 6 && movable.empty()) {
+  if (decision.result == rules::ThrowResult::NoMove) {
     // Closed at once: a throw in the gap before the next turn would be cut short when
     // this die is hidden.
     if (dice) dice->enableUserInteraction = false;
@@ -89,7 +89,7 @@ void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
     OpenTurn();
     return;
   }
-  if (movable.empty()) {
+  if (decision.result == rules::ThrowResult::NoMoveThrowAgain) {
     // A six that no token can use: the six still earns its throw.
     if (dice) dice->enableUserInteraction = false;
     if (onNoMove.HasListeners()) onNoMove.Raise(GetCurrentTokenType(), diceNum);
@@ -102,7 +102,7 @@ void TurnManager::DiceRolled(int diceNum, Token::TokenType) {
     return;
   }
   if (dice) dice->enableUserInteraction = false;
-  if (movable.size() == 1) {
+  if (decision.result == rules::ThrowResult::PlayLone) {
     Token* t = movable.front();
     if (t->State() == Token::TokenState::Locked) {
       t->SetState(Token::TokenState::Unlocking);
@@ -136,7 +136,7 @@ void TurnManager::TokenSelected(GameObject* selectedToken) {
 
 void TurnManager::TokenAnimationsEnd() {
   if (matchEnded_) return;
-  if (lastDiceNum != 6) NextTurn();
+  if (!rules::ThrowsAgain(lastDiceNum)) NextTurn();
   OpenTurn();
 }
 

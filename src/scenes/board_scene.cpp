@@ -96,7 +96,7 @@ std::array<std::vector<Cell>, 4> PrivateCells() {
   return p;
 }
 
-constexpr int kGatewayIndex[4] = {38, 51, 12, 25};
+using rules::kGatewayIndex;
 // Home quadrants: top-left corner cell of each colour's 6 x 6 base.
 constexpr Cell kBaseCorner[4] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}};
 // Dice holders sit outside the board beside their colour's corner.
@@ -155,13 +155,12 @@ void BuildWaypoints(Engine& e) {
   GameObject& ring = e.CreateObject("PublicWaypoints", root);
   const auto cells = RingCells();
   for (int i = 0; i < kRingLength; ++i) {
-    int startOf = -1, gateOf = -1, starOf = -1;
+    int startOf = -1, gateOf = -1;
     for (int k = 0; k < 4; ++k) {
       if (kStartIndex[k] == i) startOf = k;
       if (kGatewayIndex[k] == i) gateOf = k;
-      if ((kStartIndex[k] + 8) % kRingLength == i) starOf = k;
     }
-    const bool safe = startOf >= 0 || starOf >= 0;
+    const bool safe = rules::IsSafeRingSquare(i);
     Square& sq = MakeSquare(e, "Square" + std::to_string(i), ring.transform(), cells[i],
                             startOf >= 0 ? kColours[startOf] : kSquare, safe);
     if (startOf >= 0) sq.gameObject().SetTag(std::string(kColourNames[startOf]) + "StartingPoint");

@@ -3,6 +3,7 @@
 // square, centred on the origin, with everything a board match needs; the match starts
 // by itself in the mode kept by GameMaster.
 #include "platform/engine/math.h"
+#include "rules/board_rules.h"
 
 namespace khela {
 
@@ -14,9 +15,9 @@ constexpr const char* kBoardSceneName = "Match";
 // Grid column and row (0..14, row 0 at the top) to world position.
 constexpr Vec2 BoardCell(int col, int row) { return {static_cast<float>(col - 7), static_cast<float>(7 - row)}; }
 
-// Ring index of each colour's starting square and the ring's length.
-constexpr int kRingLength = 52;
-constexpr int kStartIndex[4] = {40, 1, 14, 27};  // Blue, Red, Green, Yellow
+// Ring index of each colour's starting square and the ring's length (the rules' track).
+using rules::kRingLength;
+using rules::kStartIndex;
 
 void BuildBoardScene(Engine& engine);
 

@@ -27,12 +27,41 @@ class FakeHost : public RoomHost {
     if (draws.size() > 1) draws.erase(draws.begin());
     return n;
   }
+  std::map<std::string, int64_t> pots;  // open pots: name -> coins held
+  std::map<std::string, std::string> matchLogs;
+
   WalletResult MoveCoins(const CoinMove& m) override {
-    if (balances[m.from] < m.amount) return {false, 422, "not enough coins", balances[m.from], balances[m.to]};
-    balances[m.from] -= m.amount;
-    balances[m.to] += m.amount;
+    int64_t amount = m.amount;
+    if (balances[m.from] < amount) {
+      if (!m.upToBalance) return {false, 422, "not enough coins", balances[m.from], balances[m.to]};
+      amount = balances[m.from];
+    }
+    balances[m.from] -= amount;
+    balances[m.to] += amount;
     moves.push_back(m);
-    return {true, 0, "", balances[m.from], balances[m.to]};
+    moves.back().amount = amount;
+    return {true, 0, "", balances[m.from], balances[m.to], amount};
+  }
+  WalletResult HoldStakes(const std::string& pot, const std::vector<std::string>& players, int64_t stake,
+                          const std::string&) override {
+    if (pots.count(pot)) return {false, 409, "a pot of this room is open"};
+    for (const auto& p : players)
+      if (balances[p] < stake) return {false, 422, "Not enough coins for the stake"};
+    for (const auto& p : players) balances[p] -= stake;
+    pots[pot] = stake * static_cast<int64_t>(players.size());
+    return {true, 0, "", 0, 0, pots[pot]};
+  }
+  WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string&) override {
+    auto it = pots.find(pot);
+    if (it == pots.end()) return {false, 404, "no open pot"};
+    const int64_t total = it->second;
+    balances[winner] += total;
+    pots.erase(it);
+    return {true, 0, "", 0, balances[winner], total};
+  }
+  bool WriteMatchLog(const std::string& key, const std::string& text) override {
+    matchLogs[key] = text;
+    return true;
   }
 };
 
