@@ -1,5 +1,6 @@
 // Room limits belong to the player, not to the connection: a player resuming one
 // session on several connections holds one seat in a room and one call budget.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,48 @@ TEST_F(RoomLimitsTest, TheCallBudgetIsThePlayers) {
   // Time refills the player's budget.
   AdvanceMs(1000);
   EXPECT_EQ(me[1]->Send("room.call", call)["ok"], true);
+}
+
+
+// A connection that signs in as someone else leaves the seat it held, whatever the
+// way of signing in: it never plays on in a room under another player's name.
+TEST_F(RoomLimitsTest, SigningInAsAnotherPlayerLeavesTheSeat) {
+  EmailPlayer("other@example.com", false);
+  Client& phone = PhonePlayer("+8801711000077");
+  struct Way {
+    const char* name;
+    std::function<json(Client&)> sign_in;
+  };
+  const std::vector<Way> ways = {
+      {"auth.signIn", [](Client& c) { return c.Send("auth.signIn", {{"email", "other@example.com"}, {"password", "secret-pass"}}); }},
+      {"auth.signUp", [](Client& c) { return c.Send("auth.signUp", {{"email", "fresh@example.com"}, {"password", "secret-pass"}}); }},
+      {"auth.resume", [&](Client& c) { return c.Send("auth.resume", {{"token", phone.token}}); }},
+      {"auth.phoneVerify",
+       [&](Client& c) {
+         std::string vid = c.Ok("auth.phoneStart", {{"phone", "+8801711000078"}}).value("verificationId", "");
+         return c.Send("auth.phoneVerify", {{"verificationId", vid}, {"code", LastSmsCode()}});
+       }},
+  };
+  const json call = {{"view", 1}, {"method", "Move"}, {"args", json::array()}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Client& host = EmailPlayer();
+    Client& seated = EmailPlayer();
+    const std::string room = std::string("r-") + way.name;
+    host.Ok("room.create", {{"name", room}, {"options", {{"maxPlayers", 2}}}});
+    seated.Ok("room.join", {{"name", room}});
+    host.TakeEvents();
+    EXPECT_EQ(way.sign_in(seated).value("ok", false), true);
+    bool left = false;
+    for (const json& e : host.TakeEvents()) left = left || e.value("event", "") == "room.playerLeft";
+    EXPECT_TRUE(left) << "the host saw no one leave";
+    json count, list = host.Ok("room.list");
+    for (const json& r : list["rooms"])
+      if (r.value("name", "") == room) count = r["playerCount"];
+    EXPECT_EQ(count, 1) << list.dump();
+    EXPECT_EQ(seated.Code("room.call", call), 32006);  // no seat any more
+    EXPECT_EQ(seated.Send("room.join", {{"name", room}}).value("ok", false), true);  // the new player may sit
+  }
 }
 
 }  // namespace
