@@ -74,6 +74,7 @@ void HashPool::Work() {
     if (queue_.empty()) return;  // stopping, nothing left to do
     std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();
+    ++ran_;  // counted as it starts: a job answers its caller before it returns
     lock.unlock();
     try {
       job();
@@ -83,7 +84,6 @@ void HashPool::Work() {
       Log::Error("server: a password-hash job failed");
     }
     lock.lock();
-    ++ran_;
   }
 }
 

@@ -35,7 +35,7 @@ class HashPool {
   std::size_t queue_limit() const { return queue_limit_; }
   std::uint64_t shed() const;     // jobs refused because the pool was full
   std::size_t waiting() const;    // jobs queued, not yet on a worker
-  std::uint64_t ran() const;      // jobs run
+  std::uint64_t ran() const;      // jobs a worker has taken
 
  private:
   void Work();
