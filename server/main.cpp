@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
     return parsed.exit_code;
   }
+  LogLevel log_level = LogLevel::Plain;
+  if (Log::ParseLevel(cli.log_level, log_level)) Log::SetLevel(log_level);
   HttpServer::Options options;
   options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
   options.tls_cert_file = cli.tls_cert;

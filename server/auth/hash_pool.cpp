@@ -52,6 +52,11 @@ void HashPool::Run(const std::function<void()>& fn) {
   result.get();
 }
 
+void HashPool::Drain() {
+  std::unique_lock lock(mu_);
+  idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+}
+
 std::uint64_t HashPool::shed() const {
   std::lock_guard lock(mu_);
   return shed_;
@@ -75,6 +80,7 @@ void HashPool::Work() {
     std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();
     ++ran_;  // counted as it starts: a job answers its caller before it returns
+    ++running_;
     lock.unlock();
     try {
       job();
@@ -83,7 +89,9 @@ void HashPool::Work() {
     } catch (...) {
       Log::Error("server: a password-hash job failed");
     }
+    job = nullptr;
     lock.lock();
+    if (--running_ == 0 && queue_.empty()) idle_.notify_all();
   }
 }
 

@@ -30,6 +30,9 @@ class HashPool {
   void Run(const std::function<void()>& job);
   // Runs every queued job, then ends the workers; later Submit calls answer 503.
   void Stop();
+  // Returns once no job is queued or running (a job that ended is destroyed, with
+  // what it held, before it counts as ended).
+  void Drain();
 
   unsigned workers() const { return workers_; }
   std::size_t queue_limit() const { return queue_limit_; }
@@ -43,6 +46,8 @@ class HashPool {
   std::size_t queue_limit_;
   mutable std::mutex mu_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::size_t running_ = 0;
   std::deque<std::function<void()>> queue_;
   std::uint64_t shed_ = 0;
   std::uint64_t ran_ = 0;

@@ -597,6 +597,8 @@ void ServerCore::CallAsync(Session session, nlohmann::json request,
   impl_->StartSlow(*slow, *held, request, [held](ServerCoreImpl&) { return held.get(); }, answer, nullptr);
 }
 
+void ServerCore::WaitForHashes() { impl_->hash_pool->Drain(); }
+
 std::optional<Session> ServerCore::SessionForToken(std::string_view token) {
   std::lock_guard lock(handle_->mu);
   return impl_->auth->SessionForToken(token);

@@ -78,6 +78,10 @@ class ServerCore {
   // the session as the op left it.
   void CallAsync(Session session, nlohmann::json request,
                  std::function<void(nlohmann::json result, std::exception_ptr failure, const Session& after)> done);
+  // Returns once no password hash is queued or running: their answers are out and
+  // nothing of their connections is held any more (the socket front calls it when it
+  // stops, before its loop goes).
+  void WaitForHashes();
   // The session of a session token (HTTP "Authorization: Bearer"), or nullopt.
   std::optional<Session> SessionForToken(std::string_view token);
 

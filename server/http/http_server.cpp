@@ -616,8 +616,9 @@ void HttpServer::Serve(ServerCore& core) {
   for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();
   for (auto& t : threads) t.join();
-  // Writes still waiting for their commit finish now, while their sessions' loop
-  // still exists to take (and drop) their answers.
+  // Sign-ins still hashing and writes still waiting for their commit finish now,
+  // while their sessions' loop still exists to take (and drop) their answers.
+  core.WaitForHashes();
   core.database().Flush();
 }
 

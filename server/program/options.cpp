@@ -71,6 +71,9 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--phone-codes-per-hour", limits.codes_server_wide, "Phone sign-in codes the whole server sends per hour")
       ->check(CLI::Range(1, 1 << 30))
       ->capture_default_str();
+  app.add_option("--log-level", o.log_level, "Lowest level of log lines on stderr: debug, info, warning or error")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
+      ->capture_default_str();
 
   app.add_option("--duel-prizes", o.duel_prizes,
                  "The duel wheel's prizes in segment order, comma-separated (2 to 24 prizes of 1 to 100000)")

@@ -52,7 +52,7 @@ void AuthManager::OnCreate() {
       Log::Error(std::string("Could not resolve all dependencies: ") + ToString(me.dependencyStatus));
       return;
     }
-    Log::Info("Setting up Auth");
+    Log::Debug("Setting up Auth");
     GameServices& s = me.engine().Get<GameServices>();
     me.auth = s.auth;
     me.DBreference = s.database->RootReference();
@@ -160,12 +160,12 @@ Routine AuthManager::Login(std::string email, std::string password) {
   co_await Done(signIn);
   if (signIn.IsFaulted()) {
     Log::Warning("Failed to register task with " + signIn.error().message);
-    Log::Info("Error code: " + std::to_string(signIn.error().code));
+    Log::Debug("Error code: " + std::to_string(signIn.error().code));
     EndBusy(warningLoginText, AuthFailureMessage(AuthForm::Login, signIn.error().code));
     co_return;
   }
   User = signIn.Result();
-  Log::Info("User signed in: " + User->userId);
+  Log::Info("Signed in");
   StartRoutine(DownloadProfile(User->userId));
 }
 
@@ -243,7 +243,7 @@ Routine AuthManager::Register(std::string email, std::string password, std::stri
 }
 
 Routine AuthManager::Uploadprofile(std::string data, std::string PlayerID) {
-  Log::Info(PlayerID);
+  Log::Debug("Writing the player's record");
   Task<Unit> write = DBreference.Child("users").Child(PlayerID).SetRawJsonValue(data);
   co_await Done(write);
   if (write.IsFaulted()) {
@@ -273,7 +273,7 @@ Routine AuthManager::Forget(std::string email) {
   std::string message = "A password restart link have been sent to your email";
   if (mail.IsFaulted()) {
     Log::Warning("Failed to register task with " + mail.error().message);
-    Log::Info("Error code: " + std::to_string(mail.error().code));
+    Log::Debug("Error code: " + std::to_string(mail.error().code));
     message = AuthFailureMessage(AuthForm::Forget, mail.error().code);
   }
   EndBusy(warningLoginText, message);
@@ -339,7 +339,7 @@ void AuthManager::LoadSignOut() {
 Routine AuthManager::Timer() {
   while (TarGetTime > 0) {
     if (LoadingTime) LoadingTime->text = std::to_string(TarGetTime);
-    Log::Info(std::to_string(TarGetTime));
+    Log::Debug(std::to_string(TarGetTime));
     co_await Seconds(1);
     --TarGetTime;
   }

@@ -24,6 +24,7 @@ std::unique_ptr<ServiceConnection> ConnectGameServices(Engine& engine, const std
   const std::string url = WebSocketUrl(given);
   ServiceConnectionOptions options;
   options.dataDir = engine.dataDir();
+  options.serverName = url;
   WebSocketOptions link;
   link.trust = trust;
   auto connection = std::make_unique<ServiceConnection>(

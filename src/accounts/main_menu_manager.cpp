@@ -81,7 +81,7 @@ Routine MainMenuManager::GiveCoin(int32_t Coin) {
 }
 
 void MainMenuManager::GetLink(std::string t) {
-  Log::Info("lOADING Link");
+  Log::Debug("lOADING Link");
   if (!storage || t.empty()) {
     if (ADDprofilePic) ADDprofilePic->SetActive(true);
     return;
@@ -94,16 +94,16 @@ void MainMenuManager::GetLink(std::string t) {
       if (self->ADDprofilePic) self->ADDprofilePic->SetActive(true);
       return;
     }
-    Log::Info(done.Result());
+    Log::Debug("Picture address received");
     self->StartRoutine(self->DownloadProfilePic(done.Result()));
   });
 }
 
 Routine MainMenuManager::DownloadProfilePic(std::string address) {
-  Log::Info("Downloading texture");
+  Log::Debug("Downloading texture");
   StartDownload start = engine().Get<GameServices>().download;
   if (!start) {
-    Log::Warning("No way to fetch " + address);
+    Log::Warning("No way to fetch the profile picture: this build has no downloads");
     co_return;
   }
   std::shared_ptr<Download> fetch = start(address, "");
@@ -117,7 +117,7 @@ Routine MainMenuManager::DownloadProfilePic(std::string address) {
     Log::Warning("The fetched picture is not a PNG image");
     co_return;
   }
-  Log::Info("Texture Downlaoded");
+  Log::Debug("Texture Downlaoded");
   engine().Get<SaveStore>().SaveImage(kLocalPicturePath, picture.value());
 }
 

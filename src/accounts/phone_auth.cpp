@@ -48,7 +48,7 @@ void PhoneAuth::OnCreate() {
     if (!self) return;
     self->checking_ = false;
     if (!t.IsCompletedSuccessfully() || t.Result() != DependencyStatus::Available) return;
-    Log::Info("Phone sign-in services ready");
+    Log::Debug("Phone sign-in services ready");
     self->DBreference = self->engine().Get<GameServices>().database->RootReference();
   });
 }
@@ -159,14 +159,14 @@ Routine PhoneAuth::ChackUser(std::string PlayerID) {
     co_return;
   }
   if (!read.Result().Exists()) {
-    Log::Info("There are no USer");
+    Log::Debug("There are no USer");
     Login(kNewPlayerCoins);
     co_return;
   }
   auto coin = ParseCoinValue(read.Result().Child("CoinData").Value());
   if (!coin) {
     // A node without a readable balance: writing one here would invent coins.
-    Log::Warning("No readable CoinData for " + PlayerID);
+    Log::Warning("The player's record has no readable CoinData");
     Fail(DT, "Your balance could not be read");
     co_return;
   }
@@ -180,7 +180,7 @@ void PhoneAuth::Login(int32_t Amount) {
   save.SetString(save_keys::kPhoneNumber, number_);
   save.SetString(save_keys::kPlayerId, number_);
   std::string json = DataHoldr{name_, Amount, email_}.ToJson();
-  Log::Info(json);
+  Log::Debug("Writing the player's record");
   StartRoutine(Update_username(json, number_));
 }
 
@@ -194,7 +194,7 @@ Routine PhoneAuth::Update_username(std::string data, std::string PlayerID) {
     co_return;
   }
   engine().Get<SaveStore>().SetInt(save_keys::kLoged, 1);
-  Log::Info("Loged");
+  Log::Debug("Loged");
   engine().LoadScene(kMainMenu);
 }
 

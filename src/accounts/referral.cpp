@@ -29,7 +29,7 @@ void Referral::OnCreate() {
       Log::Error(std::string("Could not resolve all dependencies: ") + ToString(status));
       return;
     }
-    Log::Info("Setting up the referral database");
+    Log::Debug("Setting up the referral database");
     self->DBreference = self->engine().Get<GameServices>().database->RootReference();
   });
 }
@@ -61,15 +61,15 @@ Routine Referral::GetCoinData(std::string OtherID) {
     co_return;
   }
   if (read.Result().HasChild(OtherID)) {
-    Log::Info("ALREADY GET COIN");
+    Log::Debug("ALREADY GET COIN");
     Say("You have already claimed this code");
     co_return;
   }
-  Log::Info("GETTING COIN");
+  Log::Debug("GETTING COIN");
   StartRoutine(GetCoin(OtherID, own));
 }
 
-Routine Referral::GetCoin(std::string OtherID, std::string MyID) {
+Routine Referral::GetCoin(std::string OtherID, [[maybe_unused]] std::string MyID) {  // the server knows who asks
   while (!DBreference.valid()) co_await NextFrame();
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
@@ -79,10 +79,10 @@ Routine Referral::GetCoin(std::string OtherID, std::string MyID) {
     Say("You and your friend got 15 coins");
     co_return;
   }
-  Log::Warning("Referral for " + MyID + " refused: " + claim.error().message);
+  Log::Warning("Referral refused: " + claim.error().message);
   switch (claim.error().code) {
     case 404: Say("No player has this code"); break;
-    case 409: Log::Info("ALREADY GET COIN"); Say("You have already claimed this code"); break;
+    case 409: Log::Debug("ALREADY GET COIN"); Say("You have already claimed this code"); break;
     case 422: Say(claim.error().message); break;
     default: Say("The code could not be claimed. Try again."); break;
   }

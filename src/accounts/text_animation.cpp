@@ -16,7 +16,7 @@ std::string TextAnimation::NextText(const std::string& current, const std::strin
 void TextAnimation::StartCycle(std::string base, bool logCalling) {
   CancelInvokes();
   InvokeRepeating(0.1, 0.5, [this, base, logCalling] {
-    if (logCalling) Log::Info("calling");
+    if (logCalling) Log::Debug("calling");
     if (TextToDisplay) TextToDisplay->text = NextText(TextToDisplay->text, base);
   });
 }

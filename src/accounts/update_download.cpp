@@ -33,7 +33,7 @@ void UpdateDownload::Finish(const std::string& message) {
 }
 
 Routine UpdateDownload::DownloadFile() {
-  Log::Info("Downloading");
+  Log::Debug("Downloading");
   Settings& settings = engine().Get<Settings>();
   GameServices& services = engine().Get<GameServices>();
   std::string link = UPDATE_LINK.empty() ? settings.GetString(kAddressSetting) : UPDATE_LINK;

@@ -219,7 +219,7 @@ void UploadProfilePic::CropMove(float dx, float dy) {
 
 void UploadProfilePic::CropConfirm() {
   if (!crop_ || !cropSource_) return;
-  Log::Info("Picture cropped: true");
+  Log::Debug("Picture cropped: true");
   CropRect square = crop_->rect();
   std::shared_ptr<const Image> source = cropSource_;
   crop_.reset();
@@ -230,7 +230,7 @@ void UploadProfilePic::CropConfirm() {
 
 void UploadProfilePic::CropCancel() {
   if (!crop_) return;
-  Log::Info("Picture cropped: false");
+  Log::Debug("Picture cropped: false");
   crop_.reset();
   cropSource_.reset();
   if (CropPanel) CropPanel->SetActive(false);
@@ -239,7 +239,7 @@ void UploadProfilePic::CropCancel() {
 }
 
 void UploadProfilePic::CancelPick() {
-  Log::Info("Picture picked: false");
+  Log::Debug("Picture picked: false");
   selected_.clear();
   if (PickerPanel) PickerPanel->SetActive(false);
 }
@@ -249,7 +249,7 @@ void UploadProfilePic::LoadPicked() {
     if (PickerMessage) PickerMessage->text = "Select a picture first";
     return;
   }
-  Log::Info("Picture picked: true");
+  Log::Debug("Picture picked: true");
   std::string first = FirstPicked(selected_);
   if (!CropPanel) {
     if (PickerPanel) PickerPanel->SetActive(false);

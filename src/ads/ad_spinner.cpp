@@ -106,7 +106,7 @@ Routine AdSpinner::AskSpin() {
 Routine AdSpinner::OtherSpinTheWheel(int turns, float target, std::int32_t prize) {
   float start = transform().localRotation();
   int c = data.animationCurves.empty() ? 0 : engine().random().Range(0, static_cast<int>(data.animationCurves.size()));
-  Log::Info("Animation Curve No. : " + std::to_string(c));
+  Log::Debug("Animation Curve No. : " + std::to_string(c));
   double elapsed = 0;
   const double length = turns;
   while (elapsed < length) {

@@ -29,12 +29,12 @@ void Interstitial::OnDestroy() {
 }
 
 void Interstitial::LoadAd() {
-  Log::Info("Loading Ad: " + _adUnitId);
+  Log::Debug("Loading Ad: " + _adUnitId);
   if (AdService* ads = AdsOf(engine())) ads->Load(_adUnitId);
 }
 
 void Interstitial::ShowAd() {
-  Log::Info("Showing Ad: " + _adUnitId);
+  Log::Debug("Showing Ad: " + _adUnitId);
   if (AdService* ads = AdsOf(engine())) ads->Show(_adUnitId);
 }
 

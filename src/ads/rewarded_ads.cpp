@@ -93,7 +93,7 @@ void RewardedAds::ShowAd() {
 void RewardedAds::OnShowComplete(const std::string& adUnitId, AdShowCompletion state) {
   if (adUnitId != _adUnitId || state != AdShowCompletion::Completed) return;
   Invoke(2.0, [this] { gotreward(); });
-  khela::Log::Info("GOT SPIKED ADS");
+  khela::Log::Debug("GOT SPIKED ADS");
 }
 
 void RewardedAds::gotreward() {
@@ -117,7 +117,7 @@ void RewardedAds::gotreward() {
 }
 
 void RewardedAds::Wait() {
-  khela::Log::Info("Wait is true");
+  khela::Log::Debug("Wait is true");
   Wating = false;
 }
 

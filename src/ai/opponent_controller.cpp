@@ -54,7 +54,7 @@ Token* OpponentController::ChooseToken(int diceNum) const {
     groups[score].push_back(t);
     best = score;
   }
-  Log::Info("Highest Score: " + std::to_string(best));
+  Log::Debug("Highest Score: " + std::to_string(best));
   auto it = groups.find(best);
   return it == groups.end() || it->second.empty() ? nullptr : it->second.front();
 }

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     return parsed.exitCode;
   }
 
+  LogLevel logLevel = LogLevel::Plain;
+  if (Log::ParseLevel(options.logLevel, logLevel)) Log::SetLevel(logLevel);
+
   std::string error;
   if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
   if (!EnsureDataDir(options.dataDir, error)) {

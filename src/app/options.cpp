@@ -41,6 +41,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& o) {
       ->check(CLI::IsMember({"en", "bn"}));
   app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+  app.add_option("--log-level", o.logLevel, "Lowest level of log lines on stderr: debug (the flows' trace lines too), "
+                                            "info, warning or error")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
+      ->capture_default_str();
 
   ParseOutcome out;
   try {

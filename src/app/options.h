@@ -21,6 +21,7 @@ struct AppOptions {
   std::string boardMode;   // who plays a board match on this device; empty: as the menu set it
   std::string language;    // "en" or "bn" for this run; empty: the kept choice
   int width = 540, height = 960;  // window size
+  std::string logLevel = "info";  // lowest level written to stderr: debug, info, warning, error
 };
 
 struct ParseOutcome {

@@ -41,7 +41,7 @@ void DiceManager::DeactivateAllDice() {
 
 void DiceManager::Init(const std::vector<Token::TokenType>& selected) {
   DeactivateAllDice();
-  Log::Info("Dice for " + std::to_string(selected.size()) + " colours");
+  Log::Debug("Dice for " + std::to_string(selected.size()) + " colours");
   for (size_t i = 0; i < std::min<size_t>(selected.size(), 4); ++i)
     if (GameObject* h = placeHolders[static_cast<int>(selected[i])]) h->SetActive(true);
 }

@@ -56,7 +56,7 @@ bool ReciveData::CanTurnNow() const {
 
 Routine ReciveData::SeletedToken(float x, float y) {
   co_await Until([this] { return CanTurnNow(); });
-  Log::Info("SendToken (" + std::to_string(x) + ", " + std::to_string(y) + ") on " + gameObject().name());
+  Log::Debug("SendToken (" + std::to_string(x) + ", " + std::to_string(y) + ") on " + gameObject().name());
   if (Collider2D* hit = Token::TapTarget(engine().physics(), {x, y}))
     if (Token* t = hit->gameObject().GetComponent<Token>()) t->SelectToken();
 }

@@ -24,7 +24,7 @@ constexpr int kMatch = 2;
 AllCanvas* AllCanvas::Instance(Engine& engine) { return engine.Get<InstanceSlot<AllCanvas>>().instance.get(); }
 
 void AllCanvas::OnStart() {
-  Log::Info("OnEnable called");
+  Log::Debug("OnEnable called");
   sceneHandle_ = engine().sceneLoaded.Add([this](int index) { OnSceneLoaded(index); });
   SaveStore& save = engine().Get<SaveStore>();
   if (PlayerID) PlayerID->text = save.GetString("PlayerID");
@@ -49,7 +49,7 @@ void AllCanvas::ListenToRooms() {
 }
 
 void AllCanvas::OnDestroy() {
-  Log::Info("OnDisable");
+  Log::Debug("OnDisable");
   if (sceneHandle_) engine().sceneLoaded.Remove(sceneHandle_);
   sceneHandle_ = 0;
   if (leftRoomHandle_)

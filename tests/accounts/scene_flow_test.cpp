@@ -1,6 +1,10 @@
 // The real sign-in and menu scenes on an in-process server, worked through their
 // buttons and fields by name the way a player (or a script) would.
+#include <fstream>
+#include <sstream>
+
 #include "accounts_fixture.h"
+#include "server/db/database.h"
 #include "platform/automation/driver.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/sign_in_scene.h"
@@ -96,6 +100,68 @@ TEST_F(SceneFlowTest, PanelsOverTheFormTakeThePointerAndTheKeysAndEnterPressesTh
   d.Ok(d.drive.Click("emailLoginField"));
   d.drive.PressKey(Key::Return);
   d.Ok(d.drive.WaitText("warningLoginText", TextMatch::Equals, "Missing Username or password", 2));
+}
+
+
+// The log, client and server together and at every level, holds none of what a
+// player typed or was sent: passwords, emails, the phone number, the text-message
+// code, the admin code, the session token, nor the player's record.
+TEST_F(SceneFlowTest, TheLogHoldsNoSecretOfSignUpSignInPhoneCodeOrAdminCode) {
+  LogCapture log;
+  const std::string email = "secret.mail@b.com", password = "pw-Secret-91", wrong = "pw-Wrong-77";
+  const std::string phone = "01711000999", phoneEmail = "phone.mail@b.com", adminCode = "Admin-Code-4321";
+  server.core().database().Put(DbPath({"Admin", "Code"}), adminCode);
+  SceneDevice d(server, DeviceDir("a"));
+  d.Ok(d.drive.Click("ShowRegister"));
+  d.Ok(d.drive.Type("usernameRegisterField", "Rana"));
+  d.Ok(d.drive.Type("emailRegisterField", email));
+  d.Ok(d.drive.Type("passwordRegisterField", password));
+  d.Ok(d.drive.Type("passwordRegisterVerifyField", password));
+  d.Ok(d.drive.Type("RegisterPhone", phone));
+  d.Ok(d.drive.Click("RegisterButton"));
+  d.Ok(d.drive.WaitActive("SkipPicture", true, 5));
+  d.Ok(d.drive.Click("SkipPicture"));
+  d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  const std::string token = [&] {
+    std::ifstream in(DeviceDir("a") + "/credentials");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }();
+  const std::string playerId = d.save().GetString("PlayerID");
+  d.Ok(d.drive.Click("LogOUT"));
+  d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
+  for (const std::string& typed : {wrong, password}) {
+    d.Ok(d.drive.Type("emailLoginField", email));
+    d.Ok(d.drive.Type("passwordLoginField", typed));
+    d.Ok(d.drive.Type("passwordLoginVerifyField", typed));
+    d.Ok(d.drive.Click("LoginButton"));
+    d.Frames(30);
+  }
+  d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  d.Ok(d.drive.Click("LogOUT"));
+  d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
+  d.Ok(d.drive.Click("ShowPhone"));
+  d.Ok(d.drive.Type("PlayerName", "Rana"));
+  d.Ok(d.drive.Type("phoneNumber", phone));
+  d.Ok(d.drive.Type("Gamil", phoneEmail));
+  d.Ok(d.drive.Click("ChackLgin"));
+  d.Ok(d.drive.WaitActive("OtpField", true, 5));
+  const std::string code = LatestSmsCode();
+  ASSERT_EQ(code.size(), 6u);
+  d.Ok(d.drive.Type("OtpField", code));
+  d.Ok(d.drive.Click("VerifyOtp"));
+  d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  for (const std::string& typed : {std::string("Admin-Wrong-1"), adminCode})
+    d.Await(d.connection->Call("admin.unlock", {{"code", typed}}));
+  EXPECT_TRUE(log.Contains("Signed in"));  // the flows did log
+  ASSERT_FALSE(token.empty());
+  ASSERT_FALSE(playerId.empty());
+  const std::vector<std::string> secrets = {email, password, wrong, phone, phoneEmail, code, adminCode,
+                                            "Admin-Wrong-1", token, playerId, "\"CoinData\""};
+  for (const LogLine& line : log.Lines())
+    for (const std::string& secret : secrets)
+      EXPECT_EQ(line.text.find(secret), std::string::npos) << "\"" << secret << "\" in: " << line.text;
 }
 
 }  // namespace

@@ -235,9 +235,18 @@ std::string ScriptRunner::ReadFile(const std::string& path, std::string* error) 
   return ss.str();
 }
 
+namespace {
+// A step as the log shows it: typed text (a password, a code) is never repeated.
+std::string Shown(const ScriptStep& s) {
+  if (s.kind == ScriptStep::Kind::Type || s.kind == ScriptStep::Kind::TypeFromFile)
+    return "type into \"" + s.target + "\"";
+  return s.source;
+}
+}  // namespace
+
 void ScriptRunner::Fail(const ScriptStep& step, const std::string& what) {
   state_ = State::Failed;
-  error_ = "line " + std::to_string(step.line) + ": " + step.source + ": " + what;
+  error_ = "line " + std::to_string(step.line) + ": " + Shown(step) + ": " + what;
   current_.reset();
 }
 
@@ -308,7 +317,7 @@ void ScriptRunner::BeforeFrame() {
   while (!finished()) {
     if (!current_) {
       const ScriptStep& s = steps_[next_];
-      Log::Info("script line " + std::to_string(s.line) + ": " + s.source);
+      Log::Debug("script line " + std::to_string(s.line) + ": " + Shown(s));
       DriveResult now;
       current_ = MakeAction(s, &now);
       if (!current_) {

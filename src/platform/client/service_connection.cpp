@@ -99,6 +99,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   double retryDelay = 0;
   bool polling = false;
   bool reachable = true;      // what the engine is told; kept while connecting
+  bool toldUnreachable = false;  // the log said the server is not there (until a link opens)
 
   // Sign-in.
   std::optional<UserInfo> user;
@@ -156,6 +157,8 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (st == LinkState::Open) {
       if (state != LinkState::Connecting) return;
       opened = true;
+      if (toldUnreachable) Log::Info("Connected to " + options.serverName);
+      toldUnreachable = false;
       retryDelay = options.reconnectFirstDelay;
       SetState(LinkState::Open, Error());
       auto frames = std::move(queued);
@@ -168,7 +171,14 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     state = LinkState::Closed;
     queued.clear();
     const Error err = DownError();
-    Log::Warning("Server link closed: " + err.message);
+    // The operator hears once per outage, in plain words; each failed try is a trace line.
+    Log::Debug("Server link closed: " + err.message);
+    if (opened) {
+      Log::Warning("Lost the link to " + options.serverName + (WillReconnect() ? ": trying again" : ""));
+    } else if (!toldUnreachable) {
+      Log::Warning("No server at " + options.serverName + ": check that khela-server is running");
+    }
+    toldUnreachable = !opened || toldUnreachable;
     auto inFlight = std::move(pending);
     pending.clear();
     byServerId.clear();

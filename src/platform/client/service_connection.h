@@ -48,6 +48,8 @@ struct ServiceConnectionOptions {
   bool reconnect = true;
   double reconnectFirstDelay = 0.5;
   double reconnectMaxDelay = 30.0;
+  // The server's address as the log names it ("ws://127.0.0.1:7350").
+  std::string serverName = "the server";
 };
 
 class ServiceConnection final : public CloudDatabase, public Auth, public CloudFileStore, public ServiceChannel {

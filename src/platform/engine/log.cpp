@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace khela {
 namespace {
@@ -12,6 +13,7 @@ struct Registry {
   std::map<int, Log::Sink> sinks;
   int next = 1;
   bool toStderr = true;
+  LogLevel stderrLevel = LogLevel::Plain;
 };
 
 Registry& R() {
@@ -21,6 +23,7 @@ Registry& R() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug: ";
     case LogLevel::Plain: return "";
     case LogLevel::Warning: return "warning: ";
     case LogLevel::Error: return "error: ";
@@ -33,13 +36,14 @@ const char* Prefix(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
   Registry& r = R();
   std::lock_guard lock(r.mutex);
-  if (r.toStderr) {
+  if (r.toStderr && level >= r.stderrLevel) {
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
   }
   LogLine line{level, std::string(text)};
   for (auto& [_, sink] : r.sinks) sink(line);
 }
 
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Plain, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -62,6 +66,23 @@ void Log::SetStderr(bool enabled) {
   Registry& r = R();
   std::lock_guard lock(r.mutex);
   r.toStderr = enabled;
+}
+
+void Log::SetLevel(LogLevel level) {
+  Registry& r = R();
+  std::lock_guard lock(r.mutex);
+  r.stderrLevel = level;
+}
+
+bool Log::ParseLevel(std::string_view name, LogLevel& out) {
+  static constexpr std::pair<std::string_view, LogLevel> kNames[] = {
+      {"debug", LogLevel::Debug}, {"info", LogLevel::Plain}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}};
+  for (const auto& [n, level] : kNames)
+    if (n == name) {
+      out = level;
+      return true;
+    }
+  return false;
 }
 
 struct LogCapture::State {

@@ -55,7 +55,7 @@ bool NetworkView::Deliver(const std::string& method, const wire::RpcArgs& args, 
 }
 
 void NetworkView::DropMismatch(const std::string& method, size_t got, size_t want) {
-  Log::Info("Dropped call " + method + ": " + std::to_string(got) + " arguments of other types than the " +
+  Log::Debug("Dropped call " + method + ": " + std::to_string(got) + " arguments of other types than the " +
             std::to_string(want) + " its handler takes");
 }
 

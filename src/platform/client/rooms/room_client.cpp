@@ -365,18 +365,18 @@ void RoomClient::OnCall(const json& e) {
   std::string method = StringOf(e, "method");
   auto args = wire::DecodeArgs(e.contains("args") ? e["args"] : json());
   if (!e.contains("view") || !e["view"].is_number_integer() || !args) {
-    Log::Info("Dropped a malformed call " + method);
+    Log::Debug("Dropped a malformed call " + method);
     return;
   }
   int32_t id = e["view"].get<int32_t>();
   auto& views = engine_.Get<NetworkViewRegistry>().views;
   auto it = views.find(id);
   if (it == views.end()) {
-    Log::Info("Dropped call " + method + " for unknown view " + std::to_string(id));
+    Log::Debug("Dropped call " + method + " for unknown view " + std::to_string(id));
     return;
   }
   if (!it->second->Deliver(method, *args, CallInfo{IntOf(e, "actor")}))
-    Log::Info("Dropped call " + method + ": view " + std::to_string(id) + " has no such method");
+    Log::Debug("Dropped call " + method + ": view " + std::to_string(id) + " has no such method");
 }
 
 }  // namespace khela
