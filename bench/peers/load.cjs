@@ -139,6 +139,12 @@ async function relay(kind, port, rooms, window, seconds, ctx) {
       if (running) p.send(payload());
     });
   }
+  // A generator process started by another waits for its word, so that every
+  // process measures the same window.
+  if (process.send) {
+    process.send('ready');
+    await new Promise((r) => process.once('message', r));
+  }
   for (const p of pairs) for (let k = 0; k < window; k++) p.send(payload());
   await new Promise((r) => setTimeout(r, 500));  // warm-up
   const start = arrived;
@@ -283,19 +289,31 @@ async function main() {
   if (load === 'relay' && procs > 1) {
     // Several generator processes, each with its share of the rooms, so the
     // generator is not the limit; their counts add up.
-    const parts = await Promise.all(
-      Array.from({ length: procs }, () =>
-        new Promise((resolve, reject) => {
-          const child = fork(__filename, [load, kind, portText, String(Math.ceil(Number(a) / procs)), b, c],
-                             { env: { ...process.env, PEER_TOKENS: JSON.stringify(ctx.tokens || []) }, silent: true });
-          let text = '';
-          child.stdout.on('data', (d) => (text += d));
-          child.stderr.on('data', (d) => process.stderr.write(d));
-          child.on('exit', (code) => (code === 0 ? resolve(JSON.parse(text)) : reject(new Error('generator failed'))));
-        })));
-    // The windows overlap: CPU from the first start to the last end.
-    out = { msgs: parts.reduce((s, p) => s + p.msgs, 0), seconds: Math.max(...parts.map((p) => p.seconds)),
-            cpu: Math.max(...parts.map((p) => p.c1)) - Math.min(...parts.map((p) => p.c0)) };
+    const children = [];
+    const readies = [];
+    const parts = Array.from({ length: procs }, () =>
+      new Promise((resolve, reject) => {
+        const child = fork(__filename, [load, kind, portText, String(Math.ceil(Number(a) / procs)), b, c],
+                           { env: { ...process.env, PEER_TOKENS: JSON.stringify(ctx.tokens || []) }, silent: true });
+        children.push(child);
+        readies.push(new Promise((r) => child.once('message', r)));
+        let text = '';
+        child.stdout.on('data', (d) => (text += d));
+        child.stderr.on('data', (d) => process.stderr.write(d));
+        child.on('exit', (code) => (code === 0 ? resolve(JSON.parse(text)) : reject(new Error('generator failed'))));
+      }));
+    // Every process set up, then all start at once; the server's CPU is read here
+    // over the same window the processes count in.
+    await Promise.all(readies);
+    for (const child of children) child.send('go');
+    await new Promise((r) => setTimeout(r, 500));
+    const c0 = serverCpu();
+    const t0 = nowNs();
+    await new Promise((r) => setTimeout(r, Number(c) * 1000));
+    const c1 = serverCpu();
+    const secs = (nowNs() - t0) / 1e9;
+    const done = await Promise.all(parts);
+    out = { msgs: done.reduce((s, p) => s + p.msgs, 0), seconds: secs, cpu: c1 - c0 };
   } else if (load === 'relay') out = await relay(kind, port, Number(a), Number(b), Number(c), ctx);
   else if (load === 'latency') out = await latency(kind, port, Number(a), Number(b), Number(c), ctx);
   else if (load === 'writes') out = await writes(kind, port, Number(a), Number(b), ctx);
