@@ -10,6 +10,8 @@ using nlohmann::json;
 using wire::RoomError;
 
 struct Lobby::Room {
+  std::mutex mu;      // the room's lock: its relay, scene and logic
+  bool gone = false;  // removed from the lobby (under both locks)
   std::string name;
   RoomOptions options;
   uint64_t seq = 0;
@@ -32,7 +34,7 @@ struct Lobby::Room {
 };
 
 struct Lobby::Conn {
-  Room* room = nullptr;
+  std::shared_ptr<Room> room;
   int actor = 0;
   std::string playerId;  // of the last operation; the call budget is the player's
 };
@@ -40,6 +42,7 @@ struct Lobby::Conn {
 // Calls and requests a player may still send: one bucket per player, whatever the
 // number of connections it holds.
 struct Lobby::Bucket {
+  std::mutex mu;       // taken by calls, which hold the lobby's lock shared
   double tokens = -1;  // negative until the first call
   double lastRefill = 0;
   int connections = 0;  // connections of the player the lobby knows; 0 ends the bucket
@@ -78,7 +81,7 @@ Lobby::Lobby(Push push, Clock clock, RoomHost* host, LobbyLimits limits)
 Lobby::~Lobby() = default;
 
 void Lobby::RegisterLogic(std::string kind, RoomLogicFactory factory) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   logics_[std::move(kind)] = std::move(factory);
 }
 
@@ -166,17 +169,33 @@ void Lobby::FlushList() {
   listDirty_ = false;
   listPushed_ = true;
   lastListPush_ = now;
+  listDueAt_ = now + limits_.listInterval;
+}
+
+void Lobby::FlushDueList() {
+  if (!listDirty_ || clock_() < listDueAt_) return;
+  std::unique_lock lock(mu_);
+  FlushList();
 }
 
 void Lobby::Tick() {
-  std::lock_guard lock(mu_);
-  FlushList();
-  // Room logic runs its timers; a room whose logic sends nothing costs one call.
-  for (auto& [name, room] : rooms_)
-    if (room->logic) {
-      Context ctx(*this, *room);
-      room->logic->OnTick(ctx);
-    }
+  std::vector<std::shared_ptr<Room>> timed;
+  {
+    std::unique_lock lock(mu_);
+    FlushList();
+    for (auto& [name, room] : rooms_)
+      if (room->logic) timed.push_back(room);
+  }
+  // Room logic runs its timers, each room under its own lock only (a timer may wait
+  // for a wallet transfer); a room whose logic sends nothing costs one call. A room
+  // busy with a request now (waiting for its commit, say) gets the next tick, so
+  // one slow room never holds up the others' timers.
+  for (auto& room : timed) {
+    std::unique_lock roomLock(room->mu, std::try_to_lock);
+    if (!roomLock.owns_lock() || room->gone) continue;
+    Context ctx(*this, *room);
+    room->logic->OnTick(ctx);
+  }
 }
 
 void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
@@ -186,7 +205,7 @@ void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
 
 OpResult Lobby::Connect(const Caller& c) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   FlushList();
   Conn& conn = ConnFor(c.connection, c.playerId);
   if (!conn.room) inLobby_.insert(c.connection);
@@ -198,16 +217,18 @@ OpResult Lobby::Connect(const Caller& c) {
 
 OpResult Lobby::List(const Caller& c) const {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
-  std::lock_guard lock(mu_);
+  std::shared_lock lock(mu_);
   OpResult r;
   r.result = ListJson();
   return r;
 }
 
-OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created) {
+OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, const std::shared_ptr<Room>& shared,
+                      bool created, std::function<void()>& hook) {
+  Room& room = *shared;
   Member m{id, playerId, room.nextActor++};
   room.members.push_back(m);
-  conn.room = &room;
+  conn.room = shared;
   conn.actor = m.actor;
   inLobby_.erase(id);
   Reindex(room);
@@ -228,10 +249,11 @@ OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, 
                     {"playerCount", room.members.size()}};
     PushToRoom(room, entered, id);
   }
-  if (room.logic) {
-    Context ctx(*this, room);
-    room.logic->OnPlayerEntered(ctx, m);
-  }
+  if (room.logic)
+    hook = [this, &room, m] {
+      Context ctx(*this, room);
+      room.logic->OnPlayerEntered(ctx, m);
+    };
   ListChanged();
   OpResult r;
   r.result = {{"room", room.name}, {"actor", m.actor}};
@@ -244,7 +266,10 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
     return OpResult::Fail(RoomError::BadArguments);
   RoomOptions settled = options;
   settled.lobby.clear();
-  std::lock_guard lock(mu_);
+  // The new room is locked before the lobby, as every membership change does.
+  auto room = std::make_shared<Room>();
+  std::lock_guard roomLock(room->mu);
+  std::unique_lock lock(mu_);
   FlushList();
   Conn& conn = ConnFor(c.connection, c.playerId);
   if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
@@ -267,56 +292,100 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
     if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
     if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
   }
-  auto room = std::make_unique<Room>();
   room->name = name;
   room->options = settled;
   room->seq = nextSeq_++;
   room->logic = std::move(logic);
-  Room& r = *room;
-  rooms_.emplace(name, std::move(room));
+  rooms_.emplace(name, room);
   ++counters_.roomsCreated;
   ++counters_.rooms;
-  return Enter(conn, c.connection, c.playerId, r, true);
+  std::function<void()> hook;
+  OpResult result = Enter(conn, c.connection, c.playerId, room, true, hook);
+  lock.unlock();
+  if (hook) hook();
+  return result;
+}
+
+std::shared_ptr<Lobby::Room> Lobby::RoomOf(ConnectionId id) const {
+  auto it = conns_.find(id);
+  return it == conns_.end() ? nullptr : it->second.room;
 }
 
 OpResult Lobby::Join(const Caller& c, const std::string& name) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
-  std::lock_guard lock(mu_);
-  FlushList();
-  Conn& conn = ConnFor(c.connection, c.playerId);
-  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
-  auto it = rooms_.find(name);
-  RoomError e{};
-  if (it == rooms_.end()) e = RoomError::NotFound;
-  else if (it->second->Seats(c.playerId)) e = RoomError::AlreadyInRoom;  // one seat per player
-  else if (!it->second->options.open) e = RoomError::Closed;
-  else if (it->second->options.maxPlayers != 0 &&
-           static_cast<int>(it->second->members.size()) >= it->second->options.maxPlayers)
-    e = RoomError::Full;
-  if (e != RoomError{}) {
-    ++counters_.joinFailures;
-    return OpResult::Fail(e);
+  std::shared_ptr<Room> room;
+  {
+    std::shared_lock lock(mu_);
+    if (auto it = rooms_.find(name); it != rooms_.end()) room = it->second;
   }
-  return Enter(conn, c.connection, c.playerId, *it->second, false);
+  std::unique_lock<std::mutex> roomLock;
+  if (room) roomLock = std::unique_lock(room->mu);
+  std::function<void()> hook;
+  OpResult result;
+  {
+    std::unique_lock lock(mu_);
+    FlushList();
+    Conn& conn = ConnFor(c.connection, c.playerId);
+    if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+    RoomError e{};
+    if (!room || room->gone) e = RoomError::NotFound;
+    else if (room->Seats(c.playerId)) e = RoomError::AlreadyInRoom;  // one seat per player
+    else if (!room->options.open) e = RoomError::Closed;
+    else if (room->options.maxPlayers != 0 && static_cast<int>(room->members.size()) >= room->options.maxPlayers)
+      e = RoomError::Full;
+    if (e != RoomError{}) {
+      ++counters_.joinFailures;
+      return OpResult::Fail(e);
+    }
+    result = Enter(conn, c.connection, c.playerId, room, false, hook);
+  }
+  if (hook) hook();
+  return result;
 }
 
 OpResult Lobby::JoinRandom(const Caller& c, const std::string& lobby) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   if (lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
-  std::lock_guard lock(mu_);
-  FlushList();
-  Conn& conn = ConnFor(c.connection, c.playerId);
-  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
-  // The longest-waiting joinable room where the player has no seat yet.
-  if (auto rooms = joinable_.find(lobby); rooms != joinable_.end())
-    for (const auto& [seq, room] : rooms->second)
-      if (!room->Seats(c.playerId)) return Enter(conn, c.connection, c.playerId, *room, false);
-  ++counters_.joinFailures;
-  return OpResult::Fail(RoomError::NoRandomRoom);
+  // The longest-waiting joinable room of the lobby where the player has no seat
+  // yet: picked under the lobby's lock, then checked again under the room's and
+  // the lobby's (another join may have taken the last seat meanwhile; then the next).
+  for (;;) {
+    std::shared_ptr<Room> room;
+    {
+      std::shared_lock lock(mu_);
+      if (auto it = conns_.find(c.connection); it != conns_.end() && it->second.room)
+        return OpResult::Fail(RoomError::AlreadyInRoom);
+      if (auto rooms = joinable_.find(lobby); rooms != joinable_.end())
+        for (const auto& [seq, r] : rooms->second)
+          if (!r->Seats(c.playerId)) {
+            room = rooms_.at(r->name);
+            break;
+          }
+    }
+    std::unique_lock<std::mutex> roomLock;
+    if (room) roomLock = std::unique_lock(room->mu);
+    std::function<void()> hook;
+    OpResult result;
+    {
+      std::unique_lock lock(mu_);
+      FlushList();
+      Conn& conn = ConnFor(c.connection, c.playerId);
+      if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+      if (!room) {
+        ++counters_.joinFailures;
+        return OpResult::Fail(RoomError::NoRandomRoom);
+      }
+      if (room->gone || room->options.lobby != lobby || !Joinable(*room) || room->Seats(c.playerId)) continue;
+      result = Enter(conn, c.connection, c.playerId, room, false, hook);
+    }
+    if (hook) hook();
+    return result;
+  }
 }
 
-void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
-  Room& room = *conn.room;
+void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook) {
+  std::shared_ptr<Room> shared = conn.room;
+  Room& room = *shared;
   auto it = std::find_if(room.members.begin(), room.members.end(),
                          [&](const Member& m) { return m.connection == id; });
   Member gone = *it;
@@ -331,7 +400,8 @@ void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
     }
     visible_.erase(room.seq);
     --counters_.rooms;
-    rooms_.erase(room.name);  // destroys the room and its logic
+    room.gone = true;
+    rooms_.erase(room.name);  // the room and its logic end with the last hold
   } else {
     json left = {{"event", wire::room_event::kPlayerLeft},
                  {"room", room.name},
@@ -342,43 +412,71 @@ void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive) {
                  {"playerCount", room.members.size()}};
     PushToRoom(room, left, 0);
     Reindex(room);
-    if (room.logic) {
-      Context ctx(*this, room);
-      room.logic->OnPlayerLeft(ctx, gone);
-    }
+    if (room.logic)
+      hook = [this, shared, gone] {
+        Context ctx(*this, *shared);
+        shared->logic->OnPlayerLeft(ctx, gone);
+      };
   }
   ListChanged();
 }
 
 OpResult Lobby::Leave(const Caller& c, bool becomeInactive) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
-  std::string name = it->second.room->name;
-  RemoveMember(c.connection, it->second, becomeInactive);
-  if (!c.playerId.empty()) inLobby_.insert(c.connection);
-  push_(c.connection, json{{"event", wire::room_event::kLeft}, {"room", name}});
-  if (!c.playerId.empty()) {
-    // Back in the lobby: the leaver gets the rooms as they are now.
-    json list = ListJson();
-    list["event"] = wire::room_event::kList;
-    push_(c.connection, list);
+  std::shared_ptr<Room> room;
+  {
+    std::shared_lock lock(mu_);
+    room = RoomOf(c.connection);
   }
+  if (!room) return OpResult::Fail(RoomError::NotInRoom);
+  std::lock_guard roomLock(room->mu);
+  std::function<void()> hook;
+  std::string name;
+  {
+    std::unique_lock lock(mu_);
+    FlushList();
+    auto it = conns_.find(c.connection);
+    if (it == conns_.end() || it->second.room != room) return OpResult::Fail(RoomError::NotInRoom);
+    name = room->name;
+    RemoveMember(c.connection, it->second, becomeInactive, hook);
+    if (!c.playerId.empty()) inLobby_.insert(c.connection);
+    push_(c.connection, json{{"event", wire::room_event::kLeft}, {"room", name}});
+    if (!c.playerId.empty()) {
+      // Back in the lobby: the leaver gets the rooms as they are now.
+      json list = ListJson();
+      list["event"] = wire::room_event::kList;
+      push_(c.connection, list);
+    }
+  }
+  if (hook) hook();
   OpResult r;
   r.result = {{"room", name}};
   return r;
 }
 
 void Lobby::Disconnected(ConnectionId connection) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  inLobby_.erase(connection);
-  auto it = conns_.find(connection);
-  if (it == conns_.end()) return;
-  if (it->second.room) RemoveMember(connection, it->second, false);
-  Forget(it->second.playerId);
-  conns_.erase(connection);
+  for (;;) {
+    std::shared_ptr<Room> room;
+    {
+      std::shared_lock lock(mu_);
+      room = RoomOf(connection);
+    }
+    std::unique_lock<std::mutex> roomLock;
+    if (room) roomLock = std::unique_lock(room->mu);
+    std::function<void()> hook;
+    {
+      std::unique_lock lock(mu_);
+      FlushList();
+      inLobby_.erase(connection);
+      auto it = conns_.find(connection);
+      if (it == conns_.end()) return;
+      if (it->second.room != room) continue;  // it moved meanwhile: again with its room now
+      if (room) RemoveMember(connection, it->second, false, hook);
+      Forget(it->second.playerId);
+      conns_.erase(it);
+    }
+    if (hook) hook();
+    return;
+  }
 }
 
 OpResult Lobby::SetOpen(const Caller& c, bool open) { return SetFlag(c, &RoomOptions::open, open); }
@@ -386,11 +484,18 @@ OpResult Lobby::SetOpen(const Caller& c, bool open) { return SetFlag(c, &RoomOpt
 OpResult Lobby::SetVisible(const Caller& c, bool visible) { return SetFlag(c, &RoomOptions::visible, visible); }
 
 OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
-  std::lock_guard lock(mu_);
+  std::shared_ptr<Room> shared;
+  {
+    std::shared_lock lock(mu_);
+    shared = RoomOf(c.connection);
+  }
+  if (!shared) return OpResult::Fail(RoomError::NotInRoom);
+  std::lock_guard roomLock(shared->mu);
+  std::unique_lock lock(mu_);
   FlushList();
   auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
-  Room& room = *it->second.room;
+  if (it == conns_.end() || it->second.room != shared) return OpResult::Fail(RoomError::NotInRoom);
+  Room& room = *shared;
   if (room.options.*flag != value) {
     room.options.*flag = value;
     Reindex(room);
@@ -402,7 +507,11 @@ OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
 }
 
 bool Lobby::TakeToken(Conn& conn) {
-  Bucket& b = buckets_[conn.playerId];
+  // Every known player has its bucket (ConnFor made it), so the lobby's shared lock is enough.
+  auto found = buckets_.find(conn.playerId);
+  if (found == buckets_.end()) return false;
+  Bucket& b = found->second;
+  std::lock_guard lock(b.mu);
   double now = clock_();
   if (b.tokens < 0) {
     b.tokens = limits_.callBurst;
@@ -422,51 +531,70 @@ bool ValidView(const json& v) {
 }  // namespace
 
 OpResult Lobby::Call(const Caller& c, const json& view, const json& method, const json& args) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) {
-    ++counters_.refusedNotMember;
+  // The lobby's lock, shared, finds the room and takes the call budget; the relay
+  // itself holds only the room's lock.
+  FlushDueList();
+  std::shared_ptr<Room> room;
+  {
+    std::shared_lock lock(mu_);
+    auto it = conns_.find(c.connection);
+    if (it == conns_.end() || !it->second.room) {
+      ++calls_.notMember;
+      return OpResult::Fail(RoomError::NotInRoom);
+    }
+    Conn& conn = it->second;
+    if (!ValidView(view) || !method.is_string() || method.get_ref<const std::string&>().empty() ||
+        !(args.is_null() || args.is_array())) {
+      ++calls_.badArguments;
+      return OpResult::Fail(RoomError::BadArguments);
+    }
+    if (method.get_ref<const std::string&>().size() > limits_.maxMethodBytes ||
+        method.get_ref<const std::string&>().size() + args.dump().size() > limits_.maxCallBytes) {
+      ++calls_.tooLarge;
+      return OpResult::Fail(RoomError::TooLarge);
+    }
+    if (args.size() > limits_.maxArgs || !wire::DecodeArgs(args)) {
+      ++calls_.badArguments;
+      return OpResult::Fail(RoomError::BadArguments);
+    }
+    if (!TakeToken(conn)) {
+      ++calls_.rateLimited;
+      return OpResult::Fail(RoomError::RateLimited);
+    }
+    room = conn.room;
+  }
+  std::lock_guard roomLock(room->mu);
+  // The sender may have left (or the room ended) since: its seat is what counts now.
+  const Member* from = room->gone ? nullptr : room->Find(c.connection);
+  if (!from) {
+    ++calls_.notMember;
     return OpResult::Fail(RoomError::NotInRoom);
   }
-  Conn& conn = it->second;
-  if (!ValidView(view) || !method.is_string() || method.get_ref<const std::string&>().empty() ||
-      !(args.is_null() || args.is_array())) {
-    ++counters_.refusedBadArguments;
-    return OpResult::Fail(RoomError::BadArguments);
-  }
-  if (method.get_ref<const std::string&>().size() > limits_.maxMethodBytes ||
-      method.get_ref<const std::string&>().size() + args.dump().size() > limits_.maxCallBytes) {
-    ++counters_.refusedTooLarge;
-    return OpResult::Fail(RoomError::TooLarge);
-  }
-  if (args.size() > limits_.maxArgs || !wire::DecodeArgs(args)) {
-    ++counters_.refusedBadArguments;
-    return OpResult::Fail(RoomError::BadArguments);
-  }
-  if (!TakeToken(conn)) {
-    ++counters_.refusedRateLimited;
-    return OpResult::Fail(RoomError::RateLimited);
-  }
-  json ev = {{"event", wire::room_event::kCall}, {"actor", conn.actor}, {"view", view}, {"method", method},
+  json ev = {{"event", wire::room_event::kCall}, {"actor", from->actor}, {"view", view}, {"method", method},
              {"args", args.is_null() ? json::array() : args}};
-  ++counters_.callsRelayed;
-  counters_.callDeliveries += conn.room->members.size() - 1;
-  PushToRoom(*conn.room, ev, c.connection);
+  ++calls_.relayed;
+  calls_.deliveries += room->members.size() - 1;
+  PushToRoom(*room, ev, c.connection);
   return {};
 }
 
 OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) return OpResult::Fail(RoomError::NotInRoom);
+  FlushDueList();
+  std::shared_ptr<Room> shared;
+  {
+    std::shared_lock lock(mu_);
+    shared = RoomOf(c.connection);
+  }
+  if (!shared) return OpResult::Fail(RoomError::NotInRoom);
+  std::lock_guard roomLock(shared->mu);
+  const Member* self = shared->gone ? nullptr : shared->Find(c.connection);
+  if (!self) return OpResult::Fail(RoomError::NotInRoom);
   if (!((scene.is_number_integer() && scene.get<int64_t>() >= 0 && scene.get<int64_t>() < 1 << 16) ||
         (scene.is_string() && !scene.get_ref<const std::string&>().empty() &&
          scene.get_ref<const std::string&>().size() <= limits_.maxNameBytes)))
     return OpResult::Fail(RoomError::BadArguments);
-  Room& room = *it->second.room;
-  if (room.master() != it->second.actor) return OpResult::Fail(RoomError::NotMaster);
+  Room& room = *shared;
+  if (room.master() != self->actor) return OpResult::Fail(RoomError::NotMaster);
   room.scene = scene;
   PushToRoom(room, json{{"event", wire::room_event::kScene}, {"room", room.name}, {"scene", scene}},
              c.connection);
@@ -474,44 +602,53 @@ OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
 }
 
 OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
-  std::lock_guard lock(mu_);
-  FlushList();
-  auto it = conns_.find(c.connection);
-  if (it == conns_.end() || !it->second.room) {
-    ++counters_.refusedNotMember;
+  FlushDueList();
+  std::shared_ptr<Room> room;
+  std::optional<wire::RpcArgs> decoded;
+  {
+    std::shared_lock lock(mu_);
+    auto it = conns_.find(c.connection);
+    if (it == conns_.end() || !it->second.room) {
+      ++calls_.notMember;
+      return OpResult::Fail(RoomError::NotInRoom);
+    }
+    Conn& conn = it->second;
+    if (!conn.room->logic) return OpResult::Fail(RoomError::NoLogic);
+    if (method.is_string() && !method.get_ref<const std::string&>().empty() &&
+        method.get_ref<const std::string&>().size() <= limits_.maxMethodBytes &&
+        (args.is_null() || (args.is_array() && args.size() <= limits_.maxArgs)))
+      decoded = wire::DecodeArgs(args);
+    if (!decoded) {
+      ++calls_.badArguments;
+      return OpResult::Fail(RoomError::BadArguments);
+    }
+    if (!TakeToken(conn)) {
+      ++calls_.rateLimited;
+      return OpResult::Fail(RoomError::RateLimited);
+    }
+    room = conn.room;
+  }
+  // The logic (and any wallet transfer it waits for) runs under the room's lock only.
+  std::lock_guard roomLock(room->mu);
+  const Member* from = room->gone ? nullptr : room->Find(c.connection);
+  if (!from) {
+    ++calls_.notMember;
     return OpResult::Fail(RoomError::NotInRoom);
   }
-  Conn& conn = it->second;
-  Room& room = *conn.room;
-  if (!room.logic) return OpResult::Fail(RoomError::NoLogic);
-  std::optional<wire::RpcArgs> decoded;
-  if (method.is_string() && !method.get_ref<const std::string&>().empty() &&
-      method.get_ref<const std::string&>().size() <= limits_.maxMethodBytes &&
-      (args.is_null() || (args.is_array() && args.size() <= limits_.maxArgs)))
-    decoded = wire::DecodeArgs(args);
-  if (!decoded) {
-    ++counters_.refusedBadArguments;
-    return OpResult::Fail(RoomError::BadArguments);
-  }
-  if (!TakeToken(conn)) {
-    ++counters_.refusedRateLimited;
-    return OpResult::Fail(RoomError::RateLimited);
-  }
-  const Member* from = room.Find(c.connection);
   Member sender = *from;
-  Context ctx(*this, room);
-  RoomLogic::Outcome out = room.logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);
+  Context ctx(*this, *room);
+  RoomLogic::Outcome out = room->logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);
   if (out.code != 0) return OpResult{out.code, out.message, nullptr};
   return {};
 }
 
 size_t Lobby::RoomCount() const {
-  std::lock_guard lock(mu_);
+  std::shared_lock lock(mu_);
   return rooms_.size();
 }
 
 std::vector<RoomSummary> Lobby::Rooms() const {
-  std::lock_guard lock(mu_);
+  std::shared_lock lock(mu_);
   std::vector<std::pair<uint64_t, RoomSummary>> all;
   for (const auto& [name, r] : rooms_)
     all.push_back({r->seq, RoomSummary{r->name, static_cast<int>(r->members.size()), r->options.maxPlayers,
@@ -523,8 +660,15 @@ std::vector<RoomSummary> Lobby::Rooms() const {
 }
 
 LobbyCounters Lobby::Counters() const {
-  std::lock_guard lock(mu_);
-  return counters_;
+  std::shared_lock lock(mu_);
+  LobbyCounters k = counters_;
+  k.callsRelayed = calls_.relayed;
+  k.callDeliveries = calls_.deliveries;
+  k.refusedNotMember = calls_.notMember;
+  k.refusedTooLarge = calls_.tooLarge;
+  k.refusedRateLimited = calls_.rateLimited;
+  k.refusedBadArguments = calls_.badArguments;
+  return k;
 }
 
 std::string Lobby::MetricsText() const {

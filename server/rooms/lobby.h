@@ -2,8 +2,15 @@
 // The lobby of one server: rooms, matchmaking and the relay of remote calls between
 // the members of a room. Pure and thread-safe: no sockets and no files. It speaks to
 // connections only through the Push callback (one JSON event per call), which
-// runs under the lobby's lock so that every member sees events in one order; Push
-// must only queue the frame and never call back into the lobby.
+// runs under the room's lock so that every member of a room sees its events in one
+// order; Push must only queue the frame and never call back into the lobby.
+//
+// Locks: each room has its own; the lobby's lock covers only the directory (rooms
+// by name, matchmaking, connections, call budgets, the room list). A relayed call
+// or a room logic's request (and the wallet transfer it may wait for) holds only
+// its room's lock, so rooms never wait for each other. Membership changes take the
+// room's lock, then the lobby's, and run the logic's hooks once the lobby's is
+// released. A room's members and flags change only under both locks.
 //
 // Rules kept here:
 //  - a room's name is unique while the room exists; the last member to leave removes it;
@@ -13,11 +20,13 @@
 //  - a call is relayed to every other member, never back to the sender, in the order
 //    the sender sent it; calls from non-members, oversized calls and floods are
 //    refused and counted, and reach nobody.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,11 +158,19 @@ class Lobby {
   void Forget(const std::string& playerId);
   bool Joinable(const Room& r) const;
   void Reindex(Room& r);
-  OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, Room& room, bool created);
-  void RemoveMember(ConnectionId id, Conn& conn, bool inactive);
+  // Both locks held. Seats the member; the logic's hook is left to `hook`, to run
+  // under the room's lock alone.
+  OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, const std::shared_ptr<Room>& room,
+                 bool created, std::function<void()>& hook);
+  void RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook);
+  // The room the connection sits in (null: none), looked up under the lobby's lock.
+  std::shared_ptr<Room> RoomOf(ConnectionId id) const;
   void PushToRoom(const Room& r, const nlohmann::json& event, ConnectionId except);
   void ListChanged();
   void FlushList();
+  // FlushList for calls, which hold the lobby's lock only shared: the lock is taken
+  // exclusively only when a held-back list is due.
+  void FlushDueList();
   nlohmann::json ListJson() const;
   nlohmann::json RoomJson(const Room& r) const;
   bool TakeToken(Conn& conn);
@@ -163,8 +180,8 @@ class Lobby {
   RoomHost* host_;
   LobbyLimits limits_;
 
-  mutable std::mutex mu_;
-  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  mutable std::shared_mutex mu_;  // the directory (see the top of this file)
+  std::unordered_map<std::string, std::shared_ptr<Room>> rooms_;
   std::map<std::string, std::map<uint64_t, Room*>> joinable_;  // by lobby, then creation order
   std::map<uint64_t, Room*> visible_;   // by creation order
   std::unordered_map<ConnectionId, Conn> conns_;
@@ -173,10 +190,17 @@ class Lobby {
   std::unordered_map<std::string, RoomLogicFactory> logics_;
   uint64_t nextSeq_ = 1;
   uint64_t unnamed_ = 0;
-  bool listDirty_ = false;
+  // Written under mu_; calls read them without it to see whether a held-back list is due.
+  std::atomic<bool> listDirty_{false};
+  std::atomic<double> listDueAt_{0};  // when a held-back list may go out
   double lastListPush_ = 0;
   bool listPushed_ = false;
-  LobbyCounters counters_;
+  LobbyCounters counters_;  // membership counters, under mu_
+  // Counted by calls and requests, which hold the lobby's lock shared.
+  struct CallCounters {
+    std::atomic<uint64_t> relayed{0}, deliveries{0}, notMember{0}, tooLarge{0}, rateLimited{0}, badArguments{0};
+  };
+  mutable CallCounters calls_;
 };
 
 }  // namespace khela::rooms

@@ -4,7 +4,7 @@
 // answers with calls of its own. The server, not a device, draws the numbers that move
 // coins, and books them through RoomHost.
 //
-// Logic callbacks run under the lobby's lock: they must not call back into the Lobby,
+// Logic callbacks run under their room's lock: they must not call back into the Lobby,
 // and the RoomHost they use must not either.
 #include <cstdint>
 #include <functional>
