@@ -12,6 +12,7 @@
 
 #include "match/game_master.h"
 #include "platform/engine/engine.h"
+#include "platform/lang/language.h"
 #include "platform/sdl/window.h"
 #include "scenes/board_scene.h"
 #include "scenes/main_menu_scene.h"
@@ -45,7 +46,7 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-void RunScene(benchmark::State& state, int scene, void (*prepare)(Engine&)) {
+void RunScene(benchmark::State& state, int scene, void (*prepare)(Engine&), LanguageId language = LanguageId::English) {
   setenv("SDL_RENDER_DRIVER", "software", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::vector<double> all;
@@ -55,6 +56,7 @@ void RunScene(benchmark::State& state, int scene, void (*prepare)(Engine&)) {
     Engine engine(o);
     RegisterScenes(engine);
     if (prepare) prepare(engine);
+    engine.Get<Language>().Use(language);
     engine.LoadSceneNow(scene);
     WindowOptions w;
     FrameClock clock;
@@ -72,10 +74,21 @@ void RunScene(benchmark::State& state, int scene, void (*prepare)(Engine&)) {
 void BM_MenuFrame(benchmark::State& state) { RunScene(state, kMainMenuSceneIndex, nullptr); }
 BENCHMARK(BM_MenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_BoardFrame(benchmark::State& state) {
-  RunScene(state, kBoardSceneIndex, [](Engine& e) { GameMaster::Ensure(e).SetBoardMode(BoardMode::ComputerVsComputer); });
-}
+void ComputersPlay(Engine& e) { GameMaster::Ensure(e).SetBoardMode(BoardMode::ComputerVsComputer); }
+
+void BM_BoardFrame(benchmark::State& state) { RunScene(state, kBoardSceneIndex, ComputersPlay); }
 BENCHMARK(BM_BoardFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same in Bangla: every text shaped in its script runs (the painter caches them).
+void BM_MenuFrameBangla(benchmark::State& state) {
+  RunScene(state, kMainMenuSceneIndex, nullptr, LanguageId::Bangla);
+}
+BENCHMARK(BM_MenuFrameBangla)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BoardFrameBangla(benchmark::State& state) {
+  RunScene(state, kBoardSceneIndex, ComputersPlay, LanguageId::Bangla);
+}
+BENCHMARK(BM_BoardFrameBangla)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace khela

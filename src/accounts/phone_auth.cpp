@@ -24,7 +24,8 @@ void Show(GameObject* panel, bool visible) {
   if (panel && panel->activeSelf() != visible) panel->SetActive(visible);
 }
 
-// Phone-code failures in the player's words.
+}  // namespace
+
 std::string CodeFailureMessage(const Error& e) {
   switch (e.code) {
     case 40: return "Invalid phone number";
@@ -35,8 +36,6 @@ std::string CodeFailureMessage(const Error& e) {
     default: return "Verification failed: " + e.message;
   }
 }
-
-}  // namespace
 
 void PhoneAuth::OnCreate() {
   Auth* auth = engine().Get<GameServices>().auth;

@@ -19,6 +19,10 @@ class GameObject;
 class InputField;
 class Text;
 class TextAnimation;
+struct Error;
+
+// A phone-code failure in the player's words.
+std::string CodeFailureMessage(const Error& e);
 
 class PhoneAuth : public Component {
  public:

@@ -61,7 +61,7 @@ void BuildMainMenuScene(Engine& engine) {
   GameObject& canvasObject = Screen(engine);
 
   // Profile card: picture, name, phone, and the player's own id with a copy button.
-  GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -400}, {980, 360});
+  GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -390}, {980, 350});
   GameObject& ring = engine.CreateObject("PictureRing", card);
   RectTransform::Of(ring).Place({0, 0.5f}, {160, 0}, {264, 264});
   ring.AddComponent<ImageWidget>(theme::kGold).shape = ImageWidget::Shape::Circle;
@@ -94,6 +94,7 @@ void BuildMainMenuScene(Engine& engine) {
   idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 9, {0, -82}, {450, 44});
   idCard.idText->alignment = TextAnchor::MiddleLeft;
   idCard.idText->wrap = false;
+  idCard.idText->translate = false;
   idCard.idText->bold = true;
   IconButton(engine, card, "CopyId", Icon::Copy, {-88, -262}, [&idCard] { idCard.Copy(); }, {1, 1}, theme::kMinTouch,
              ButtonKind::Primary);
@@ -126,7 +127,7 @@ void BuildMainMenuScene(Engine& engine) {
   // and the grid closes up around them.
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
-  BuildLanguageSwitch(engine, canvasObject, {250, -640});
+  BuildLanguageSwitch(engine, canvasObject, {255, -638});
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

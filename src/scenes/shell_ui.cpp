@@ -27,6 +27,8 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.Name->alignment = TextAnchor::MiddleLeft;
   shell.PlayerID = &Label(engine, who, "PlayerID", "", 26, {-250, -86}, {520, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
   shell.PlayerID->alignment = TextAnchor::MiddleLeft;
+  shell.Name->translate = false;  // the player's own name and id, shown as they are
+  shell.PlayerID->translate = false;
 
   // The main menu's bottom bar. Deposit, withdrawal and admin wait for the wallet.
   GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});

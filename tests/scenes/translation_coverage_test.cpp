@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include "accounts/auth_messages.h"
+#include "accounts/phone_auth.h"
 #include "accounts/profile_picture.h"
 #include "accounts/update_download.h"
 #include "board/token.h"
+#include "match/turn_banner.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/error.h"
+#include "platform/services/auth.h"
 #include "platform/lang/language.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -54,6 +58,10 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
     for (int code = -1; code <= 64; ++code) shown.push_back(AuthFailureMessage(form, code));
   for (auto type : {Token::TokenType::Blue, Token::TokenType::Red, Token::TokenType::Green, Token::TokenType::Yellow})
     shown.push_back(TokenTypeName(type));
+  for (int code : {40, 41, 42, 44, static_cast<int>(AuthError::TooManyRequests), 0})
+    shown.push_back(CodeFailureMessage(Error{code, "the server's reason"}));
+  for (int thrown : {3, 6}) shown.push_back(TurnBanner::NoMoveNote(Token::TokenType::Green, thrown));
+  shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
 

@@ -13,21 +13,21 @@ namespace {
 constexpr size_t kMaxPlaceholders = 9;
 
 // Splits a key at its placeholders. False when it has none.
-bool SplitKey(std::string_view key, std::vector<std::string>& literals, std::vector<bool>& amount) {
+bool SplitKey(std::string_view key, std::vector<std::string>& literals, std::vector<char>& kinds) {
   literals.assign(1, std::string());
-  amount.clear();
+  kinds.clear();
   for (size_t i = 0; i < key.size();) {
-    if (key.compare(i, 2, "{}") == 0 || key.compare(i, 3, "{n}") == 0) {
-      bool n = key[i + 1] == 'n';
-      amount.push_back(n);
+    if (key.compare(i, 2, "{}") == 0 || key.compare(i, 3, "{n}") == 0 || key.compare(i, 3, "{=}") == 0) {
+      char kind = key[i + 1] == '}' ? '}' : key[i + 1];
+      kinds.push_back(kind);
       literals.emplace_back();
-      i += n ? 3 : 2;
+      i += kind == '}' ? 2 : 3;
     } else {
       literals.back().push_back(key[i]);
       ++i;
     }
   }
-  return !amount.empty();
+  return !kinds.empty();
 }
 
 }  // namespace
@@ -56,11 +56,11 @@ bool Translations::Parse(std::string_view json, std::string& error) {
       return false;
     }
     Pattern p;
-    if (!SplitKey(key, p.literals, p.amount)) {
+    if (!SplitKey(key, p.literals, p.kinds)) {
       exact_[key] = value.get<std::string>();
       continue;
     }
-    if (p.amount.size() > kMaxPlaceholders) {
+    if (p.kinds.size() > kMaxPlaceholders) {
       error = "the entry \"" + key + "\" has more than 9 placeholders";
       return false;
     }
@@ -110,10 +110,11 @@ std::string Translations::Digits(std::string_view text) const {
   return nativeDigits ? ToBengaliDigits(text) : std::string(text);
 }
 
-std::string Translations::Part(std::string_view part, bool amount) const {
+std::string Translations::Part(std::string_view part, char kind) const {
+  if (kind == '=') return std::string(part);
   if (auto t = Exact(part)) return *t;
   int64_t v = 0;
-  if (amount && ParseWholeNumber(part, v)) return Digits(GroupDigits(v));
+  if (kind == 'n' && ParseWholeNumber(part, v)) return Digits(GroupDigits(v));
   if (IsDigitsAndSigns(part)) return Digits(part);
   return std::string(part);
 }
@@ -127,7 +128,7 @@ std::string Translations::Fill(const Pattern& p, const std::vector<std::string>&
     size_t skip = 0;
     if (v.compare(i, 2, "{}") == 0) {
       index = next++, skip = 2;
-    } else if (v.compare(i, 3, "{n}") == 0) {
+    } else if (v.compare(i, 3, "{n}") == 0 || v.compare(i, 3, "{=}") == 0) {
       index = next++, skip = 3;
     } else if (i + 2 < v.size() && v[i] == '{' && v[i + 1] >= '1' && v[i + 1] <= '9' && v[i + 2] == '}') {
       index = static_cast<size_t>(v[i + 1] - '1'), skip = 3;
@@ -136,7 +137,7 @@ std::string Translations::Fill(const Pattern& p, const std::vector<std::string>&
       out.push_back(v[i++]);
       continue;
     }
-    if (index < parts.size()) out += Part(parts[index], p.amount[index]);
+    if (index < parts.size()) out += Part(parts[index], p.kinds[index]);
     i += skip;
   }
   return out;
@@ -157,7 +158,7 @@ std::optional<std::string> Translations::Lookup(std::string_view english) const 
 
 std::string Translations::Translate(std::string_view english) const {
   if (auto t = Lookup(english)) return *t;
-  if (IsDigitsAndSigns(english)) return Part(english, true);
+  if (IsDigitsAndSigns(english)) return Part(english, 'n');
   return std::string(english);
 }
 

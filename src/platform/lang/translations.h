@@ -3,10 +3,11 @@
 // shows. Read from a JSON object ("English": "translation", comments allowed).
 //
 // A key may hold placeholders: "{}" takes any text, "{n}" takes a whole number shown as
-// an amount (grouped digits). In the translation "{}" and "{n}" take the captured parts
-// in their order; "{1}", "{2}" name one by its place, for languages that order them
-// differently. A captured part that has its own entry is translated too; digits become
-// the language's digits when the table asks for them.
+// an amount (grouped digits), "{=}" any text shown exactly as it is (a player's name). In
+// the translation "{}", "{n}" and "{=}" take the captured parts in their order; "{1}",
+// "{2}" name one by its place, for languages that order them differently. A "{}" or "{n}"
+// part that has its own entry is translated too; digits become the language's digits
+// when the table asks for them.
 //
 // Translate never fails: a text the table does not know comes back as it is, so a
 // missing translation shows the English words.
@@ -47,13 +48,13 @@ class Translations {
   struct Pattern {
     std::string key;
     std::vector<std::string> literals;  // one more than placeholders
-    std::vector<bool> amount;           // per placeholder: "{n}"
+    std::vector<char> kinds;            // per placeholder: '}' "{}", 'n' "{n}", '=' "{=}"
     std::string value;
     size_t literalLength = 0;
   };
   bool Match(const Pattern& p, std::string_view text, std::vector<std::string>& parts) const;
   std::string Fill(const Pattern& p, const std::vector<std::string>& parts) const;
-  std::string Part(std::string_view part, bool amount) const;
+  std::string Part(std::string_view part, char kind) const;
   std::string Digits(std::string_view text) const;
   std::optional<std::string> Lookup(std::string_view english) const;
 

@@ -62,6 +62,12 @@ struct Painter::Impl {
   std::unordered_map<const Image*, ImageTexture> images;
   std::map<std::tuple<std::string, int, bool, bool>, TextTexture> texts;
   std::map<LayoutKey, TextLayout> layouts;
+  // Widths asked for by the interface (a field's caret every frame), by text, size, bold.
+  struct Width {
+    float px = 0;
+    int64_t lastUsed = 0;
+  };
+  std::map<std::tuple<std::string, int, bool>, Width, std::less<>> widths;
   int64_t frame = 0;
 
   ~Impl() {
@@ -293,6 +299,7 @@ struct Painter::Impl {
       }
     }
     std::erase_if(layouts, [this](const auto& entry) { return frame - entry.second.lastUsed > kTextKeepFrames; });
+    std::erase_if(widths, [this](const auto& entry) { return frame - entry.second.lastUsed > kTextKeepFrames; });
   }
 };
 
@@ -314,7 +321,12 @@ Painter::~Painter() {
 
 float Painter::MeasureWidth(std::string_view text, float sizePx, bool bold) {
   if (text.empty()) return 0;
-  return impl_->Measure(text, Impl::SizeOf(sizePx), bold, false);
+  int size = Impl::SizeOf(sizePx);
+  auto key = std::make_tuple(std::string(text), size, bold);
+  auto it = impl_->widths.find(key);
+  if (it == impl_->widths.end()) it = impl_->widths.emplace(key, Impl::Width{impl_->Measure(text, size, bold, false)}).first;
+  it->second.lastUsed = impl_->frame;
+  return it->second.px;
 }
 
 size_t Painter::cachedImages() const { return impl_->images.size(); }

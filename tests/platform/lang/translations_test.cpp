@@ -18,7 +18,8 @@ constexpr const char* kTable = R"({
   "{} wins!": "{} জিতেছে!",
   "Blue wins!": "নীলের জয়!",
   "{} of {}": "{2}-এর {1}",
-  "Coins: {n}": "কয়েন: {n}"
+  "Coins: {n}": "কয়েন: {n}",
+  "Player Name: {=}": "খেলোয়াড়ের নাম: {=}"
 })";
 
 Translations Table(bool native = true) {
@@ -51,6 +52,7 @@ TEST(Translations, TranslatesEntriesPatternsAndNumbers) {
       {"1250", "১,২৫০"},                                  // a lone number is an amount
       {"0 %", "০ %"},                                     // digits and signs only
       {"Rafi2", "Rafi2"},                                 // a name keeps its digits
+      {"Player Name: Blue", "খেলোয়াড়ের নাম: Blue"},         // a part shown as it is, entry or not
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(t.Translate(c.english), c.shown) << c.english;
