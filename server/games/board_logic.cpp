@@ -58,7 +58,10 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
   rooms::WalletResult held = room.host().HoldStakes(pot_, ids, stake_, "board.stake");
   if (!held.ok) {
     refused_ = true;
-    room.Send(0, kView, "Refused", {held.message});
+    int shortActor = 0;
+    for (const auto& s : seats_)
+      if (s.id == held.player) shortActor = s.actor;
+    room.Send(0, kView, "Refused", {held.message, shortActor});
     return;
   }
   started_ = true;

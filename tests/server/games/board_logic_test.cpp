@@ -67,7 +67,7 @@ TEST_F(BoardTest, AShortBalanceHoldsNothingAndStartsNothing) {
   Start();
   EXPECT_EQ(host.balances[Id(1)], 500);
   EXPECT_EQ(host.balances[Id(2)], 99);
-  EXPECT_EQ(Sent(1, "Refused"), (std::vector<wire::RpcArgs>{{std::string("Not enough coins for the stake")}}));
+  EXPECT_EQ(Sent(1, "Refused"), (std::vector<wire::RpcArgs>{{std::string("Not enough coins for the stake"), 2}}));
   EXPECT_EQ(Roll(1, 6).code, Code(GameError::NotStarted));
   ASSERT_TRUE(lobby->Leave(P(2), false).ok());
   EXPECT_TRUE(Sent(1, "Result").empty());

@@ -109,6 +109,24 @@ TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays)
   EXPECT_EQ(stats->boardMatchesEnded.load(), 1u);
 }
 
+TEST_F(GamesOnCoreTest, AShortStakeHoldsNothingFromAnyone) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, "1000");
+  SetBalance(b, 99);
+  a.Ok("room.create", {{"name", "board-3"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
+  a.TakeEvents();
+  b.Ok("room.join", {{"name", "board-3"}});
+  const auto refused = ServerCalls(a, "Refused");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], wire::EncodeArgs({std::string("Not enough coins for the stake"), 2}));
+  EXPECT_EQ(Balance(a), "1000");
+  EXPECT_EQ(Balance(b), 99);
+  EXPECT_TRUE(Rows(a).empty());
+  EXPECT_FALSE(core().database().Get(DbPath({"Admin", "Pots"})).has_value());
+  EXPECT_EQ(Request(a, "Roll").value("code", 0), 32020);
+}
+
 TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
