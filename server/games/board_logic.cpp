@@ -163,7 +163,8 @@ void BoardLogic::Decide(RoomContext& room, const Seat& winner, const char* reaso
 }
 
 void BoardLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
-  if (!started_ || ended_) return;
+  // A stopping server decides nothing: the pot stays open and goes back at the next start.
+  if (!started_ || ended_ || room.stopping()) return;
   Seat* gone = SeatOfActor(m.actor);
   if (!gone || !gone->present) return;
   const bool wasCurrent = gone->colour == current_;

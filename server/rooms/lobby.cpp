@@ -62,6 +62,7 @@ class Lobby::Context final : public RoomContext {
       if (m.actor != actor) lobby_.push_(m.connection, ev);
   }
   double now() const override { return lobby_.clock_(); }
+  bool stopping() const override { return lobby_.stopping_; }
 
  private:
   static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
@@ -166,6 +167,11 @@ void Lobby::FlushList() {
   listDirty_ = false;
   listPushed_ = true;
   lastListPush_ = now;
+}
+
+void Lobby::BeginShutdown() {
+  std::lock_guard lock(mu_);
+  stopping_ = true;
 }
 
 void Lobby::Tick() {

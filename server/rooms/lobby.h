@@ -128,6 +128,9 @@ class Lobby {
   void Disconnected(ConnectionId connection);
   // Sends a held-back room list once its interval has passed.
   void Tick();
+  // The server is stopping: room logic sees the members' leaving as the server's, not
+  // theirs (a board match is not decided by the order the links close).
+  void BeginShutdown();
 
   size_t RoomCount() const;
   std::vector<RoomSummary> Rooms() const;
@@ -174,6 +177,7 @@ class Lobby {
   uint64_t nextSeq_ = 1;
   uint64_t unnamed_ = 0;
   bool listDirty_ = false;
+  bool stopping_ = false;
   double lastListPush_ = 0;
   bool listPushed_ = false;
   LobbyCounters counters_;

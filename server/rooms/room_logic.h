@@ -89,6 +89,8 @@ class RoomContext {
   virtual void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
   // The lobby's clock (monotonic seconds): the one timers run on.
   virtual double now() const = 0;
+  // The server is stopping: members leave because their links close, not by choice.
+  virtual bool stopping() const { return false; }
 };
 
 struct RoomOptions;

@@ -62,6 +62,16 @@ TEST_F(BoardTest, TheStakeIsHeldAtTheStartAndThePotPaidOnceToThePlayerWhoStays) 
   EXPECT_EQ(host.balances[Id(1)], 600);
 }
 
+TEST_F(BoardTest, AStoppingServerDecidesNothingAndLeavesThePotOpen) {
+  Start();
+  lobby->BeginShutdown();
+  lobby->Disconnected(2);
+  lobby->Disconnected(1);
+  EXPECT_TRUE(Sent(1, "Result").empty());
+  EXPECT_EQ(host.pots.size(), 1u);  // goes back to both at the next start
+  EXPECT_EQ(host.balances[Id(1)], 400);
+}
+
 TEST_F(BoardTest, AShortBalanceHoldsNothingAndStartsNothing) {
   host.balances[Id(2)] = 99;
   Start();

@@ -127,7 +127,7 @@ TEST_F(GamesOnCoreTest, AShortStakeHoldsNothingFromAnyone) {
   EXPECT_EQ(Request(a, "Roll").value("code", 0), 32020);
 }
 
-TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
+TEST_F(GamesOnCoreTest, StakesHeldWhenTheServerStopsGoBackToTheirPlayers) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   SetBalance(a, "1000");
@@ -135,7 +135,12 @@ TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
   a.Ok("room.create", {{"name", "board-2"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
   b.Ok("room.join", {{"name", "board-2"}});
   ASSERT_EQ(Balance(a), "900");
-  // As if the server stopped here: the next start finds the pot open.
+  // The server stops: the links close in some order, and nobody wins by it.
+  rooms->lobby().BeginShutdown();
+  b.conn().Close();
+  a.conn().Close();
+  EXPECT_EQ(Balance(a), "900");
+  // The next start finds the pot open.
   EXPECT_EQ(rooms::RoomService::RefundOpenPots(core()), 1);
   EXPECT_EQ(Balance(a), "1000");
   EXPECT_EQ(Balance(b), "300");
