@@ -3,6 +3,7 @@
 // lock; `khela-server admin ...` runs an operator command on the data folder.
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
   options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
   options.tls_cert_file = cli.tls_cert;
   options.tls_key_file = cli.tls_key;
+  // Set once the room service exists: what it does when the server begins to stop.
+  auto on_stopping = std::make_shared<std::function<void()>>();
+  options.on_stopping = [on_stopping] {
+    if (*on_stopping) (*on_stopping)();
+  };
   if (!ParseListenAddress(cli.listen, options.host, options.port)) {
     std::cerr << "invalid --listen address: " << cli.listen << "\n";
     return 2;
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     auto game_stats = games::RegisterGames(rooms->lobby(), game_config);
+    *on_stopping = [rooms] { rooms->lobby().BeginShutdown(); };
     core->metrics().AddSource([game_stats] { return game_stats->MetricsText(); });
 #endif
     // Operator commands hand their writes to this server, so its listeners hear of them.
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
       Log::Warning("operator commands will write behind this server's back: " + channel_error);
     Log::Info("khela-server ready on " + address + (tls ? " (HTTPS and WSS)" : ""));
     front->Serve(*core);
+    *on_stopping = nullptr;
     operator_channel.reset();
     front.reset();
     core.reset();

@@ -58,7 +58,10 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
   rooms::WalletResult held = room.host().HoldStakes(pot_, ids, stake_, "board.stake");
   if (!held.ok) {
     refused_ = true;
-    room.Send(0, kView, "Refused", {held.message});
+    int shortActor = 0;
+    for (const auto& s : seats_)
+      if (s.id == held.player) shortActor = s.actor;
+    room.Send(0, kView, "Refused", {held.message, shortActor});
     return;
   }
   started_ = true;
@@ -160,7 +163,8 @@ void BoardLogic::Decide(RoomContext& room, const Seat& winner, const char* reaso
 }
 
 void BoardLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
-  if (!started_ || ended_) return;
+  // A stopping server decides nothing: the pot stays open and goes back at the next start.
+  if (!started_ || ended_ || room.stopping()) return;
   Seat* gone = SeatOfActor(m.actor);
   if (!gone || !gone->present) return;
   const bool wasCurrent = gone->colour == current_;

@@ -38,7 +38,7 @@ void DuelLogic::OpenTurn(int actor, double at) {
 }
 
 void DuelLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
-  if (!started_ || ended_ || left_ != 0) return;
+  if (!started_ || ended_ || left_ != 0 || room.stopping()) return;
   left_ = m.actor;
   // The stayer gets one last spin once a running wheel has stopped.
   OpenTurn(OtherOf(m.actor).actor, std::max(room.now(), spinEnds_));

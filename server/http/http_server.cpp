@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -628,6 +629,7 @@ void HttpServer::Stop() {
     impl_->acceptor.close(ec);
     impl_->signals.cancel(ec);
     impl_->ticker.cancel();
+    if (impl_->options.on_stopping) std::exchange(impl_->options.on_stopping, nullptr)();
     // Every open WebSocket session closes on its own strand; the last one stops the
     // loop, so no client stays connected to a server that no longer serves.
     auto sessions = impl_->registry.TakeForStop();

@@ -2,6 +2,7 @@
 // The socket front: HTTP and WebSocket on one port. The only code that includes
 // Boost.Beast/Asio (kept in http_server.cpp).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class HttpServer {
     // and private key (PEM files). Both empty: plain HTTP and WebSocket.
     std::string tls_cert_file;
     std::string tls_key_file;
+    // Runs once when the server begins to stop, before any connection is closed.
+    std::function<void()> on_stopping;
   };
   // One thread per core (at least one).
   static int DefaultThreads();

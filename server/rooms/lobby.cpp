@@ -65,6 +65,7 @@ class Lobby::Context final : public RoomContext {
       if (m.actor != actor) lobby_.push_(m.connection, ev);
   }
   double now() const override { return lobby_.clock_(); }
+  bool stopping() const override { return lobby_.stopping_; }
 
  private:
   static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
@@ -176,6 +177,11 @@ void Lobby::FlushDueList() {
   if (!listDirty_ || clock_() < listDueAt_) return;
   std::unique_lock lock(mu_);
   FlushList();
+}
+
+void Lobby::BeginShutdown() {
+  std::lock_guard lock(mu_);
+  stopping_ = true;
 }
 
 void Lobby::Tick() {

@@ -137,6 +137,9 @@ class Lobby {
   void Disconnected(ConnectionId connection);
   // Sends a held-back room list once its interval has passed.
   void Tick();
+  // The server is stopping: room logic sees the members' leaving as the server's, not
+  // theirs (a board match is not decided by the order the links close).
+  void BeginShutdown();
 
   size_t RoomCount() const;
   std::vector<RoomSummary> Rooms() const;
@@ -193,6 +196,7 @@ class Lobby {
   // Written under mu_; calls read them without it to see whether a held-back list is due.
   std::atomic<bool> listDirty_{false};
   std::atomic<double> listDueAt_{0};  // when a held-back list may go out
+  std::atomic<bool> stopping_{false};  // set under mu_, read by room logic under its room lock
   double lastListPush_ = 0;
   bool listPushed_ = false;
   LobbyCounters counters_;  // membership counters, under mu_

@@ -43,6 +43,15 @@ struct WalletResult {
   int64_t fromBalance = 0;
   int64_t toBalance = 0;
   int64_t moved = 0;  // coins that changed hands
+  std::string player;  // a refusal about one player's balance: that player
+
+  static WalletResult Refused(int code, std::string message, std::string player = {}) {
+    WalletResult r;
+    r.code = code;
+    r.message = std::move(message);
+    r.player = std::move(player);
+    return r;
+  }
 };
 
 // What the server core lends to room logic.
@@ -58,10 +67,10 @@ class RoomHost {
   // that name is open or a balance is short. Paying hands the whole pot to `winner`
   // and closes it; a closed or unknown pot pays nothing (ok false).
   virtual WalletResult HoldStakes(const std::string&, const std::vector<std::string>&, int64_t, const std::string&) {
-    return {false, 501, "no stakes here"};
+    return WalletResult::Refused(501, "no stakes here");
   }
   virtual WalletResult PayPot(const std::string&, const std::string&, const std::string&) {
-    return {false, 501, "no stakes here"};
+    return WalletResult::Refused(501, "no stakes here");
   }
   // Writes a match record (a server record no player may write) at MatchLog/{key}.
   virtual bool WriteMatchLog(const std::string&, const std::string&) { return false; }
@@ -80,6 +89,8 @@ class RoomContext {
   virtual void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
   // The lobby's clock (monotonic seconds): the one timers run on.
   virtual double now() const = 0;
+  // The server is stopping: members leave because their links close, not by choice.
+  virtual bool stopping() const { return false; }
 };
 
 struct RoomOptions;

@@ -111,13 +111,13 @@ class RoomService::Host final : public RoomHost {
 
   WalletResult HoldStakes(const std::string& pot, const std::vector<std::string>& players, int64_t stake,
                           const std::string& reason) override {
-    if (pot.empty() || players.empty() || stake < 0 || reason.empty()) return {false, op_code::kBadRequest, "bad stake"};
+    if (pot.empty() || players.empty() || stake < 0 || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad stake");
     Ensure(reason, Hold);
     return RunPot(reason, json{{"pot", pot}, {"players", players}, {"stake", stake}});
   }
 
   WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string& reason) override {
-    if (pot.empty() || winner.empty() || reason.empty()) return {false, op_code::kBadRequest, "bad payout"};
+    if (pot.empty() || winner.empty() || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad payout");
     Ensure(reason, Pay);
     return RunPot(reason, json{{"pot", pot}, {"winner", winner}});
   }
@@ -148,6 +148,12 @@ class RoomService::Host final : public RoomHost {
     WalletResult out;
     try {
       json r = core_.wallet().Run(reason, Session{}, args);
+      if (r.contains("short")) {
+        out.code = op_code::kCheckFailed;
+        out.message = "Not enough coins for the stake";
+        out.player = r["short"].get<std::string>();
+        return out;
+      }
       out.ok = true;
       out.moved = r.value("moved", int64_t{0});
       out.toBalance = r.value("balance", int64_t{0});
@@ -186,10 +192,10 @@ class RoomService::Host final : public RoomHost {
     const std::string path = "Admin/Pots/" + pot;
     if (txn.Get(path)) throw OpError(op_code::kConflict, "a pot of this room is open");
     json players = args.at("players");
+    // Checked before anything is written: a refusal names the player and changes nothing.
     for (const auto& p : players) {
       auto have = txn.Balance(p.get<std::string>());
-      if (!have) throw OpError(op_code::kCheckFailed, "no balance");
-      if (*have < stake) throw OpError(op_code::kCheckFailed, "Not enough coins for the stake");
+      if (!have || *have < stake) return json{{"short", p}};
     }
     if (stake > 0)
       for (const auto& p : players) txn.Change(p.get<std::string>(), -stake, CoinForm::Text, pot);

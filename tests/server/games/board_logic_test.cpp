@@ -62,12 +62,22 @@ TEST_F(BoardTest, TheStakeIsHeldAtTheStartAndThePotPaidOnceToThePlayerWhoStays) 
   EXPECT_EQ(host.balances[Id(1)], 600);
 }
 
+TEST_F(BoardTest, AStoppingServerDecidesNothingAndLeavesThePotOpen) {
+  Start();
+  lobby->BeginShutdown();
+  lobby->Disconnected(2);
+  lobby->Disconnected(1);
+  EXPECT_TRUE(Sent(1, "Result").empty());
+  EXPECT_EQ(host.pots.size(), 1u);  // goes back to both at the next start
+  EXPECT_EQ(host.balances[Id(1)], 400);
+}
+
 TEST_F(BoardTest, AShortBalanceHoldsNothingAndStartsNothing) {
   host.balances[Id(2)] = 99;
   Start();
   EXPECT_EQ(host.balances[Id(1)], 500);
   EXPECT_EQ(host.balances[Id(2)], 99);
-  EXPECT_EQ(Sent(1, "Refused"), (std::vector<wire::RpcArgs>{{std::string("Not enough coins for the stake")}}));
+  EXPECT_EQ(Sent(1, "Refused"), (std::vector<wire::RpcArgs>{{std::string("Not enough coins for the stake"), 2}}));
   EXPECT_EQ(Roll(1, 6).code, Code(GameError::NotStarted));
   ASSERT_TRUE(lobby->Leave(P(2), false).ok());
   EXPECT_TRUE(Sent(1, "Result").empty());

@@ -158,6 +158,23 @@ TEST_F(DuelTest, ThePlayerWhoStaysGetsOneLastSpinAndWritesTheLog) {
   }
 }
 
+TEST_F(DuelTest, AThirdPlayerFindsTheDuelFullAndALeaverMidSpinLeavesTheStayerOneSpinAfterIt) {
+  host.balances[Id(3)] = 1000;
+  Start();
+  EXPECT_EQ(lobby->Join(P(3), "duel-room").code, static_cast<int>(wire::RoomError::Full));
+  EXPECT_EQ(lobby->JoinRandom(P(3), "duel").code, static_cast<int>(wire::RoomError::NoRandomRoom));
+  host.draws = {3, 0};
+  ASSERT_TRUE(Ask(1, "Spin").ok());  // a 15 s wheel
+  Tick(1);
+  ASSERT_TRUE(lobby->Leave(P(2), false).ok());
+  EXPECT_EQ(Ask(1, "Spin").code, Code(GameError::StillSpinning));
+  Tick(14);
+  host.draws = {1, 1};
+  ASSERT_TRUE(Ask(1, "Stop").ok());  // the last spin, by either button
+  EXPECT_EQ(host.balances[Id(2)], 970);
+  EXPECT_EQ(Ask(1, "Spin").code, Code(GameError::Ended));
+}
+
 TEST_F(DuelTest, BeforeTheSecondPlayerNothingStartsAndNothingIsDecided) {
   rooms::RoomOptions o;
   o.logic = DuelLogic::kKind;

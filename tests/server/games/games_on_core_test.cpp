@@ -109,7 +109,25 @@ TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays)
   EXPECT_EQ(stats->boardMatchesEnded.load(), 1u);
 }
 
-TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
+TEST_F(GamesOnCoreTest, AShortStakeHoldsNothingFromAnyone) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, "1000");
+  SetBalance(b, 99);
+  a.Ok("room.create", {{"name", "board-3"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
+  a.TakeEvents();
+  b.Ok("room.join", {{"name", "board-3"}});
+  const auto refused = ServerCalls(a, "Refused");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], wire::EncodeArgs({std::string("Not enough coins for the stake"), 2}));
+  EXPECT_EQ(Balance(a), "1000");
+  EXPECT_EQ(Balance(b), 99);
+  EXPECT_TRUE(Rows(a).empty());
+  EXPECT_FALSE(core().database().Get(DbPath({"Admin", "Pots"})).has_value());
+  EXPECT_EQ(Request(a, "Roll").value("code", 0), 32020);
+}
+
+TEST_F(GamesOnCoreTest, StakesHeldWhenTheServerStopsGoBackToTheirPlayers) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   SetBalance(a, "1000");
@@ -117,7 +135,12 @@ TEST_F(GamesOnCoreTest, StakesLeftHeldByAStoppedServerGoBackToTheirPlayers) {
   a.Ok("room.create", {{"name", "board-2"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
   b.Ok("room.join", {{"name", "board-2"}});
   ASSERT_EQ(Balance(a), "900");
-  // As if the server stopped here: the next start finds the pot open.
+  // The server stops: the links close in some order, and nobody wins by it.
+  rooms->lobby().BeginShutdown();
+  b.conn().Close();
+  a.conn().Close();
+  EXPECT_EQ(Balance(a), "900");
+  // The next start finds the pot open.
   EXPECT_EQ(rooms::RoomService::RefundOpenPots(core()), 1);
   EXPECT_EQ(Balance(a), "1000");
   EXPECT_EQ(Balance(b), "300");

@@ -33,31 +33,43 @@ class FakeHost : public RoomHost {
   WalletResult MoveCoins(const CoinMove& m) override {
     int64_t amount = m.amount;
     if (balances[m.from] < amount) {
-      if (!m.upToBalance) return {false, 422, "not enough coins", balances[m.from], balances[m.to]};
+      if (!m.upToBalance) return WalletResult::Refused(422, "not enough coins");
       amount = balances[m.from];
     }
     balances[m.from] -= amount;
     balances[m.to] += amount;
     moves.push_back(m);
     moves.back().amount = amount;
-    return {true, 0, "", balances[m.from], balances[m.to], amount};
+    WalletResult r;
+    r.ok = true;
+    r.fromBalance = balances[m.from];
+    r.toBalance = balances[m.to];
+    r.moved = amount;
+    return r;
   }
   WalletResult HoldStakes(const std::string& pot, const std::vector<std::string>& players, int64_t stake,
                           const std::string&) override {
-    if (pots.count(pot)) return {false, 409, "a pot of this room is open"};
+    if (pots.count(pot)) return WalletResult::Refused(409, "a pot of this room is open");
     for (const auto& p : players)
-      if (balances[p] < stake) return {false, 422, "Not enough coins for the stake"};
+      if (balances[p] < stake) return WalletResult::Refused(422, "Not enough coins for the stake", p);
     for (const auto& p : players) balances[p] -= stake;
     pots[pot] = stake * static_cast<int64_t>(players.size());
-    return {true, 0, "", 0, 0, pots[pot]};
+    WalletResult r;
+    r.ok = true;
+    r.moved = pots[pot];
+    return r;
   }
   WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string&) override {
     auto it = pots.find(pot);
-    if (it == pots.end()) return {false, 404, "no open pot"};
+    if (it == pots.end()) return WalletResult::Refused(404, "no open pot");
     const int64_t total = it->second;
     balances[winner] += total;
     pots.erase(it);
-    return {true, 0, "", 0, balances[winner], total};
+    WalletResult r;
+    r.ok = true;
+    r.toBalance = balances[winner];
+    r.moved = total;
+    return r;
   }
   bool WriteMatchLog(const std::string& key, const std::string& text) override {
     matchLogs[key] = text;
