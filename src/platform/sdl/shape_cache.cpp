@@ -10,20 +10,29 @@
 namespace khela {
 namespace {
 
-bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
-  return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
-         a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
-}
+// The vertices moved by (-dx, -dy): the shape relative to its box's corner.
+struct Relative {
+  const SDL_Vertex* v;
+  size_t n;
+  float dx, dy;
+  SDL_FPoint At(size_t i) const { return {v[i].position.x - dx, v[i].position.y - dy}; }
+};
 
-bool SameShape(const std::vector<SDL_Vertex>& a, const std::vector<SDL_Vertex>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameVertex(a[i], b[i])) return false;
+bool SameShape(const std::vector<SDL_Vertex>& stored, const Relative& r) {
+  if (stored.size() != r.n) return false;
+  for (size_t i = 0; i < r.n; ++i) {
+    SDL_FPoint p = r.At(i);
+    const SDL_Vertex& s = stored[i];
+    const SDL_Color& c = r.v[i].color;
+    if (s.position.x != p.x || s.position.y != p.y || s.color.r != c.r || s.color.g != c.g || s.color.b != c.b ||
+        s.color.a != c.a)
+      return false;
+  }
   return true;
 }
 
-// FNV-1a over the positions' bits and the colours.
-uint64_t HashShape(const std::vector<SDL_Vertex>& v, int width, int height) {
+// FNV-1a over the relative positions' bits and the colours.
+uint64_t HashShape(const Relative& r, int width, int height) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
@@ -31,15 +40,17 @@ uint64_t HashShape(const std::vector<SDL_Vertex>& v, int width, int height) {
   };
   mix(&width, sizeof width);
   mix(&height, sizeof height);
-  for (const SDL_Vertex& x : v) {
-    mix(&x.position, sizeof x.position);
-    mix(&x.color, sizeof x.color);
+  for (size_t i = 0; i < r.n; ++i) {
+    SDL_FPoint p = r.At(i);
+    mix(&p, sizeof p);
+    mix(&r.v[i].color, sizeof r.v[i].color);
   }
   return h;
 }
 
+// A shape seen in the last frame (only its hash and box), or stored with its picture.
 struct Entry {
-  std::vector<SDL_Vertex> shape;  // relative to the box's whole-pixel corner
+  std::vector<SDL_Vertex> shape;  // once stored: relative to the box's whole-pixel corner
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   int64_t lastUsed = 0;
@@ -84,27 +95,28 @@ void ShapeCache::Paint(const std::vector<SDL_Vertex>& vertices, int64_t frame) {
     SDL_RenderGeometry(impl_->renderer, nullptr, vertices.data(), n, nullptr, 0);
     return;
   }
-  std::vector<SDL_Vertex> shape(vertices.begin(), vertices.begin() + n);
-  for (SDL_Vertex& v : shape) {
-    v.position.x -= left;
-    v.position.y -= top;
-  }
+  const Relative shape{vertices.data(), static_cast<size_t>(n), left, top};
   uint64_t key = HashShape(shape, width, height);
   Entry* entry = nullptr;
   auto [from, to] = impl_->entries.equal_range(key);
-  for (auto it = from; it != to; ++it)
-    if (it->second.width == width && it->second.height == height && SameShape(it->second.shape, shape)) {
-      entry = &it->second;
-      break;
-    }
+  for (auto it = from; it != to && !entry; ++it) {
+    Entry& e = it->second;
+    // A stored picture is used only for exactly its shape; a shape merely seen is known
+    // by its hash (storing it draws the shape in hand, so a rare collision costs nothing).
+    if (e.width == width && e.height == height && (!e.texture || SameShape(e.shape, shape))) entry = &e;
+  }
   SDL_Texture* texture = nullptr;
   if (entry) {
     // Stored once it is drawn a second frame running.
-    texture = entry->texture ? entry->texture : (entry->lastUsed == frame - 1 ? impl_->Store(*entry) : nullptr);
+    if (!entry->texture && entry->lastUsed == frame - 1) {
+      entry->shape.resize(shape.n);
+      for (size_t i = 0; i < shape.n; ++i) entry->shape[i] = {shape.At(i), vertices[i].color, vertices[i].tex_coord};
+      impl_->Store(*entry);
+    }
+    texture = entry->texture;
     entry->lastUsed = frame;
   } else {
     Entry fresh;
-    fresh.shape = std::move(shape);
     fresh.width = width;
     fresh.height = height;
     fresh.lastUsed = frame;
