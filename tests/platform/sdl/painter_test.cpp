@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/media/image.h"
+#include "platform/media/sprite_renderer.h"
 #include "platform/sdl/shape_cache.h"
 #include "platform/ui/shapes.h"
 #include "platform/sdl/offscreen.h"
@@ -177,6 +181,27 @@ TEST_F(PainterTest, AShapeThatChangesEveryFrameIsNeverStoredAndUnusedPicturesGo)
   list_.Clear();
   for (int64_t frame = 0; frame <= ShapeCache::kKeepFrames; ++frame) Paint();
   EXPECT_EQ(canvas_->painter().cachedShapes(), 0u);
+}
+
+TEST_F(PainterTest, AMovingSpriteLeavesTheStillOnesUnderItStored) {
+  // A board (two still sprites of one draw order) and a token over it (a higher order)
+  // that moves a fraction of a pixel every frame.
+  EngineOptions o;
+  o.screenSize = {200, 100};
+  Engine engine(o);
+  engine.CreateObject("Main Camera").AddComponent<Camera>().orthographicSize = 5;  // 10 pixels a unit
+  engine.CreateObject("Board").AddComponent<SpriteRenderer>(Sprite::Rectangle(), Vec2{8, 8}, kRed, 0);
+  engine.CreateObject("Square").AddComponent<SpriteRenderer>(Sprite::Circle(), Vec2{6, 6}, Color::White(), 0);
+  GameObject& token = engine.CreateObject("Token");
+  token.AddComponent<SpriteRenderer>(Sprite::Circle(), Vec2{6, 6}, Color{0, 1, 0, 1}, 1);
+  for (int frame = 0; frame < 4; ++frame) {
+    token.transform().SetPosition({0.013f * frame, 0});
+    list_.Clear();
+    engine.Render(list_);
+    Paint();
+  }
+  ASSERT_EQ(list_.commands.size(), 2u) << "one command for each draw order";
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 1u) << "the board's, not the token's";
 }
 
 }  // namespace
