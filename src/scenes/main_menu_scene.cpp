@@ -165,9 +165,12 @@ void BuildMainMenuScene(Engine& engine) {
   // rewarded unit's.
   AllCanvas& shell = BuildShell(engine);
   engine.CreateObject("LogOut").AddComponent<LogOut>();
-  // The ad units' status lines, under the screens that open over the menu.
-  Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 24, {0, -1632}, {1000, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
-  Text& adsLog = Label(engine, canvasObject, "AdsLog", "", 24, {0, -1668}, {1000, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  // The ad units' status lines: they hold the units' last word for scripts and support,
+  // and are never painted (a player has no use for them).
+  Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 24, {0, -1632}, {1000, 40});
+  Text& adsLog = Label(engine, canvasObject, "AdsLog", "", 24, {0, -1668}, {1000, 40});
+  rewardedLog.SetEnabled(false);
+  adsLog.SetEnabled(false);
   BuildRewardScreens(engine, canvasObject);
   BuildAdUnits(engine);
   GameObject& popUps = Group(engine, canvasObject, "RewardPopUps");

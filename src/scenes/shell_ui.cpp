@@ -1,10 +1,15 @@
 #include "scenes/shell_ui.h"
 
+#include <string>
+
 #include "accounts/log_out.h"
+#include "match/game_play_ui_manager.h"
+#include "match/question_dialog.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/reward_screens.h"
@@ -51,24 +56,45 @@ AllCanvas& BuildShell(Engine& engine) {
   }, {240, 120});
   shell.Down = &down;
 
-  // The wallet windows: frames the wallet fills; lap closes with the deposit window.
-  GameObject& lap = Panel(engine, root, "lap", Color(0, 0, 0, 0.6f));
+  // The wallet windows: frames the wallet fills, on one layer (lap) that dims the screen,
+  // takes every press and key while open and closes one level on Escape or the frames'
+  // close buttons, as CloseIap does; lap closes with the deposit window.
+  Layer& lapLayer = Overlay(engine, root, "lap");
+  lapLayer.scrim = theme::kScrim;
+  lapLayer.closesOnEscape = true;
+  GameObject& lap = lapLayer.gameObject();
   shell.lap = &lap;
+  lapLayer.onEscape = [&shell, &lap] {
+    shell.CloseIap();
+    // Neither window was showing: nothing to go back to, so the layer itself closes.
+    if (lap.activeSelf() && !shell.Diposit->activeSelf() && !shell.WithDraw->activeSelf()) lap.SetActive(false);
+  };
   shell.Diposit = &Panel(engine, lap, "Diposit", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
   shell.WithDraw = &Panel(engine, lap, "WithDraw", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
-  shell.Diposit->SetActive(false);
-  shell.WithDraw->SetActive(false);
+  for (GameObject* frame : {shell.Diposit, shell.WithDraw}) {
+    std::string close = frame->name() + "Close";
+    IconButton(engine, *frame, close.c_str(), Icon::Close, {-80, -80}, [&shell] { shell.CloseIap(); }, {1, 1});
+    frame->SetActive(false);
+  }
   lap.SetActive(false);
 
-  // The way back from the match scene; the handler shows it there only.
-  Button& back = ButtonWith(engine, root, "Back", "Back", {0, 0}, [&shell] { shell.Back(); }, {220, 100});
+  // The way back from the match scene; the handler shows it there only. On the board it
+  // asks the end-game question first, as the back key does; a yes takes the way back.
+  Button& back = ButtonWith(engine, root, "Back", "Back", {0, 0}, [&engine, &shell] {
+    GamePlayUIManager* board = engine.FindComponent<GamePlayUIManager>();
+    if (board && board->questionDialog)
+      board->questionDialog->ShowDialog(GamePlayUIManager::kEndGameQuestion, [&shell] { shell.Back(); }, nullptr);
+    else
+      shell.Back();
+  }, {220, 100});
   RectTransform::Of(back.gameObject()).Place({0, 1}, {130, -75}, {220, 100});  // top left, above the turn banner
   back.gameObject().SetActive(false);
   shell.SetReturn(&back.gameObject());
 
-  // No network: shown by the shell, dismissed by its own button.
-  GameObject& noNetwork = Panel(engine, root, "NoNetwork", Color(0, 0, 0, 0.75f));
-  GameObject& card = Panel(engine, noNetwork, "NoNetworkCard", kPanel, {0.5f, 0.5f}, {0, 0}, {900, 420});
+  // No network: a full-screen layer over every screen, shown by the shell and dismissed
+  // by its own button only (not by Escape).
+  GameObject& noNetwork = Overlay(engine, root, "NoNetwork").gameObject();
+  GameObject& card = Card(engine, noNetwork, "NoNetworkCard", {0, 0}, {900, 420}, {0.5f, 0.5f});
   Label(engine, card, "NoNetworkText", "No internet connection", 52, {0, -110}, {840, 90}).bold = true;
   Label(engine, card, "NoNetworkHint", "Check your network and try again", 38, {0, -200}, {840, 70});
   ButtonWith(engine, card, "NoNetworkOk", "OK", {0, -320}, [&noNetwork] { noNetwork.SetActive(false); }, {300, 110});

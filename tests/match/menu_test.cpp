@@ -48,6 +48,21 @@ TEST(BackDialogTest, YesGoesToTheMainMenu) {
   EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog"), nullptr);
 }
 
+TEST(BackDialogTest, TheShellsWayBackAsksTheEndGameQuestionFirst) {
+  for (bool yes : {false, true}) {
+    BoardMatch m(BoardMode::TwoHumans);
+    m.engine.RegisterScene(1, "MainMenu", [](Engine& e) { e.CreateObject("MenuRoot"); });
+    m.Click("CanvasAll/Back");
+    GameObject* panel = m.engine.Find("Canvas/QuestionDialog");
+    ASSERT_NE(panel, nullptr) << "the way back asks before it leaves";
+    EXPECT_EQ(panel->GetComponent<QuestionDialog>()->textMsg->text, GamePlayUIManager::kEndGameQuestion);
+    EXPECT_EQ(m.engine.activeScene().index, kBoardSceneIndex);
+    m.Click(yes ? "Canvas/QuestionDialog/Yes" : "Canvas/QuestionDialog/No");
+    EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog"), nullptr);
+    EXPECT_EQ(m.engine.activeScene().name, yes ? "MainMenu" : kBoardSceneName) << yes;
+  }
+}
+
 TEST(QuestionDialogTest, HandlersAreOptionalAndReplacedByTheNextQuestion) {
   Engine e;
   GameObject& panel = e.CreateObject("Dialog");

@@ -7,12 +7,13 @@ namespace khela {
 void DrawList::FillTriangles(std::vector<DrawVertex> vertices, std::shared_ptr<const Image> texture) {
   if (vertices.empty()) return;
   // Untextured triangles in a row share one command, which keeps backends fast.
-  if (!texture && !commands.empty() && commands.back().kind == DrawCommand::Kind::Triangles &&
+  if (!texture && !sealed_ && !commands.empty() && commands.back().kind == DrawCommand::Kind::Triangles &&
       !commands.back().texture && !commands.back().clip) {
     auto& v = commands.back().vertices;
     v.insert(v.end(), vertices.begin(), vertices.end());
     return;
   }
+  sealed_ = false;
   DrawCommand cmd;
   cmd.vertices = std::move(vertices);
   cmd.texture = std::move(texture);

@@ -50,7 +50,14 @@ class DrawList {
   Color clearColor{0.1f, 0.1f, 0.12f, 1};
   std::vector<DrawCommand> commands;
 
-  void Clear() { commands.clear(); }
+  void Clear() {
+    commands.clear();
+    sealed_ = false;
+  }
+  // Untextured triangles drawn next start a command of their own instead of joining the
+  // last one (the engine seals between draw orders, so what changes every frame, a
+  // moving token, stays apart from what does not, the board under it).
+  void Seal() { sealed_ = true; }
 
   // Shape helpers; points are screen pixels.
   void FillTriangles(std::vector<DrawVertex> vertices, std::shared_ptr<const Image> texture = nullptr);
@@ -63,6 +70,9 @@ class DrawList {
   void FillImage(const Vec2 corners[4], std::shared_ptr<const Image> image, Color tint);
   void Text(std::string text, Rect screenRect, float fontSize, Color color, TextAlign align,
             TextVAlign valign = TextVAlign::Middle, bool wrap = true);
+
+ private:
+  bool sealed_ = false;
 };
 
 }  // namespace khela

@@ -478,7 +478,10 @@ void Engine::Render(DrawList& out) const {
     if (a.order != b.order) return a.order < b.order;
     return a.seq < b.seq;
   });
-  for (auto& it : items) it.d->Draw(out, view);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && (items[i].layer != items[i - 1].layer || items[i].order != items[i - 1].order)) out.Seal();
+    items[i].d->Draw(out, view);
+  }
 }
 
 Vec2 View::WorldToScreen(Vec2 world) const {

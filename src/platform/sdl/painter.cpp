@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/engine/mask_clip.h"
 #include "platform/lang/script_runs.h"
 #include "platform/media/image.h"
+#include "platform/sdl/shape_cache.h"
 #include "platform/sdl/text_layout.h"
 
 namespace khela {
@@ -68,9 +70,11 @@ struct Painter::Impl {
     int64_t lastUsed = 0;
   };
   std::map<std::tuple<std::string, int, bool>, Width, std::less<>> widths;
+  std::unique_ptr<ShapeCache> shapes;
   int64_t frame = 0;
 
   ~Impl() {
+    shapes.reset();
     for (auto& [k, t] : images) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : fonts) TTF_CloseFont(f);
@@ -257,7 +261,11 @@ struct Painter::Impl {
     std::vector<SDL_Vertex> v;
     v.reserve(source.size());
     for (const auto& d : source) v.push_back({{d.pos.x, d.pos.y}, ToSdl(d.color), {d.uv.x, d.uv.y}});
-    SDL_Texture* tex = cmd.texture ? ImageTex(cmd.texture) : nullptr;
+    if (!cmd.texture && shapes) {
+      shapes->Paint(v, frame);
+      return;
+    }
+    SDL_Texture* tex = ImageTex(cmd.texture);
     int n = static_cast<int>(v.size() - v.size() % 3);
     SDL_RenderGeometry(renderer, tex, v.data(), n, nullptr, 0);
   }
@@ -282,6 +290,7 @@ struct Painter::Impl {
   }
 
   void DropUnused() {
+    if (shapes) shapes->DropUnused(frame);
     for (auto it = images.begin(); it != images.end();) {
       if (it->second.image.expired()) {
         SDL_DestroyTexture(it->second.texture);
@@ -305,6 +314,11 @@ struct Painter::Impl {
 
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
+  // Only the software renderer fills triangles pixel by pixel on the processor; the
+  // others fill them fast, so they paint every shape directly.
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string_view(info.name) == "software")
+    impl_->shapes = std::make_unique<ShapeCache>(renderer);
   impl_->files = std::move(fonts);
   // The font renderer counts its users; each painter holds one reference.
   ttf_ = TTF_Init() == 0;
@@ -332,6 +346,7 @@ float Painter::MeasureWidth(std::string_view text, float sizePx, bool bold) {
 size_t Painter::cachedImages() const { return impl_->images.size(); }
 size_t Painter::cachedTextLines() const { return impl_->texts.size(); }
 size_t Painter::cachedLayouts() const { return impl_->layouts.size(); }
+size_t Painter::cachedShapes() const { return impl_->shapes ? impl_->shapes->stored() : 0; }
 
 bool Painter::Ready(std::string& error) const {
   error = impl_->fontError;

@@ -1,7 +1,9 @@
 #pragma once
 // Painter: paints a DrawList with a window's renderer. Keeps the uploaded textures of
 // images (re-uploaded when an image's version changes, dropped when the image is gone)
-// and of recently drawn text lines, and the line breaking of recent text commands.
+// and of recently drawn text lines, and the line breaking of recent text commands; on
+// the software renderer also the pictures of shapes drawn the same way frame after
+// frame (ShapeCache).
 //
 // Text is split into script runs (platform/lang/script_runs.h): Bengali runs are
 // shaped with the Bengali face and its script set, the rest with the Latin face; a
@@ -36,10 +38,11 @@ class Painter {
   // its face).
   float MeasureWidth(std::string_view text, float sizePx, bool bold);
 
-  // Textures held for images and for text lines (for tests and diagnostics).
+  // Textures held for images, text lines and shapes (for tests and diagnostics).
   size_t cachedImages() const;
   size_t cachedTextLines() const;
   size_t cachedLayouts() const;
+  size_t cachedShapes() const;
 
  private:
   void PaintCommands(const DrawList& list);

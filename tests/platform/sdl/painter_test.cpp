@@ -1,9 +1,16 @@
 // The window's painter, painting into memory: what lands on which pixel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/media/image.h"
+#include "platform/media/sprite_renderer.h"
+#include "platform/sdl/shape_cache.h"
+#include "platform/ui/shapes.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/painter.h"
 
@@ -120,6 +127,81 @@ TEST_F(PainterTest, TextLandsInItsRectangleByAlignmentAndWraps) {
   EXPECT_TRUE(Painted(wrapped, 0, 36, 80, 60)) << "a third line";
   EXPECT_FALSE(Painted(wrapped, 90, 0, 200, 100)) << "ink outside the column";
   EXPECT_GT(canvas_->painter().cachedTextLines(), 0u);
+}
+
+
+// The largest difference of one channel between two pictures of one size, in 1/255 steps.
+int MaxDifference(const Image& a, const Image& b) {
+  int most = 0;
+  for (size_t i = 0; i < a.pixels().size(); ++i) most = std::max(most, std::abs(a.pixels()[i] - b.pixels()[i]));
+  return most;
+}
+
+TEST_F(PainterTest, ShapesDrawnFrameAfterFrameComeFromTheirStoredPictureUnchanged) {
+  // Soft shadow, gradient card and a translucent box over them: one command of
+  // overlapping shapes. Then a clipped shape of its own.
+  shapes::FillSoftShadow(list_, {{20, 20}, {100, 60}}, 16, 10, Color{0, 0, 0, 0.5f});
+  shapes::FillRoundedGradient(list_, {{20, 14}, {100, 60}}, 16, Color{1, 0.9f, 0.6f, 1}, Color{0.8f, 0.5f, 0.1f, 1});
+  shapes::FillRoundedRect(list_, {{60, 30}, {100, 50}}, 12, Color{1, 1, 1, 0.4f});
+  DrawList clipped;
+  shapes::FillRoundedRect(clipped, {{130, 5}, {60, 90}}, 20, kRed);
+  list_.commands.push_back(clipped.commands.back());
+  list_.commands.back().clip = Rect{{130, 5}, {60, 45}};
+  const Image direct = Paint();
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 0u) << "a shape seen once is filled directly";
+  Paint();
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 2u);
+  const Image stored = Paint();
+  // The stored picture holds eight-bit colours already blended once: a level or a few
+  // apart where translucent shapes overlap, never a different colour.
+  EXPECT_LE(MaxDifference(direct, stored), 6);
+  ExpectColor(stored, 100, 60, {0.9f, 0.75f, 0.52f, 1});  // the white box over the card, blended
+  ExpectColor(stored, 160, 80, kBlue);  // clipped away from the stored picture too
+
+  // The same shapes moved by whole pixels reuse the pictures, where they now are.
+  for (auto& c : list_.commands)
+    for (auto& v : c.vertices) v.pos.x -= 10;
+  list_.commands.back().clip = Rect{{120, 5}, {60, 45}};
+  const Image moved = Paint();
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 2u);
+  ExpectColor(moved, 150, 20, kRed);
+  ExpectColor(moved, 185, 20, kBlue);
+}
+
+TEST_F(PainterTest, AShapeThatChangesEveryFrameIsNeverStoredAndUnusedPicturesGo) {
+  for (int frame = 0; frame < 10; ++frame) {
+    list_.Clear();
+    shapes::FillRoundedRect(list_, {{10.0f + frame * 0.25f, 10}, {120, 70}}, 16, kRed);  // easing in
+    Paint();
+    EXPECT_EQ(canvas_->painter().cachedShapes(), 0u) << frame;
+  }
+  Paint();
+  Paint();
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 1u) << "at rest, it is stored";
+  list_.Clear();
+  for (int64_t frame = 0; frame <= ShapeCache::kKeepFrames; ++frame) Paint();
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 0u);
+}
+
+TEST_F(PainterTest, AMovingSpriteLeavesTheStillOnesUnderItStored) {
+  // A board (two still sprites of one draw order) and a token over it (a higher order)
+  // that moves a fraction of a pixel every frame.
+  EngineOptions o;
+  o.screenSize = {200, 100};
+  Engine engine(o);
+  engine.CreateObject("Main Camera").AddComponent<Camera>().orthographicSize = 5;  // 10 pixels a unit
+  engine.CreateObject("Board").AddComponent<SpriteRenderer>(Sprite::Rectangle(), Vec2{8, 8}, kRed, 0);
+  engine.CreateObject("Square").AddComponent<SpriteRenderer>(Sprite::Circle(), Vec2{6, 6}, Color::White(), 0);
+  GameObject& token = engine.CreateObject("Token");
+  token.AddComponent<SpriteRenderer>(Sprite::Circle(), Vec2{6, 6}, Color{0, 1, 0, 1}, 1);
+  for (int frame = 0; frame < 4; ++frame) {
+    token.transform().SetPosition({0.013f * frame, 0});
+    list_.Clear();
+    engine.Render(list_);
+    Paint();
+  }
+  ASSERT_EQ(list_.commands.size(), 2u) << "one command for each draw order";
+  EXPECT_EQ(canvas_->painter().cachedShapes(), 1u) << "the board's, not the token's";
 }
 
 }  // namespace
