@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
+#include "scenes/admin_scene.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/language_switch.h"
 #include "scenes/menu_entries.h"
@@ -127,6 +128,8 @@ void BuildMainMenuScene(Engine& engine) {
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
   BuildLanguageSwitch(engine, canvasObject, {250, -640});
+  // The way into the admin console: a quiet gear beside the play title.
+  IconButton(engine, canvasObject, "AdminConsole", Icon::Gear, {440, -640}, [&engine] { engine.LoadScene(kAdminSceneIndex); });
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

@@ -9,6 +9,7 @@
 #include "platform/ui/text.h"
 #include "scenes/reward_screens.h"
 #include "scenes/ui_kit.h"
+#include "scenes/wallet_windows.h"
 #include "shell/all_canvas.h"
 
 namespace khela {
@@ -28,25 +29,28 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.PlayerID = &Label(engine, who, "PlayerID", "", 26, {-250, -86}, {520, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
   shell.PlayerID->alignment = TextAnchor::MiddleLeft;
 
-  // The main menu's bottom bar. Deposit, withdrawal and admin wait for the wallet.
+  // The main menu's bottom bar: the wallet windows, the rewards, sign-out.
   GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
-  struct Entry { const char* name; const char* caption; float x; bool live; };
-  const Entry entries[] = {{"Deposit", "Deposit", 0, false},       {"WithDraw", "Withdraw", 0, false},
-                           {"AdminConsole", "Admin", 0, false},    {"RewardedAd", "Free coins", -390, true},
-                           {"RewardWheel", "Wheel", -130, true},   {"FortuneWheel", "Fortune", 130, true}};
+  struct Entry { const char* name; const char* caption; float x; };
+  const Entry entries[] = {{"Deposit", "Buy coins", -445},     {"CashOut", "Cash out", -267},
+                           {"RewardedAd", "Free coins", -89},  {"RewardWheel", "Wheel", 89},
+                           {"FortuneWheel", "Fortune", 267}};
   for (const Entry& e : entries) {
     std::string name = e.name;
-    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, name] {
+    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, &shell, name] {
+      if (name == "Deposit") return OpenDepositWindow(shell);
+      if (name == "CashOut") return OpenWithdrawWindow(shell);
       RewardScreens* screens = engine.FindComponent<RewardScreens>();
       if (!screens) return;
       if (name == "RewardWheel") screens->OpenRewardWheel();
       if (name == "FortuneWheel") screens->OpenFortuneWheel();
-    }, {240, 120});
-    b.gameObject().SetActive(e.live);
+    }, {166, 120});
+    b.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
   }
-  ButtonWith(engine, down, "LogOUT", "Sign out", {390, -110}, [&engine] {
+  Button& signOut = ButtonWith(engine, down, "LogOUT", "Sign out", {445, -110}, [&engine] {
     if (LogOut* logOut = engine.FindComponent<LogOut>()) logOut->LogOUT();
-  }, {240, 120});
+  }, {166, 120});
+  signOut.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
   shell.Down = &down;
 
   // The wallet windows: frames the wallet fills; lap closes with the deposit window.
@@ -57,6 +61,7 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.Diposit->SetActive(false);
   shell.WithDraw->SetActive(false);
   lap.SetActive(false);
+  BuildWalletWindows(engine, shell);
 
   // The way back from the match scene; the handler shows it there only.
   Button& back = ButtonWith(engine, root, "Back", "Back", {0, 0}, [&shell] { shell.Back(); }, {220, 100});

@@ -1,0 +1,95 @@
+#include "wallet/get_request_info.h"
+
+#include "accounts/game_services.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "wallet/request_coin.h"
+#include "wallet/request_info.h"
+#include "wallet/with_draw_container.h"
+
+namespace khela {
+
+void GetRequestInfo::InitializeDatabase() {
+  CloudDatabase* db = engine().Get<GameServices>().database;
+  if (!db) return;
+  db->SetPersistenceEnabled(false);
+  DBreference = db->RootReference();
+  Ref<GetRequestInfo> self(this);
+  depositListener_ = DBreference.Child("CoinRequest").AddValueListener(
+      [self](const DataSnapshot& s) {
+        if (self) self->DepositsChanged(s);
+      },
+      [](const Error& e) { Log::Warning("Getting CoinRequest failed for " + e.message); });
+  withdrawListener_ = DBreference.Child("WithDraw").AddValueListener(
+      [self](const DataSnapshot& s) {
+        if (self) self->WithdrawalsChanged(s);
+      },
+      [](const Error& e) { Log::Warning("Getting WithDraw failed fot " + e.message); });
+  ShowEmpty();
+}
+
+void GetRequestInfo::OnDestroy() {
+  if (DBreference.valid()) {
+    if (depositListener_) DBreference.Child("CoinRequest").RemoveValueListener(depositListener_);
+    if (withdrawListener_) DBreference.Child("WithDraw").RemoveValueListener(withdrawListener_);
+  }
+}
+
+void GetRequestInfo::Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list) {
+  for (auto it = rows.begin(); it != rows.end();) {
+    DataSnapshot now = list.Child(it->first);
+    bool keep = it->second.row && now.Exists() && now.GetRawJsonValue() == it->second.raw;
+    if (!keep && it->second.row) it->second.row->engine().Destroy(it->second.row->gameObject());
+    it = keep ? std::next(it) : rows.erase(it);
+  }
+}
+
+void GetRequestInfo::DepositsChanged(const DataSnapshot& node) {
+  DataSnapshot list = node.Child("List");
+  Prune(deposits_, list);
+  if (DepositContrainer && DepositWinndeo)
+    for (const DataSnapshot& child : list.Children()) {
+      if (deposits_.count(child.Key())) continue;
+      DepositInfo info = ReadDepositInfo(child.Key(), child.Value());
+      Log::Info("Deposit request of " + std::to_string(info.m_Amount) + " coins");
+      RequestCoin& row = DepositWinndeo(*DepositContrainer);
+      row.getRequest = this;
+      row.SetInfo(std::move(info));
+      deposits_[child.Key()] = {Ref<RequestRow>(&row), child.GetRawJsonValue()};
+    }
+  ShowEmpty();
+}
+
+void GetRequestInfo::WithdrawalsChanged(const DataSnapshot& node) {
+  DataSnapshot list = node.Child("List");
+  Prune(withdrawals_, list);
+  if (WithdrawContrainer && WitDrawReWinndeo)
+    for (const DataSnapshot& child : list.Children()) {
+      if (withdrawals_.count(child.Key())) continue;
+      WindrawInfo info = ReadWindrawInfo(child.Key(), child.Value());
+      Log::Info("Withdraw request of " + std::to_string(info.m_Amount) + " coins");
+      WithDrawContainer& row = WitDrawReWinndeo(*WithdrawContrainer);
+      row.getRequest = this;
+      row.SetInfo(std::move(info));
+      withdrawals_[child.Key()] = {Ref<RequestRow>(&row), child.GetRawJsonValue()};
+    }
+  ShowEmpty();
+}
+
+void GetRequestInfo::ShowEmpty() {
+  if (DepositEmpty) DepositEmpty->SetActive(deposits_.empty());
+  if (WithdrawEmpty) WithdrawEmpty->SetActive(withdrawals_.empty());
+}
+
+RequestCoin* GetRequestInfo::deposit(const std::string& id) const {
+  auto it = deposits_.find(id);
+  return it == deposits_.end() ? nullptr : static_cast<RequestCoin*>(it->second.row.get());
+}
+
+WithDrawContainer* GetRequestInfo::withdrawal(const std::string& id) const {
+  auto it = withdrawals_.find(id);
+  return it == withdrawals_.end() ? nullptr : static_cast<WithDrawContainer*>(it->second.row.get());
+}
+
+}  // namespace khela
