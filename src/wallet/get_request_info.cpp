@@ -6,6 +6,7 @@
 #include "platform/engine/log.h"
 #include "wallet/request_coin.h"
 #include "wallet/request_info.h"
+#include "wallet/request_row.h"
 #include "wallet/with_draw_container.h"
 
 namespace khela {
@@ -36,18 +37,32 @@ void GetRequestInfo::OnDestroy() {
   }
 }
 
-void GetRequestInfo::Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list) {
+std::vector<std::string> GetRequestInfo::Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list) {
+  std::vector<std::string> gone;
   for (auto it = rows.begin(); it != rows.end();) {
     DataSnapshot now = list.Child(it->first);
     bool keep = it->second.row && now.Exists() && now.GetRawJsonValue() == it->second.raw;
-    if (!keep && it->second.row) it->second.row->engine().Destroy(it->second.row->gameObject());
-    it = keep ? std::next(it) : rows.erase(it);
+    if (keep) {
+      ++it;
+      continue;
+    }
+    if (it->second.row) it->second.row->engine().Destroy(it->second.row->gameObject());
+    gone.push_back(it->first);
+    it = rows.erase(it);
+  }
+  return gone;
+}
+
+void GetRequestInfo::Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows) {
+  for (const std::string& id : players) {
+    auto it = rows.find(id);
+    if (it != rows.end() && it->second.row) it->second.row->RefreshSummary();
   }
 }
 
 void GetRequestInfo::DepositsChanged(const DataSnapshot& node) {
   DataSnapshot list = node.Child("List");
-  Prune(deposits_, list);
+  Refresh(Prune(deposits_, list), withdrawals_);
   if (DepositContrainer && DepositWinndeo)
     for (const DataSnapshot& child : list.Children()) {
       if (deposits_.count(child.Key())) continue;
@@ -63,7 +78,7 @@ void GetRequestInfo::DepositsChanged(const DataSnapshot& node) {
 
 void GetRequestInfo::WithdrawalsChanged(const DataSnapshot& node) {
   DataSnapshot list = node.Child("List");
-  Prune(withdrawals_, list);
+  Refresh(Prune(withdrawals_, list), deposits_);
   if (WithdrawContrainer && WitDrawReWinndeo)
     for (const DataSnapshot& child : list.Children()) {
       if (withdrawals_.count(child.Key())) continue;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -50,8 +51,11 @@ class GetRequestInfo : public Component {
   };
   void DepositsChanged(const DataSnapshot& node);
   void WithdrawalsChanged(const DataSnapshot& node);
-  // Drops the rows of requests that are gone from `list` or whose record changed.
-  static void Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list);
+  // Drops the rows of requests that are gone from `list` or whose record changed;
+  // returns the players whose rows went.
+  static std::vector<std::string> Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list);
+  // A request of `players` was decided: their other rows show the new balance and ledger.
+  void Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows);
   void ShowEmpty();
 
   std::map<std::string, Shown> deposits_;

@@ -31,6 +31,8 @@ void RequestRow::OnStart() {
   StartRoutine(LoadSummary());
 }
 
+void RequestRow::RefreshSummary() { StartRoutine(LoadSummary()); }
+
 void RequestRow::SetProblem(const std::string& problem) {
   problem_ = problem;
   if (Status) Status->text = problem.empty() ? std::string() : "Cannot be accepted: " + problem;

@@ -32,6 +32,9 @@ class RequestRow : public Component {
   Button* Refuse = nullptr;
 
   const std::string& key() const { return key_; }
+  // Asks for the player's balance and ledger rows again (another request of the player
+  // was decided).
+  void RefreshSummary();
   const PlayerSummary& summary() const { return summary_; }
   bool deciding() const { return deciding_; }
 

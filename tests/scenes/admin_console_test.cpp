@@ -128,14 +128,19 @@ TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
   EXPECT_NE(row.Refuse->gameObject().GetComponentInChildren<khela::Text>()->text.find("coins stay charged"),
             std::string::npos);
 
+  // The deposit accepted on the first console: both consoles lose its row, and the
+  // player's withdrawal row on each shows the credited balance and its ledger row.
+  first.console().deposit(p.id)->Confrom(true);
+  ASSERT_TRUE(both([&](AppDevice& d) {
+    WithDrawContainer* w = d.console().withdrawal(p.id);
+    return d.console().depositRows() == 0 && w && Text(*w, "Balance") == "Balance: 3300";
+  }));
+  EXPECT_EQ(Text(*second.console().withdrawal(p.id), "Ledger").rfind("+300  admin.deposit.decide\n", 0), 0u);
   // Refused on the second console: both lose the row, the coins stay charged.
   second.console().withdrawal(p.id)->Confrom(false);
   ASSERT_TRUE(both([&](AppDevice& d) { return d.console().withdrawRows() == 0; }));
-  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), 3000);
-  // The first console's deposit row, decided there.
-  first.console().deposit(p.id)->Confrom(false);
-  ASSERT_TRUE(both([&](AppDevice& d) { return d.console().depositRows() == 0; }));
-  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), 3000);
+  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "3300");
+  EXPECT_TRUE(first.Active("WithdrawEmpty"));
 }
 
 TEST_F(AdminConsoleTest, AMalformedRequestIsARowThatCannotBeAccepted) {

@@ -9,24 +9,9 @@ set -euo pipefail
 SERVER=$1
 GAME=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/../../e2e/start_server.sh"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/khela-wallet-e2e-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  stop_khela_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done
-  exit 1
-}
-
-start_khela_server "$SERVER" "$work/server" "$work/server.log" || fail "server did not get ready"
+source "$HERE/../../support/e2e_lib.sh"
+e2e_init wallet
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server"
 "$SERVER" admin set-code 4321 --data-dir "$work/server" >/dev/null || fail "admin set-code"
 sed "s#@CODE@#4321#" "$HERE/admin.jsonl" >"$work/admin.jsonl"
 
@@ -36,10 +21,10 @@ game() {  # name script
 }
 game admin "$work/admin.jsonl" &
 admin=$!
-pids+=("$admin")
+e2e_track "$admin"
 game player "$HERE/player.jsonl" &
 player=$!
-pids+=("$player")
+e2e_track "$player"
 wait "$player" || fail "player script"
 wait "$admin" || fail "admin script"
 
