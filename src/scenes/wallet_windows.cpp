@@ -68,6 +68,7 @@ void BuildDepositForm(Engine& e, AllCanvas& shell, GameObject& window) {
   form.m_HaveNagad = &ServiceToggle(e, window, "DepositNagad", "Nagad", {215, -230}, kNagad);
   form.m_Amount = &FieldAt(e, window, "DepositAmount", "Coins", "How many coins", -400, ContentType::IntegerNumber);
   form.m_Amount->characterLimit = 9;
+  KeepDigitsOnly(form.m_Amount);
   form.m_PhoneNumber =
       &FieldAt(e, window, "DepositPhone", "Paid from", "Your phone number", -580, ContentType::Standard);
   form.m_PhoneNumber->characterLimit = 20;
@@ -126,7 +127,7 @@ void BuildWithdrawForm(Engine& e, AllCanvas& shell, GameObject& window) {
   GameObject& succ = Panel(e, window, "Succ", theme::kSurfaceSunken, {0.5f, 1}, {0, -920}, {860, 100});
   succ.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
   succ.GetComponent<ImageWidget>()->shadow = 0;
-  form.Error = &Label(e, succ, "Error", "", theme::kTypeCaption, {0, -50}, {820, 90}, theme::kInk);
+  form.Error = &Label(e, succ, "WithdrawError", "", theme::kTypeCaption, {0, -50}, {820, 90}, theme::kInk);
   form.Error->bold = true;
   succ.SetActive(false);
   form.Succ = &succ;

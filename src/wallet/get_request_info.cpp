@@ -11,30 +11,41 @@
 
 namespace khela {
 
+namespace {
+// The lists' listeners of the last console opened. They are not ended when the console
+// goes (when the app ends, the connection is already gone by then): the next console
+// ends them before it listens, so at most one console's pair is live, and they call
+// nothing once their console is gone.
+struct ConsoleListeners {
+  explicit ConsoleListeners(Engine&) {}
+  CloudDatabase* db = nullptr;
+  std::vector<ValueListenerId> ids;
+};
+}  // namespace
+
 void GetRequestInfo::InitializeDatabase() {
   CloudDatabase* db = engine().Get<GameServices>().database;
   if (!db) return;
+  ConsoleListeners& kept = engine().Get<ConsoleListeners>();
+  if (kept.db == db)
+    for (ValueListenerId id : kept.ids) db->Unlisten(id);
+  kept.ids.clear();
+  kept.db = db;
   db->SetPersistenceEnabled(false);
   DBreference = db->RootReference();
   Ref<GetRequestInfo> self(this);
-  depositListener_ = DBreference.Child("CoinRequest").AddValueListener(
+  ValueListenerId depositListener = DBreference.Child("CoinRequest").AddValueListener(
       [self](const DataSnapshot& s) {
         if (self) self->DepositsChanged(s);
       },
       [](const Error& e) { Log::Warning("Getting CoinRequest failed for " + e.message); });
-  withdrawListener_ = DBreference.Child("WithDraw").AddValueListener(
+  ValueListenerId withdrawListener = DBreference.Child("WithDraw").AddValueListener(
       [self](const DataSnapshot& s) {
         if (self) self->WithdrawalsChanged(s);
       },
       [](const Error& e) { Log::Warning("Getting WithDraw failed fot " + e.message); });
+  kept.ids = {depositListener, withdrawListener};
   ShowEmpty();
-}
-
-void GetRequestInfo::OnDestroy() {
-  if (DBreference.valid()) {
-    if (depositListener_) DBreference.Child("CoinRequest").RemoveValueListener(depositListener_);
-    if (withdrawListener_) DBreference.Child("WithDraw").RemoveValueListener(withdrawListener_);
-  }
 }
 
 std::vector<std::string> GetRequestInfo::Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list) {

@@ -41,9 +41,6 @@ class GetRequestInfo : public Component {
   RequestCoin* deposit(const std::string& id) const;
   WithDrawContainer* withdrawal(const std::string& id) const;
 
- protected:
-  void OnDestroy() override;
-
  private:
   struct Shown {
     Ref<RequestRow> row;
@@ -60,8 +57,6 @@ class GetRequestInfo : public Component {
 
   std::map<std::string, Shown> deposits_;
   std::map<std::string, Shown> withdrawals_;
-  ValueListenerId depositListener_ = 0;
-  ValueListenerId withdrawListener_ = 0;
 };
 
 }  // namespace khela

@@ -12,7 +12,6 @@
 #include "platform/ui/theme.h"
 #include "platform/ui/toggle.h"
 #include "wallet/database_ready.h"
-#include "wallet/digits_only.h"
 #include "wallet/pop_up_host.h"
 
 namespace khela {
@@ -25,8 +24,6 @@ std::string TextOf(const InputField* f) { return f ? f->text() : std::string(); 
 void Nagad::OnCreate() {
   WhenDatabaseReady(*this, [this](DatabaseReference root) { InitializeDatabase(root); });
 }
-
-void Nagad::OnStart() { KeepDigitsOnly(m_Amount); }
 
 void Nagad::InitializeDatabase(DatabaseReference root) { DBreference = root; }
 

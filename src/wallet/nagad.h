@@ -35,7 +35,7 @@ class Nagad : public Component {
   Toggle* m_haveBkash = nullptr;
   Toggle* m_HaveNagad = nullptr;
   InputField* m_PhoneNumber = nullptr;
-  InputField* m_Amount = nullptr;  // digits only
+  InputField* m_Amount = nullptr;  // digits only (KeepDigitsOnly, scene data)
   InputField* TID = nullptr;
   Text* SuccText = nullptr;
   GameObject* Loading = nullptr;
@@ -50,7 +50,6 @@ class Nagad : public Component {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
 
  private:
   Routine SendRequest();

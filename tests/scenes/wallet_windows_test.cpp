@@ -2,6 +2,7 @@
 // player would, against the server's request operations.
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 #include "wallet/nagad.h"
 #include "wallet/with_draw.h"
 #include "wallet_fixture.h"
@@ -117,7 +118,7 @@ TEST_F(WalletWindowsTest, WithdrawalsNeedEveryFieldAndTheNetwork) {
   AppDevice d(server, DeviceDir("p"));
   OpenMenu(d, p, "5000");
   d.Ok(d.drive.Click("CashOut"));
-  EXPECT_EQ(d.Label("WithDrawRate"), "900 BDT.");
+  d.Ok(d.drive.WaitText("WithDrawRate", TextMatch::Equals, "900 BDT.", 1));
   WithDraw& form = *d.Get<WithDraw>("WithDraw");
   struct Case { const char* amount; const char* phone; bool bkash, nagad, network; };
   const Case cases[] = {
@@ -133,10 +134,10 @@ TEST_F(WalletWindowsTest, WithdrawalsNeedEveryFieldAndTheNetwork) {
     d.Get<Toggle>("WithdrawBkash")->SetIsOn(c.bkash);
     d.Get<Toggle>("WithdrawNagad")->SetIsOn(c.nagad);
     d.engine->platform().reachable = c.network;
-    d.Get<Text>("Error")->text.clear();
+    form.Error->text.clear();
     size_t sent = d.Sent();
     form.SendRequest();
-    EXPECT_EQ(d.Label("Error"), WithDraw::kInvalid) << c.amount;
+    EXPECT_EQ(d.Label("WithdrawError"), WithDraw::kInvalid) << c.amount;
     EXPECT_TRUE(d.Active("Succ"));
     EXPECT_EQ(d.Sent(), sent) << c.amount;
   }
@@ -157,7 +158,7 @@ TEST_F(WalletWindowsTest, AWithdrawalChargesAtOnceAndBlocksTheNext) {
             nlohmann::json({{"haveBkash", "False"}, {"HaveNagad", "True"}, {"PhoneNumber", "018"}, {"Amount", "1999"}}));
   EXPECT_FALSE(d.Active("WithdrawLoading"));
   d.Ok(d.drive.Click("SendWithdraw"));
-  d.Ok(d.drive.WaitText("Error", TextMatch::Equals, WithDraw::kOpen, 3));
+  d.Ok(d.drive.WaitText("WithdrawError", TextMatch::Equals, WithDraw::kOpen, 3));
   EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), 3001);
   EXPECT_EQ(d.Label("CoinText"), "3001");
 }
@@ -177,7 +178,7 @@ TEST_F(WalletWindowsTest, TheWholeBalanceLeavesZeroAndARefusalChargesNothing) {
   OpenMenu(d, stale, "3000");
   PrivateData::Instance(*d.engine)->SetCoin(9000);
   Withdraw(d, "4000", "WithdrawBkash");
-  d.Ok(d.drive.WaitText("Error", TextMatch::Equals, "Failed to register task with Not enough coins", 3));
+  d.Ok(d.drive.WaitText("WithdrawError", TextMatch::Equals, "Failed to register task with Not enough coins", 3));
   EXPECT_FALSE(d.Active("WithdrawLoading"));
   EXPECT_EQ(Stored("users/" + stale.id + "/CoinData"), 3000);
   EXPECT_EQ(Stored("WithDraw/List/" + stale.id), nullptr);
