@@ -58,7 +58,7 @@ RowParts RowFrame(Engine& e, GameObject& row, RequestRow& logic, const char* acc
   RowParts parts;
   parts.row = &row;
   row.AddComponent<LayoutElement>().preferredHeight = kRowSize.y;
-  parts.player = &LeftLabel(e, row, "PlayerID", "", theme::kTypeLabel, {-130, -48}, {660, 56});
+  parts.player = &LeftLabel(e, row, "PlayerID", "", theme::kTypeCaption, {-170, -48}, {580, 56});
   parts.player->bold = true;
   parts.phone = &LeftLabel(e, row, "Phone", "", theme::kTypeCaption, {-130, -100}, {660, 44}, theme::kInkMuted);
   parts.amount = &Label(e, row, "Amount", "", theme::kTypeTitle, {340, -70}, {240, 90}, theme::kGoldDeep);
@@ -117,10 +117,10 @@ WithDrawContainer& WithdrawRow(Engine& e, GameObject& container) {
   return r;
 }
 
-// A titled card holding one list.
-GameObject& ListCard(Engine& e, GameObject& parent, const char* name, const char* title, float y, float height,
+// A titled card holding one list, its top edge `top` below the screen's.
+GameObject& ListCard(Engine& e, GameObject& parent, const char* name, const char* title, float top, float height,
                      const char* containerName, const char* emptyName, GameObject** empty) {
-  GameObject& card = Card(e, parent, name, {0, y}, {1020, height});
+  GameObject& card = Card(e, parent, name, {0, top - height / 2}, {1020, height});
   LeftLabel(e, card, (std::string(name) + "Title").c_str(), title, theme::kTypeHeading, {0, -50}, {940, 70}).bold =
       true;
   GameObject& list = e.CreateObject(containerName, card);
@@ -150,14 +150,15 @@ void BuildAdminScene(Engine& engine) {
   group.interactable = false;
   group.blocksRaycasts = false;
   admin.ToEndble = &group;
-  Title(e, console, "ConsoleTitle", "Requests", {-170, -90}, {600, 100}, theme::kTypeTitle, theme::kInkOnDark)
+  // Under the shell's name and balance, which stay on screen.
+  Title(e, console, "ConsoleTitle", "Requests", {-170, -235}, {600, 100}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
-  ButtonWith(e, console, "Reload", "Done", {250, -90}, [&admin] { admin.Reload(); }, {240, 126}, ButtonKind::Quiet);
-  ButtonWith(e, console, "QuitScene", "Quit", {430, -90}, [&admin] { admin.QuitScene(); }, {160, 126},
+  ButtonWith(e, console, "Reload", "Done", {230, -235}, [&admin] { admin.Reload(); }, {220, 126}, ButtonKind::Quiet);
+  ButtonWith(e, console, "QuitScene", "Quit", {420, -235}, [&admin] { admin.QuitScene(); }, {150, 126},
              ButtonKind::Danger);
-  info.DepositContrainer = &ListCard(e, console, "Deposits", "Deposit requests", -190, 840, "DepositContrainer",
+  info.DepositContrainer = &ListCard(e, console, "Deposits", "Deposit requests", -320, 770, "DepositContrainer",
                                      "DepositEmpty", &info.DepositEmpty);
-  info.WithdrawContrainer = &ListCard(e, console, "Withdrawals", "Withdrawal requests", -1060, 840,
+  info.WithdrawContrainer = &ListCard(e, console, "Withdrawals", "Withdrawal requests", -1110, 770,
                                       "WithdrawContrainer", "WithdrawEmpty", &info.WithdrawEmpty);
   info.DepositWinndeo = [&e](GameObject& container) -> RequestCoin& { return DepositRow(e, container); };
   info.WitDrawReWinndeo = [&e](GameObject& container) -> WithDrawContainer& { return WithdrawRow(e, container); };
@@ -168,7 +169,7 @@ void BuildAdminScene(Engine& engine) {
   info.Loading = &busy;
 
   // The login card.
-  GameObject& loginPanel = Card(e, canvas, "LoginPanel", {0, -420}, {920, 820});
+  GameObject& loginPanel = Card(e, canvas, "LoginPanel", {0, -900}, {920, 820});
   admin.ToDisable = &loginPanel;
   IconAt(e, loginPanel, "AdminIcon", Icon::Gear, {0, -110}, 130, theme::kGoldDark);
   Title(e, loginPanel, "AdminTitle", "Admin console", {0, -250}, {860, 90});

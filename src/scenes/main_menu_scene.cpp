@@ -128,8 +128,10 @@ void BuildMainMenuScene(Engine& engine) {
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
   BuildLanguageSwitch(engine, canvasObject, {250, -640});
-  // The way into the admin console: a quiet gear beside the play title.
-  IconButton(engine, canvasObject, "AdminConsole", Icon::Gear, {440, -640}, [&engine] { engine.LoadScene(kAdminSceneIndex); });
+  // The way into the admin console: a faint gear in the corner above the bar.
+  Button& adminEntry = IconButton(engine, canvasObject, "AdminConsole", Icon::Gear, {470, -1650},
+                                  [&engine] { engine.LoadScene(kAdminSceneIndex); });
+  adminEntry.gameObject().AddComponent<CanvasGroup>().alpha = 0.45f;
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

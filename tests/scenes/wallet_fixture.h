@@ -1,5 +1,5 @@
 #pragma once
-// The app's real scenes on an in-process server (which has the request operations):
+// The app's real scenes on an in-process server with the request operations installed:
 // players with the menu open (its deposit and withdrawal windows) and administrators
 // in the console, worked through their widgets by name.
 #include <string>
@@ -11,6 +11,7 @@
 #include "scenes/admin_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/scenes.h"
+#include "server/requests/request_ops.h"
 #include "wallet/get_request_info.h"
 #include "wallet/request_coin.h"
 #include "wallet/with_draw_container.h"
@@ -37,9 +38,9 @@ struct AppDevice : Device {
   Driver drive;
 };
 
-// The test server carries the request operations.
 class WalletSceneTest : public AccountsTest {
  protected:
+  WalletSceneTest() { requests::InstallRequestOps(server.core()); }
 
   struct Player {
     std::string email;
