@@ -25,6 +25,11 @@ void Nagad::OnCreate() {
   WhenDatabaseReady(*this, [this](DatabaseReference root) { InitializeDatabase(root); });
 }
 
+void Nagad::OnDisable() {
+  sending_ = false;
+  if (Loading) Loading->SetActive(false);
+}
+
 void Nagad::InitializeDatabase(DatabaseReference root) { DBreference = root; }
 
 void Nagad::RequestCoin() {

@@ -50,6 +50,8 @@ class Nagad : public Component {
 
  protected:
   void OnCreate() override;
+  // A window closed mid-send stops the routine: the next opening starts afresh.
+  void OnDisable() override;
 
  private:
   Routine SendRequest();

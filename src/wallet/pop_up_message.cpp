@@ -16,6 +16,10 @@ void PopUpMessage::PopUp(const std::string& text) {
   StartRoutine(HideLater());
 }
 
+void PopUpMessage::OnDisable() {
+  if (panel) panel->SetActive(false);
+}
+
 Routine PopUpMessage::HideLater() {
   co_await Seconds(seconds);
   if (panel) panel->SetActive(false);

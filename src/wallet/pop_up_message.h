@@ -22,6 +22,10 @@ class PopUpMessage : public Component, public PopUpHost {
   Text* PopUpText() override { return message; }
   bool showing() const;
 
+ protected:
+  // A pop-up whose screen closes goes with it (its timer stops with the screen).
+  void OnDisable() override;
+
  private:
   Routine HideLater();
 };

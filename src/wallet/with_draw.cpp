@@ -56,6 +56,11 @@ void WithDraw::OnCreate() {
   WhenDatabaseReady(*this, [this](DatabaseReference root) { InitializeDatabase(root); });
 }
 
+void WithDraw::OnDisable() {
+  sending_ = false;
+  if (Loading) Loading->SetActive(false);
+}
+
 void WithDraw::InitializeDatabase(DatabaseReference root) { DBreference = root; }
 
 void WithDraw::SetAount(const std::string& field) {

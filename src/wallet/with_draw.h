@@ -63,6 +63,8 @@ class WithDraw : public Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
+  // A window closed mid-send stops the routine: the next opening starts afresh.
+  void OnDisable() override;
 
  private:
   Routine SendRequestCrotine();
