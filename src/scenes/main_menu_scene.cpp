@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/ad_units_ui.h"
+#include "scenes/admin_scene.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/language_switch.h"
 #include "scenes/menu_entries.h"
@@ -128,6 +129,10 @@ void BuildMainMenuScene(Engine& engine) {
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
   BuildLanguageSwitch(engine, canvasObject, {255, -638});
+  // The way into the admin console: a faint gear in the corner above the bar.
+  Button& adminEntry = IconButton(engine, canvasObject, "AdminConsole", Icon::Gear, {470, -1650},
+                                  [&engine] { engine.LoadScene(kAdminSceneIndex); });
+  adminEntry.gameObject().AddComponent<CanvasGroup>().alpha = 0.45f;
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

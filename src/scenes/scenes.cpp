@@ -1,6 +1,7 @@
 #include "scenes/scenes.h"
 
 #include "platform/engine/engine.h"
+#include "scenes/admin_scene.h"
 #include "scenes/board_scene.h"
 #include "scenes/demo_scene.h"
 #include "scenes/main_menu_scene.h"
@@ -12,6 +13,7 @@ void RegisterScenes(Engine& engine) {
   engine.RegisterScene(kSignInSceneIndex, kSignInSceneName, BuildSignInScene);
   engine.RegisterScene(kMainMenuSceneIndex, kMainMenuSceneName, BuildMainMenuScene);
   engine.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
+  engine.RegisterScene(kAdminSceneIndex, kAdminSceneName, BuildAdminScene);
   engine.RegisterScene(kDemoSceneIndex, "Demo", BuildDemoScene);
 }
 

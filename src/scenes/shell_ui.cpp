@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "scenes/reward_screens.h"
 #include "scenes/ui_kit.h"
+#include "scenes/wallet_windows.h"
 #include "shell/all_canvas.h"
 
 namespace khela {
@@ -35,25 +36,28 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.Name->translate = false;  // the player's own name and id, shown as they are
   shell.PlayerID->translate = false;
 
-  // The main menu's bottom bar. Deposit, withdrawal and admin wait for the wallet.
+  // The main menu's bottom bar: the wallet windows, the rewards, sign-out.
   GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
-  struct Entry { const char* name; const char* caption; float x; bool live; };
-  const Entry entries[] = {{"Deposit", "Deposit", 0, false},       {"WithDraw", "Withdraw", 0, false},
-                           {"AdminConsole", "Admin", 0, false},    {"RewardedAd", "Free coins", -390, true},
-                           {"RewardWheel", "Wheel", -130, true},   {"FortuneWheel", "Fortune", 130, true}};
+  struct Entry { const char* name; const char* caption; float x; };
+  const Entry entries[] = {{"Deposit", "Buy coins", -445},     {"CashOut", "Cash out", -267},
+                           {"RewardedAd", "Free coins", -89},  {"RewardWheel", "Wheel", 89},
+                           {"FortuneWheel", "Fortune", 267}};
   for (const Entry& e : entries) {
     std::string name = e.name;
-    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, name] {
+    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, &shell, name] {
+      if (name == "Deposit") return OpenDepositWindow(shell);
+      if (name == "CashOut") return OpenWithdrawWindow(shell);
       RewardScreens* screens = engine.FindComponent<RewardScreens>();
       if (!screens) return;
       if (name == "RewardWheel") screens->OpenRewardWheel();
       if (name == "FortuneWheel") screens->OpenFortuneWheel();
-    }, {240, 120});
-    b.gameObject().SetActive(e.live);
+    }, {166, 120});
+    b.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
   }
-  ButtonWith(engine, down, "LogOUT", "Sign out", {390, -110}, [&engine] {
+  Button& signOut = ButtonWith(engine, down, "LogOUT", "Sign out", {445, -110}, [&engine] {
     if (LogOut* logOut = engine.FindComponent<LogOut>()) logOut->LogOUT();
-  }, {240, 120});
+  }, {166, 120});
+  signOut.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
   shell.Down = &down;
 
   // The wallet windows: frames the wallet fills, on one layer (lap) that dims the screen,
@@ -77,6 +81,7 @@ AllCanvas& BuildShell(Engine& engine) {
     frame->SetActive(false);
   }
   lap.SetActive(false);
+  BuildWalletWindows(engine, shell);
 
   // The way back from the match scene; the handler shows it there only. On the board it
   // asks the end-game question first, as the back key does; a yes takes the way back.

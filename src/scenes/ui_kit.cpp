@@ -15,6 +15,7 @@
 #include "platform/ui/rounded_box.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 
 namespace khela::ui_kit {
 namespace {
@@ -172,6 +173,22 @@ InputField& Field(Engine& engine, GameObject& parent, const char* name, std::str
   field.style.borderWidth = theme::kBorder;
   field.style.focusRing = theme::kFocus;
   return field;
+}
+
+Toggle& CheckBox(Engine& engine, GameObject& parent, const char* name, Vec2 position, float size, Color check,
+                 Vec2 anchor) {
+  GameObject& object = engine.CreateObject(name, parent);
+  RectTransform::Of(object).Place(anchor, position, {size, size});
+  Toggle& box = object.AddComponent<Toggle>();
+  box.colors.normal = theme::kFieldFill;
+  box.colors.pressed = theme::kSurfaceSunken;
+  box.colors.disabled = theme::kFieldFill;
+  box.style.cornerRadius = size * 0.2f;
+  box.style.border = theme::kFieldBorder;
+  box.style.borderWidth = theme::kBorder;
+  box.style.focusRing = theme::kFocus;
+  box.checkColor = check;
+  return box;
 }
 
 void Style(Button& button, ButtonKind kind) {

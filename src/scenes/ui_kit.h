@@ -21,6 +21,7 @@ class InputField;
 class Layer;
 class RoundedBox;
 class Text;
+class Toggle;
 
 namespace ui_kit {
 
@@ -63,6 +64,10 @@ Text& Title(Engine& engine, GameObject& parent, const char* name, std::string te
 GameObject& Logo(Engine& engine, GameObject& parent, const char* name, Vec2 position, float height);
 InputField& Field(Engine& engine, GameObject& parent, const char* name, std::string placeholder, Vec2 position,
                   ContentType type = ContentType::Standard);
+
+// A square tick box (a field's white with its border); ticked, it fills with `check`.
+Toggle& CheckBox(Engine& engine, GameObject& parent, const char* name, Vec2 position, float size, Color check,
+                 Vec2 anchor = {0.5f, 1});
 
 enum class ButtonKind {
   Primary,    // coin gold: the screen's main action

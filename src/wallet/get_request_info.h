@@ -1,0 +1,62 @@
+#pragma once
+// GetRequestInfo: the console's two lists. InitializeDatabase (called once the admin
+// role is granted) listens to "CoinRequest" and "WithDraw": every change, from any
+// console or player, adds a row for a new request and removes the row of a request
+// that is gone, so two consoles open at once both stay true. Rows are made from the
+// templates (the scene's builders) under their containers; a row whose record changed
+// is made anew.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/services/cloud_database.h"
+
+namespace khela {
+
+class GameObject;
+class RequestCoin;
+class RequestRow;
+class WithDrawContainer;
+
+class GetRequestInfo : public Component {
+ public:
+  GameObject* DepositContrainer = nullptr;
+  GameObject* WithdrawContrainer = nullptr;
+  // The row templates: each makes one row (with its labels) under the container given.
+  std::function<RequestCoin&(GameObject& container)> DepositWinndeo;
+  std::function<WithDrawContainer&(GameObject& container)> WitDrawReWinndeo;
+  GameObject* Loading = nullptr;
+  // Shown while a list has no rows.
+  GameObject* DepositEmpty = nullptr;
+  GameObject* WithdrawEmpty = nullptr;
+  DatabaseReference DBreference;
+
+  void InitializeDatabase();
+  // The rows on screen, by player id.
+  size_t depositRows() const { return deposits_.size(); }
+  size_t withdrawRows() const { return withdrawals_.size(); }
+  RequestCoin* deposit(const std::string& id) const;
+  WithDrawContainer* withdrawal(const std::string& id) const;
+
+ private:
+  struct Shown {
+    Ref<RequestRow> row;
+    std::string raw;  // the record the row was made from
+  };
+  void DepositsChanged(const DataSnapshot& node);
+  void WithdrawalsChanged(const DataSnapshot& node);
+  // Drops the rows of requests that are gone from `list` or whose record changed;
+  // returns the players whose rows went.
+  static std::vector<std::string> Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list);
+  // A request of `players` was decided: their other rows show the new balance and ledger.
+  void Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows);
+  void ShowEmpty();
+
+  std::map<std::string, Shown> deposits_;
+  std::map<std::string, Shown> withdrawals_;
+};
+
+}  // namespace khela

@@ -1,0 +1,171 @@
+// The admin console scene: the login against the server's stored code, and the two
+// lists following the requests live while rows are decided.
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "wallet/admin_manager.h"
+#include "wallet_fixture.h"
+
+namespace khela {
+namespace {
+
+class AdminConsoleTest : public WalletSceneTest {
+ protected:
+  AdminConsoleTest() { server.OperatorSet("Admin/Code", 1234); }  // a number, typed as its digits
+
+  void FileDeposit(const Player& p, const std::string& amount) {
+    Device d(server, DeviceDir("filer-" + p.id));
+    ASSERT_TRUE(d.Await(d.connection->SignInWithEmail(p.email, "secret123")));
+    ASSERT_TRUE(d.Await(d.connection->Call("deposit.request", {{"ByBkash", "True"},
+                                                               {"ByNagad", "False"},
+                                                               {"PhoneNumber", "017"},
+                                                               {"Amount", amount},
+                                                               {"Transaction", "TX" + amount}})));
+  }
+  void FileWithdrawal(const Player& p, const std::string& amount) {
+    Device d(server, DeviceDir("filer-" + p.id));
+    ASSERT_TRUE(d.Await(d.connection->SignInWithEmail(p.email, "secret123")));
+    ASSERT_TRUE(d.Await(d.connection->Call(
+        "withdraw.request", {{"haveBkash", "False"}, {"HaveNagad", "True"}, {"PhoneNumber", "018"}, {"Amount", amount}})));
+  }
+  std::string Text(RequestRow& row, const char* child) {
+    Transform* t = row.transform().Find(child);
+    return t ? t->gameObject().GetComponent<khela::Text>()->text : "<none>";
+  }
+};
+
+TEST_F(AdminConsoleTest, TheCodeIsComparedExactlyAndAGrantStopsTheTimer) {
+  Player a{"admin@b.com", MakeEmailPlayer("admin@b.com")};
+  AppDevice d(server, DeviceDir("admin"));
+  d.Open(a.email, a.id, kAdminSceneIndex);
+  AdminManager& admin = *d.Get<AdminManager>("AdminManager");
+  d.Ok(d.drive.Type("LogInCode", "1234 "));
+  d.Ok(d.drive.Click("Login"));
+  EXPECT_EQ(d.Label("LogError"), "Waiting..");
+  d.Ok(d.drive.WaitText("LogError", TextMatch::Equals, "Wrong Password", 3));
+  EXPECT_FALSE(d.Active("Loading"));
+  EXPECT_TRUE(d.Active("LoginPanel"));
+  EXPECT_FALSE(admin.login);
+
+  d.Ok(d.drive.Type("LogInCode", "1234"));
+  d.Ok(d.drive.Click("Login"));
+  ASSERT_TRUE(d.RunUntil([&] { return admin.login; }));
+  EXPECT_FALSE(d.Active("LoginPanel"));
+  EXPECT_EQ(d.Get<CanvasGroup>("Console")->alpha, 1);
+  EXPECT_TRUE(d.Get<CanvasGroup>("Console")->interactable);
+  EXPECT_FALSE(admin.enabled());
+  // Well past the login timer: no no-connection indicator after a granted login.
+  d.Frames(static_cast<int>((AdminManager::kLoginTimeout + 2) * 60));
+  EXPECT_FALSE(d.Active("InternetNai"));
+  EXPECT_FALSE(d.Active("Loading"));
+  // The lists are there, and empty.
+  EXPECT_EQ(d.console().depositRows(), 0u);
+  EXPECT_EQ(d.console().withdrawRows(), 0u);
+  EXPECT_TRUE(d.Active("DepositEmpty"));
+  EXPECT_TRUE(d.Active("WithdrawEmpty"));
+}
+
+TEST_F(AdminConsoleTest, NoServerEndsOnTheNoConnectionIndicator) {
+  AppDevice d(server, DeviceDir("admin"));
+  server.SetRefusing(true);
+  d.engine->LoadSceneNow(kAdminSceneIndex);
+  d.Frames(5);
+  d.Ok(d.drive.Type("LogInCode", "1234"));
+  d.Ok(d.drive.Click("Login"));
+  d.Ok(d.drive.WaitText("LogError", TextMatch::Contains, "Failed to register task with ", 3));
+  EXPECT_TRUE(d.Active("Loading"));
+  EXPECT_FALSE(d.Active("InternetNai"));
+  d.Frames(static_cast<int>(AdminManager::kLoginTimeout * 60) + 5);
+  EXPECT_TRUE(d.Active("InternetNai"));
+  EXPECT_FALSE(d.Active("Loading"));
+  EXPECT_TRUE(d.Active("LoginPanel"));
+}
+
+TEST_F(AdminConsoleTest, AcceptingCreditsTheStoredBalanceAsText) {
+  Player p = MakePlayer("p@b.com", "120");
+  FileDeposit(p, "500");
+  AppDevice d(server, DeviceDir("admin"));
+  SignInConsole(d, "admin@b.com");
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id) != nullptr; }));
+  RequestCoin& row = *d.console().deposit(p.id);
+  ASSERT_TRUE(d.RunUntil([&] { return row.summary().known; }));
+  EXPECT_EQ(Text(row, "PlayerID"), p.id);
+  EXPECT_EQ(Text(row, "Amount"), "500");
+  EXPECT_EQ(Text(row, "Transaction"), "TX500");
+  EXPECT_TRUE(row.m_haveBkash->isOn());
+  EXPECT_FALSE(row.m_HaveNagad->isOn());
+  EXPECT_EQ(Text(row, "Balance"), "Balance: 120");
+  EXPECT_EQ(Text(row, "Ledger"), "+50  signup.email");
+  EXPECT_FALSE(d.Active("DepositEmpty"));
+  d.Ok(d.drive.Click("RequestCoin/Accept"));
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().depositRows() == 0; }));
+  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "620");
+  EXPECT_EQ(Stored("CoinRequest/List/" + p.id), nullptr);
+  EXPECT_FALSE(d.Active("RequestLoading"));
+  EXPECT_TRUE(d.Active("DepositEmpty"));
+}
+
+TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
+  AppDevice first(server, DeviceDir("first"));
+  SignInConsole(first, "one@b.com");
+  AppDevice second(server, DeviceDir("second"));
+  SignInConsole(second, "two@b.com");
+  auto both = [&](std::function<bool(AppDevice&)> done) {
+    return first.RunUntil([&] {
+      second.Frames(1);
+      return done(first) && done(second);
+    });
+  };
+  // Coins put in place by an operator, not by the ledger: the withdrawal is flagged.
+  Player p = MakePlayer("p@b.com", 5000);
+  FileDeposit(p, "300");
+  FileWithdrawal(p, "2000");
+  ASSERT_TRUE(both([&](AppDevice& d) { return d.console().deposit(p.id) && d.console().withdrawal(p.id); }));
+  WithDrawContainer& row = *first.console().withdrawal(p.id);
+  ASSERT_TRUE(first.RunUntil([&] { return row.summary().known; }));
+  EXPECT_EQ(Text(row, "Balance"), "Balance: 3000");
+  EXPECT_EQ(Text(row, "Ledger"), "-2000  withdraw.request\n+50  signup.email");
+  EXPECT_TRUE(row.Flag->gameObject().activeSelf());
+  EXPECT_NE(row.Refuse->gameObject().GetComponentInChildren<khela::Text>()->text.find("coins stay charged"),
+            std::string::npos);
+
+  // The deposit accepted on the first console: both consoles lose its row, and the
+  // player's withdrawal row on each shows the credited balance and its ledger row.
+  first.console().deposit(p.id)->Confrom(true);
+  ASSERT_TRUE(both([&](AppDevice& d) {
+    WithDrawContainer* w = d.console().withdrawal(p.id);
+    return d.console().depositRows() == 0 && w && Text(*w, "Balance") == "Balance: 3300";
+  }));
+  EXPECT_EQ(Text(*second.console().withdrawal(p.id), "Ledger").rfind("+300  admin.deposit.decide\n", 0), 0u);
+  // Refused on the second console: both lose the row, the coins stay charged.
+  second.console().withdrawal(p.id)->Confrom(false);
+  ASSERT_TRUE(both([&](AppDevice& d) { return d.console().withdrawRows() == 0; }));
+  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "3300");
+  EXPECT_TRUE(first.Active("WithdrawEmpty"));
+}
+
+TEST_F(AdminConsoleTest, AMalformedRequestIsARowThatCannotBeAccepted) {
+  Player p = MakePlayer("p@b.com", "120");
+  server.OperatorSet("CoinRequest/List/" + p.id, {{"ByBkash", "True"},
+                                                 {"ByNagad", "False"},
+                                                 {"PhoneNumber", "017"},
+                                                 {"Amount", "5OO"},
+                                                 {"Transaction", "TX"}});
+  AppDevice d(server, DeviceDir("admin"));
+  SignInConsole(d, "admin@b.com");
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id) != nullptr; }));
+  RequestCoin& row = *d.console().deposit(p.id);
+  d.Frames(2);
+  EXPECT_EQ(Text(row, "Status"), "Cannot be accepted: Amount is not a whole number of coins: \"5OO\"");
+  EXPECT_FALSE(row.Accept->interactable);
+  row.Confrom(true);
+  d.Frames(30);
+  EXPECT_EQ(d.console().depositRows(), 1u);
+  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "120");
+  // It can still be rejected.
+  d.Ok(d.drive.Click("RequestCoin/Refuse"));
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().depositRows() == 0; }));
+  EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "120");
+}
+
+}  // namespace
+}  // namespace khela
