@@ -11,7 +11,11 @@ void ServerPlaceHolder::CallRoll(int i) {
   if (link.InRoom()) link.room->SendRoll(i);
 }
 
-void ServerPlaceHolder::RPCRoll(int i) { StartRoutine(WaitAndRoll(i)); }
+void ServerPlaceHolder::RPCRoll(int i) {
+  // This device's own throw, drawn by the room's server: the die already rolls.
+  if (dice && dice->AwaitingFace()) return dice->TakeFace(i);
+  StartRoutine(WaitAndRoll(i));
+}
 
 Routine ServerPlaceHolder::WaitAndRoll(int i) {
   // The board here may still be finishing the previous turn: wait until it shows this die.

@@ -38,8 +38,8 @@ TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
   d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "50", 5));
   d.Ok(d.drive.WaitText("PlayerName", TextMatch::Equals, "Player Name: Rana", 5));
   d.Ok(d.drive.WaitText("PhoneNumber", TextMatch::Equals, "Phone Number: 01711000000", 5));
-  // Hidden entries stay out of reach; the board entries work.
-  d.Ok(d.drive.CheckActive("PublicMatch", false));
+  // Hidden entries stay out of reach; the play entries, online ones too, are there.
+  d.Ok(d.drive.CheckActive("PublicMatch", true));
   d.Ok(d.drive.CheckActive("Deposit", false));
   // The player's own id, for friends' referral boxes: shown, and copied by its button.
   std::string ownId = d.save().GetString("PlayerID");
