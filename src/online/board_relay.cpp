@@ -1,9 +1,14 @@
 #include "online/board_relay.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "board/board_model.h"
 #include "board/token.h"
 #include "board/token_manager.h"
+#include "match/dice.h"
+#include "match/dice_manager.h"
 #include "online/recive_data.h"
 #include "online/server_place_holder.h"
 #include "online/win_manager.h"
@@ -14,6 +19,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/physics2d.h"
 #include "platform/ui/text.h"
+#include "rules/board_rules.h"
 
 namespace khela {
 
@@ -60,7 +66,6 @@ void BoardRelay::Bind(NetworkView& view) {
   view.On<int32_t, int32_t, int32_t>("RPCRoll", [this](int32_t f, int32_t c, int32_t n) { OnRoll(f, c, n); });
   view.On<float, float, int32_t, int32_t>("SendToken",
                                           [this](float x, float y, int32_t t, int32_t n) { OnToken(x, y, t, n); });
-  view.On<int32_t, int32_t>("Turn", [this](int32_t c, int32_t) { lastColour_ = c; });
   view.On<int32_t, int32_t>("Countdown", [this](int32_t a, int32_t s) { OnCountdown(a, s); });
   view.On<int32_t, int32_t, std::string>("Result",
                                          [this](int32_t w, int32_t pot, const std::string& why) { OnResult(w, pot, why); });
@@ -90,25 +95,49 @@ void BoardRelay::Ask(const std::string& method, const wire::RpcArgs& args, std::
 void BoardRelay::OnRoll(int face, int colour, int throwNumber) {
   if (colour < 0 || colour > 3 || face < 1 || face > 6) return;
   lastThrow_ = throwNumber;
-  lastColour_ = colour;
+  StartRoutine(ApplyRoll(face, colour, throwNumber));
+}
+
+Routine BoardRelay::ApplyRoll(int face, int colour, int throwNumber) {
+  // In the server's order: the throw before this one has been played here first.
+  while (throwsHere_ < throwNumber - 1) co_await NextFrame();
   if (ServerPlaceHolder* p = placeHolders[static_cast<size_t>(colour)]) p->RPCRoll(face);
 }
 
-void BoardRelay::OnToken(float x, float y, int token, int) {
-  // The server's own move for an idle player carries no tap: the token by its index.
-  if (x == 0 && y == 0) {
-    StartRoutine(ReplayIdleMove(lastColour_, token));
-    return;
-  }
-  if (hub) hub->SendToken(x, y);
+void BoardRelay::OnToken(float x, float y, int token, int throwNumber) {
+  StartRoutine(ApplyToken(x, y, token, throwNumber));
 }
 
-Routine BoardRelay::ReplayIdleMove(int colour, int token) {
+Routine BoardRelay::ApplyToken(float x, float y, int token, int throwNumber) {
+  // The move belongs to its throw: it waits until this board has played that throw.
+  while (throwsHere_ < throwNumber) co_await NextFrame();
+  // The server's own move for an idle player carries no tap: the token by its index.
+  if (x != 0 || y != 0) {
+    if (hub) hub->SendToken(x, y);
+    co_return;
+  }
   while (!hub || !hub->CanTurnNow()) co_await NextFrame();
   if (!tokens) co_return;
-  for (const auto& [type, list] : tokens->Tokens())
-    if (static_cast<int>(type) == colour && token >= 0 && token < static_cast<int>(list.size()))
-      list[static_cast<size_t>(token)]->SelectToken();
+  // The colour whose tokens are offered is the one the server moved.
+  for (const auto& [type, list] : tokens->Tokens()) {
+    const bool offered = std::any_of(list.begin(), list.end(), [](const Token* t) { return t->SelectionMode(); });
+    if (offered && token >= 0 && token < static_cast<int>(list.size())) list[static_cast<size_t>(token)]->SelectToken();
+  }
+}
+
+void BoardRelay::Watch(DiceManager& diceManager) {
+  dice_ = &diceManager;
+  diceManager.onDiceRolled.Add([this](int, Token::TokenType) { ++throwsHere_; });
+}
+
+void BoardRelay::OnUpdate() {
+  // Every throw here is one of the server's, in the same order. Its moves are over once
+  // the board opens the next throw: then the board's hash goes to the server's check.
+  if (!dice_ || !tokens || hashedThrow_ >= throwsHere_) return;
+  Dice* die = dice_->GetCurrentActiveDice();
+  if (!die || !die->gameObject().activeInHierarchy() || !die->EnableUserInteraction() || die->Rolling()) return;
+  hashedThrow_ = throwsHere_;
+  Ask("Hash", {int32_t{hashedThrow_}, static_cast<int32_t>(rules::StateHash(BoardOf(*tokens)))});
 }
 
 int BoardRelay::TokenIndexAt(float x, float y) const {

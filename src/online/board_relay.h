@@ -18,6 +18,7 @@
 
 namespace khela {
 
+class DiceManager;
 class NetworkView;
 class ReciveData;
 class RoomClient;
@@ -42,6 +43,8 @@ class BoardRelay : public Component {
   void Bind(NetworkView& view);
   // Installs this relay as the board's room (engine RoomLink) while it lives.
   void Install();
+  // Counts the board's throws, for the hash sent after each one's moves.
+  void Watch(DiceManager& diceManager);
 
   void OnRoll(int face, int colour, int throwNumber);
   void OnToken(float x, float y, int token, int throwNumber);
@@ -55,16 +58,21 @@ class BoardRelay : public Component {
 
  protected:
   void OnDestroy() override;
+  void OnUpdate() override;
 
  private:
   class Link;
-  Routine ReplayIdleMove(int colour, int token);
+  Routine ApplyRoll(int face, int colour, int throwNumber);
+  Routine ApplyToken(float x, float y, int token, int throwNumber);
+
   void Ask(const std::string& method, const wire::RpcArgs& args, std::function<void()> refused = {});
   RoomClient* rooms() const;
 
   std::shared_ptr<Link> link_;
   int lastThrow_ = 0;
-  int lastColour_ = 0;
+  DiceManager* dice_ = nullptr;
+  int throwsHere_ = 0;
+  int hashedThrow_ = 0;
 };
 
 }  // namespace khela

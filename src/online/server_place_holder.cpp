@@ -18,8 +18,10 @@ void ServerPlaceHolder::RPCRoll(int i) {
 }
 
 Routine ServerPlaceHolder::WaitAndRoll(int i) {
-  // The board here may still be finishing the previous turn: wait until it shows this die.
-  while (!dice || !dice->gameObject().activeInHierarchy()) co_await NextFrame();
+  // The board here may still be finishing the previous turn or throw: wait until it
+  // shows this die open for a throw.
+  while (!dice || !dice->gameObject().activeInHierarchy() || !dice->EnableUserInteraction() || dice->Rolling())
+    co_await NextFrame();
   dice->StartRoutine(dice->RPCRollCrotoin(i));
 }
 

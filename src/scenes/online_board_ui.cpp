@@ -1,6 +1,7 @@
 #include "scenes/online_board_ui.h"
 
 #include "match/dice.h"
+#include "match/dice_manager.h"
 #include "match/match_result.h"
 #include "online/board_relay.h"
 #include "online/recive_data.h"
@@ -10,6 +11,7 @@
 #include "platform/client/rooms/network_view.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
 #include "scenes/ui_kit.h"
@@ -35,10 +37,15 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
     for (size_t k = 0; k < hub.Alldice.size() && k < 4; ++k)
       if (p->dice && &p->dice->gameObject() == hub.Alldice[k]) relay.placeHolders[k] = p;
   relay.Install();
+  if (DiceManager* dice = e.FindComponent<DiceManager>(true)) relay.Watch(*dice);
 
   GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {0, 150}, {760, 90});
   relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {720, 70}, theme::kInkOnDark);
   relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {0, -320}, {1000, 56}, theme::kGoldLight);
+  // Lines over the board: taps go through them to the dice and tokens.
+  bar.GetComponent<ImageWidget>()->raycastTarget = false;
+  relay.Countdown->raycastTarget = false;
+  relay.Status->raycastTarget = false;
 
   // What the server decided.
   Layer& win = Dialog(e, canvas, "WinCanvas", {900, 760});

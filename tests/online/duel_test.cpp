@@ -26,10 +26,12 @@ class DuelTest : public OnlineTest {
     Frames(2);
   }
   static SpinWheel& Wheel(Device& d) { return *d.engine->FindComponent<SpinWheel>(); }
-  // Runs frames until both wheels rest and `d` may act.
+  // Runs frames until both wheels rest on the same spin, and one more for the buttons.
   bool Settle(Device& a, Device& b) {
-    return Until([&] { return !Wheel(a).spinning && !Wheel(b).spinning && !Wheel(a).resultShown() == !Wheel(b).resultShown(); },
-                 1200);
+    const bool settled = Until(
+        [&] { return !Wheel(a).spinning && !Wheel(b).spinning && Wheel(a).TurnCount == Wheel(b).TurnCount; }, 1200);
+    Frames(1);
+    return settled;
   }
   bool Spins(Device& d, const char* button) {
     const int before = Wheel(d).TurnCount;
@@ -75,8 +77,8 @@ TEST_F(DuelTest, StartsWithBothInTheRoomExchangingNamesAndTheServersPrizes) {
   EXPECT_TRUE(a.Shown("SpinButton"));
   EXPECT_FALSE(b.Shown("SpinButton"));
   EXPECT_FALSE(a.Shown("Exit"));
-  EXPECT_EQ(a.Label("Exit/Text"), "Last Spin");
-  EXPECT_EQ(b.Label("Exit/Text"), "Exit");
+  EXPECT_EQ(Wheel(a).LastORExit->text, "Last Spin");
+  EXPECT_EQ(Wheel(b).LastORExit->text, "Exit");
   // The idle countdown of actor 1's turn, on both devices.
   ASSERT_TRUE(Until([&] { return !a.Label("CountdownText").empty() && !b.Label("CountdownText").empty(); }));
   EXPECT_NE(a.Label("CountdownText").find("Your turn"), std::string::npos);
@@ -123,7 +125,7 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   ASSERT_TRUE(Spins(a, "Exit"));
   // The stop reaches the other device: its caption, and the last-spin button after the replay.
   ASSERT_TRUE(Until([&] { return Wheel(b).OtherDontwannaplay; }, 120));
-  EXPECT_EQ(b.Label("Exit/Text"), "Last Spin");
+  EXPECT_EQ(Wheel(b).LastORExit->text, "Last Spin");
   ASSERT_TRUE(Settle(a, b));
   EXPECT_TRUE(b.Shown("DontPlay"));
   EXPECT_FALSE(b.Shown("SpinButton"));
@@ -177,7 +179,7 @@ TEST_F(DuelTest, TheOneWhoStaysGetsALastSpinWhenTheOpponentLeaves) {
   const int32_t sum = Stored(a) + Stored(b);
   b.rooms->LeaveRoom(true);
   ASSERT_TRUE(Until([&] { return Wheel(a).OtherPlayerNetWorkLoss; }, 120));
-  EXPECT_EQ(a.Label("Exit/Text"), "Last Spin");
+  EXPECT_EQ(Wheel(a).LastORExit->text, "Last Spin");
   Frames(2);
   EXPECT_TRUE(a.Shown("DontPlay"));
   ASSERT_TRUE(Spins(a, "DontPlay"));

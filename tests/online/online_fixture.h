@@ -40,7 +40,16 @@ struct Device {
     engine = std::make_unique<Engine>(options);
     ServiceConnectionOptions o;
     o.dataDir = dir;
-    connection = std::make_unique<ServiceConnection>(engine->dispatcher(), server.Links(), o);
+    TransportFactory links = server.Links();
+    TestServer* srv = &server;
+    connection = std::make_unique<ServiceConnection>(
+        engine->dispatcher(),
+        [this, links, srv] {
+          auto t = links();
+          link = srv->lastLink();
+          return t;
+        },
+        o);
     GameServices& s = engine->Get<GameServices>();
     s.auth = connection.get();
     s.database = connection.get();
@@ -85,14 +94,15 @@ struct Device {
   std::unique_ptr<ServiceConnection> connection;
   std::unique_ptr<RoomClient> rooms;
   std::string id;
+  InProcessTransport* link = nullptr;  // the newest link; framesSent() counts what went out
 };
 
 class OnlineTest : public ::testing::Test {
  protected:
   OnlineTest() : service(rooms::RoomService::Install(server.core())) {
-    Log::SetStderr(false);
+    Log::SetStderr(getenv("KHELA_TEST_LOG") != nullptr);
 #ifdef KHELA_HAVE_GAMES
-    games::RegisterGames(service->lobby(), games::GameConfig{});
+    gameStats = games::RegisterGames(service->lobby(), games::GameConfig{});
 #else
     // Without the server's games a duel room is a plain room with test draws.
     service->lobby().RegisterLogic("duel", [] { return std::make_unique<rooms::DrawRoom>(); });
@@ -157,6 +167,9 @@ class OnlineTest : public ::testing::Test {
 
   static constexpr int kMainMenu = 1;
   TestServer server;
+#ifdef KHELA_HAVE_GAMES
+  std::shared_ptr<games::GameStats> gameStats;
+#endif
   std::shared_ptr<rooms::RoomService> service;
   std::vector<std::unique_ptr<Device>> devices;
 };
