@@ -3,9 +3,6 @@
 // hashes the server checks, and a result given and paid once.
 #include <gtest/gtest.h>
 
-// The board's model of the shared rules comes with the server's games.
-#if __has_include("board/board_model.h")
-
 #include "board/board_model.h"
 #include "board/token.h"
 #include "board/token_manager.h"
@@ -24,10 +21,6 @@ using T = Token::TokenType;
 
 class BoardOnlineTest : public OnlineTest {
  protected:
-  void SetUp() override {
-    if (!HaveGames()) GTEST_SKIP() << "the server's board is not in this build";
-  }
-
   // Two players with 1000 coins each in a board room for 100 coins; `a` is actor 1.
   void Meet(Device& a, Device& b) {
     for (Device* d : {&a, &b}) {
@@ -192,4 +185,3 @@ TEST_F(BoardOnlineTest, AnOpponentLeavingGivesTheOtherTheWinOnceAndPaysOnce) {
 }  // namespace
 }  // namespace khela::onlinetest
 
-#endif

@@ -12,10 +12,6 @@ namespace {
 
 class DuelTest : public OnlineTest {
  protected:
-  void SetUp() override {
-    if (!HaveGames()) GTEST_SKIP() << "the server's duel is not in this build";
-  }
-
   // Two players in a public duel; `a` is actor 1.
   void Meet(Device& a, Device& b) {
     a.Click("PublicMatch");

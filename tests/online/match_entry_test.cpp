@@ -141,9 +141,7 @@ TEST_F(MatchEntryTest, AFriendJoinsByTheExactCodeAndBothOpenTheDuelOnce) {
   third.Type("RoomID", code);
   third.Click("JoinRoom");
   Frames(60);
-  if (HaveGames()) {
-    EXPECT_EQ(third.Label("ErrorText"), "Room is full( returnCode:32003)");
-  }
+  EXPECT_EQ(third.Label("ErrorText"), "Room is full( returnCode:32003)");
   EXPECT_EQ(hostLoads, 1);
   EXPECT_EQ(guestLoads, 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Two or three devices of the real app on one in-process server with the room service:
+// Two or three devices of the real app on one in-process server with the room service
+// and the server's games (duel and board):
 // each has its own engine with the app's scenes, its own connection, room client, data
 // folder and signed-in player (balance set by the operator), and opens on the main menu.
 #include <gtest/gtest.h>
@@ -21,13 +22,9 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "scenes/scenes.h"
-#include "server/rooms/draw_room.h"
+#include "server/games/games.h"
 #include "server/rooms/lobby.h"
 #include "server/rooms/room_service.h"
-#if __has_include("server/games/games.h")
-#include "server/games/games.h"
-#define KHELA_HAVE_GAMES 1
-#endif
 #include "support/test_server.h"
 #include "wallet/private_data.h"
 
@@ -101,19 +98,7 @@ class OnlineTest : public ::testing::Test {
  protected:
   OnlineTest() : service(rooms::RoomService::Install(server.core())) {
     Log::SetStderr(getenv("KHELA_TEST_LOG") != nullptr);
-#ifdef KHELA_HAVE_GAMES
     gameStats = games::RegisterGames(service->lobby(), games::GameConfig{});
-#else
-    // Without the server's games a duel room is a plain room with test draws.
-    service->lobby().RegisterLogic("duel", [] { return std::make_unique<rooms::DrawRoom>(); });
-#endif
-  }
-  static bool HaveGames() {
-#ifdef KHELA_HAVE_GAMES
-    return true;
-#else
-    return false;
-#endif
   }
   ~OnlineTest() override {
     devices.clear();
@@ -167,9 +152,7 @@ class OnlineTest : public ::testing::Test {
 
   static constexpr int kMainMenu = 1;
   TestServer server;
-#ifdef KHELA_HAVE_GAMES
   std::shared_ptr<games::GameStats> gameStats;
-#endif
   std::shared_ptr<rooms::RoomService> service;
   std::vector<std::unique_ptr<Device>> devices;
 };
