@@ -66,6 +66,8 @@ void BoardRelay::Bind(NetworkView& view) {
   view.On<int32_t, int32_t, int32_t>("RPCRoll", [this](int32_t f, int32_t c, int32_t n) { OnRoll(f, c, n); });
   view.On<float, float, int32_t, int32_t>("SendToken",
                                           [this](float x, float y, int32_t t, int32_t n) { OnToken(x, y, t, n); });
+  // Whose throw comes next follows from this board's own turn loop.
+  view.On<int32_t, int32_t>("Turn", [](int32_t, int32_t) {});
   view.On<int32_t, int32_t>("Countdown", [this](int32_t a, int32_t s) { OnCountdown(a, s); });
   view.On<int32_t, int32_t, std::string>("Result",
                                          [this](int32_t w, int32_t pot, const std::string& why) { OnResult(w, pot, why); });
@@ -95,6 +97,7 @@ void BoardRelay::Ask(const std::string& method, const wire::RpcArgs& args, std::
 void BoardRelay::OnRoll(int face, int colour, int throwNumber) {
   if (colour < 0 || colour > 3 || face < 1 || face > 6) return;
   lastThrow_ = throwNumber;
+  Log::Info("Throw " + std::to_string(throwNumber) + ": " + std::to_string(face) + " for colour " + std::to_string(colour));
   StartRoutine(ApplyRoll(face, colour, throwNumber));
 }
 

@@ -85,13 +85,16 @@ void SpinWheel::Initialize() {
   SaveStore& save = engine().Get<SaveStore>();
   const std::string name = save.GetString(save_keys::kPlayerName);
   if (data.MyName) data.MyName->text = name;
+  Refresh();
   if (view) {
     view->Send("SetName", {name});
     view->Send("SendID", {save.GetString(save_keys::kPlayerId)});
   }
 }
 
-void SpinWheel::OnUpdate() {
+void SpinWheel::OnUpdate() { Refresh(); }
+
+void SpinWheel::Refresh() {
   const bool over = resultShown_;
   Show(data.Exit, !over && TurnCount >= 2 && MyTurn && !spinning && !EndMatch);
   Show(data.DontPlay, !over && lastspin && OtherDontwannaplay && MyTurn && !spinning);

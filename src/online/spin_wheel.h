@@ -106,6 +106,8 @@ class SpinWheel : public Component {
   void OnDestroy() override;
 
  private:
+  // Shows the buttons and turn marks for the duel's state.
+  void Refresh();
   Routine Turn(float time, float maxAngle);
   Routine Ask(std::string method);
   Routine ResultWhenStopped();

@@ -35,6 +35,7 @@ void StakeMatchManager::OnStart() {
     rooms()->CreateRoom(engine().Get<SaveStore>().GetString(save_keys::kPlayerId), options);
   });
   joined_ = r->joinedRoom.Add([this] {
+    Log::Info("Joined duel room " + rooms()->RoomName() + " as actor " + std::to_string(rooms()->LocalActorNumber()));
     if (rooms()->PlayerCount() == 2) StartMatch();
   });
   entered_ = r->playerEntered.Add([this](const RoomPlayer&) {

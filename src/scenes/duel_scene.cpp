@@ -103,6 +103,8 @@ void BuildDuelScene(Engine& e) {
   Button& last = ButtonWith(e, duel, "DontPlay", "Last Spin", {0, -1540}, [&wheel] { wheel.DontWannaPlay(); },
                             {600, 150}, ButtonKind::Secondary);
   wheel.data.DontPlay = &last.gameObject();
+  // The duel's state decides which buttons show, from its start.
+  for (GameObject* b : {wheel.data.SpinButton, wheel.data.Exit, wheel.data.DontPlay}) b->SetActive(false);
 
   // The result: net coins and three stars.
   Layer& result = Dialog(e, canvas, "WinCanvers", {920, 760});
