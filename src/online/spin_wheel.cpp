@@ -147,6 +147,7 @@ void SpinWheel::SpinServer(int randomTime, int itemNumber, int spinner, int move
   Log::Info("Item Number " + std::to_string(itemNumber) + " prize is " + std::to_string(p));
   TurnCount = spinNumber;
   if (Status) Status->text.clear();
+  if (Countdown) Countdown->text.clear();  // the next turn's countdown follows
   const float time = static_cast<float>(kSecondsPerTurn * randomTime);
   const float angle = TargetAngle(randomTime, itemNumber);
   ++pendingSpins_;

@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/services/cloud_database.h"
 #include "platform/storage/save_store.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "shell/all_canvas.h"
 #include "wallet/coin_value.h"
@@ -99,8 +100,15 @@ Routine StakeMatchManager::FastTime() {
   if (!read.IsCompletedSuccessfully()) co_return;  // the match does not start here
   std::optional<int32_t> coin = ParseCoinValue(read.Result().Value());
   if (!coin) co_return;
-  if (PrivateData* data = PrivateData::Instance(engine())) data->SetCoin(*coin);
+  if (PrivateData* data = PrivateData::Instance(engine())) {
+    data->SetCoin(*coin);
+    // The duel shows the balance on its own card, where it changes as each wheel
+    // stops; the shell's display (which follows the server at once) waits for the
+    // next scene.
+    if (data->canvas) data->canvas->alpha = 0;
+  }
   startingCoin = *coin;
+  if (MyBalance) MyBalance->text = "Balance " + std::to_string(*coin);
   net_ = 0;
   if (MyCoinText) MyCoinText->text = "0";
   if (OtherCoin) OtherCoin->text = "0";
@@ -114,6 +122,7 @@ void StakeMatchManager::CoinManager(int32_t Coin) {
   net_ += Coin;
   const int32_t now = startingCoin + net_;
   if (PrivateData* data = PrivateData::Instance(engine())) data->SetCoin(now);
+  if (MyBalance) MyBalance->text = "Balance " + std::to_string(now);
   if (MyCoinText) MyCoinText->text = std::to_string(now - startingCoin);
   if (OtherCoin) OtherCoin->text = std::to_string(startingCoin - now);
 }

@@ -23,6 +23,7 @@ class StakeMatchManager : public Component {
   int32_t net() const { return net_; }
   Text* MyCoinText = nullptr;
   Text* OtherCoin = nullptr;
+  Text* MyBalance = nullptr;  // this player's balance, as of the last wheel that stopped
   SpinWheel* spin = nullptr;
   bool started() const { return started_; }
 

@@ -36,12 +36,13 @@ struct PlayerCard {
   Text* name;
   Text* net;
   GameObject* turn;
+  Text* balance;
 };
 
 // One player's card: a turn ring round the avatar, the name and the net coins.
 PlayerCard Player(Engine& e, GameObject& parent, const char* prefix, float x, const char* caption) {
   const std::string p = prefix;
-  GameObject& card = Card(e, parent, (p + "Card").c_str(), {x, -250}, {470, 300});
+  GameObject& card = Card(e, parent, (p + "Card").c_str(), {x, -470}, {470, 340});
   GameObject& turn = Panel(e, card, (p + "TurnRing").c_str(), theme::kGold, {0.5f, 1}, {0, -95}, {150, 150});
   turn.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
   GameObject& avatar = Panel(e, card, (p + "Avatar").c_str(), theme::kSurfaceSunken, {0.5f, 1}, {0, -95}, {126, 126});
@@ -53,7 +54,9 @@ PlayerCard Player(Engine& e, GameObject& parent, const char* prefix, float x, co
   IconAt(e, card, (p + "CoinIcon").c_str(), Icon::Coin, {-60, -258}, 44, theme::kGold);
   Text& net = Label(e, card, (p + "Coin").c_str(), "0", theme::kTypeLabel, {30, -258}, {160, 56}, theme::kGoldDeep);
   net.bold = true;
-  return {&name, &net, &turn};
+  Text& balance =
+      Label(e, card, (p + "Balance").c_str(), "", theme::kTypeCaption, {0, -308}, {440, 44}, theme::kInkMuted);
+  return {&name, &net, &turn, &balance};
 }
 
 }  // namespace
@@ -69,15 +72,15 @@ void BuildDuelScene(Engine& e) {
   NetworkView& view = relay.AddComponent<NetworkView>();
 
   GameObject& duel = Group(e, canvas, "Duel");
-  Title(e, duel, "DuelTitle", "Spin duel", {0, -60}, {900, 100}, theme::kTypeTitle, theme::kInkOnDark);
+  Title(e, duel, "DuelTitle", "Spin duel", {0, -230}, {900, 100}, theme::kTypeTitle, theme::kInkOnDark);
   PlayerCard me = Player(e, duel, "My", -250, "You");
   PlayerCard other = Player(e, duel, "Others", 250, "Opponent");
-  Label(e, duel, "Versus", "VS", theme::kTypeHeading, {0, -380}, {120, 80}, theme::kGoldLight).bold = true;
-  Text& countdown = Label(e, duel, "CountdownText", "", theme::kTypeLabel, {0, -450}, {900, 60}, theme::kInkOnDark);
+  Label(e, duel, "Versus", "VS", theme::kTypeHeading, {0, -470}, {120, 80}, theme::kGoldLight).bold = true;
+  Text& countdown = Label(e, duel, "CountdownText", "", theme::kTypeLabel, {0, -680}, {900, 60}, theme::kInkOnDark);
 
   std::vector<Text*> labels;
   // The segments' labels are the server's prizes, filled when the duel starts.
-  WheelFace& face = PrizeWheel(e, duel, "DuelWheel", kMaxSegments, labels, -980, 720);
+  WheelFace& face = PrizeWheel(e, duel, "DuelWheel", kMaxSegments, labels, -1110, 660);
 
   GameObject& wheelObject = face.gameObject();
   SpinWheel& wheel = wheelObject.AddComponent<SpinWheel>();
@@ -92,16 +95,17 @@ void BuildDuelScene(Engine& e) {
   wheel.data.MyCoinPos = &me.net->transform();
   wheel.OthercoinUIText = other.net;
   wheel.Countdown = &countdown;
-  wheel.Status = &Label(e, duel, "DuelStatus", "", theme::kTypeCaption, {0, -1440}, {900, 50}, theme::kGoldLight);
+  wheel.Status = &Label(e, duel, "DuelStatus", "", theme::kTypeCaption, {0, -1480}, {900, 50}, theme::kGoldLight);
 
-  Button& spin = ButtonWith(e, duel, "SpinButton", "Spin", {0, -1540}, [&wheel] { wheel.Spin(); }, {600, 150});
+  // Spin (or the last spin after a stop) on the left, the stop beside it.
+  Button& spin = ButtonWith(e, duel, "SpinButton", "Spin", {-170, -1600}, [&wheel] { wheel.Spin(); }, {440, 150});
   wheel.data.SpinButton = &spin.gameObject();
-  Button& stop = ButtonWith(e, duel, "Exit", "Last Spin", {0, -1720}, [&wheel] { wheel.DontWannaPlay(); }, {600, 132},
+  Button& stop = ButtonWith(e, duel, "Exit", "Last Spin", {275, -1600}, [&wheel] { wheel.DontWannaPlay(); }, {330, 150},
                             ButtonKind::Quiet);
   wheel.LastORExit = stop.gameObject().GetComponentInChildren<Text>();
   wheel.data.Exit = &stop.gameObject();
-  Button& last = ButtonWith(e, duel, "DontPlay", "Last Spin", {0, -1540}, [&wheel] { wheel.DontWannaPlay(); },
-                            {600, 150}, ButtonKind::Secondary);
+  Button& last = ButtonWith(e, duel, "DontPlay", "Last Spin", {-170, -1600}, [&wheel] { wheel.DontWannaPlay(); },
+                            {440, 150}, ButtonKind::Secondary);
   wheel.data.DontPlay = &last.gameObject();
   // The duel's state decides which buttons show, from its start.
   for (GameObject* b : {wheel.data.SpinButton, wheel.data.Exit, wheel.data.DontPlay}) b->SetActive(false);
@@ -139,6 +143,8 @@ void BuildDuelScene(Engine& e) {
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;
   match.OtherCoin = other.net;
+  match.MyBalance = me.balance;
+  other.balance->gameObject().SetActive(false);
   match.spin = &wheel;
   wheel.stakeMatch = &match;
   // The duel starts only once both players are in the room.

@@ -39,8 +39,8 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   relay.Install();
   if (DiceManager* dice = e.FindComponent<DiceManager>(true)) relay.Watch(*dice);
 
-  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {0, 150}, {760, 90});
-  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {720, 70}, theme::kInkOnDark);
+  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {170, 330}, {560, 90});
+  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {540, 70}, theme::kInkOnDark);
   relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {0, -320}, {1000, 56}, theme::kGoldLight);
   // Lines over the board: taps go through them to the dice and tokens.
   bar.GetComponent<ImageWidget>()->raycastTarget = false;

@@ -94,6 +94,9 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   EXPECT_TRUE(Wheel(b).spinning);
   EXPECT_FALSE(a.Shown("SpinButton") || b.Shown("SpinButton") || a.Shown("Exit") || b.Shown("Exit"));
   EXPECT_EQ(a.Label("MyCoin"), "0");
+  // The server booked the spin already; the balance shown waits for the wheel.
+  ASSERT_TRUE(Until([&] { return Stored(a) != 1000; }, 10));
+  EXPECT_EQ(a.Label("MyBalance"), "Balance 1000");
   ASSERT_TRUE(Settle(a, b));
   EXPECT_FLOAT_EQ(a.Find("DuelWheel")->transform().localRotation(), b.Find("DuelWheel")->transform().localRotation());
   // The coins moved show once the wheel stopped: net on both sides, opposite.
@@ -102,6 +105,7 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   EXPECT_EQ(a.Label("MyCoin"), std::to_string(firstNet));
   EXPECT_EQ(a.Label("OthersCoin"), std::to_string(-firstNet));
   EXPECT_EQ(b.Label("MyCoin"), std::to_string(-firstNet));
+  EXPECT_EQ(a.Label("MyBalance"), "Balance " + std::to_string(1000 + firstNet));
   EXPECT_EQ(a.Coin(), 1000 + firstNet);
   EXPECT_EQ(b.Coin(), 1000 - firstNet);
   // Actor 2's turn, and no stop after one spin.
