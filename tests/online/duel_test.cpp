@@ -148,6 +148,44 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   ASSERT_TRUE(Until([&] { return a.scene() == kMainMenu && b.scene() == kMainMenu; }, 9 * 60 + 60));
 }
 
+TEST_F(DuelTest, ABalanceUnder250EndsTheDuelFromTheSecondSpinOnBothDevices) {
+  // Every segment pays 20; the balances are set once the duel has started.
+  games::GameConfig twenties;
+  twenties.duelPrizes = {20, 20};
+  UseGames(twenties);
+  struct Case {
+    const char* name;
+    int32_t first, second;  // balances before the first spin
+    bool endsAfterSecond;
+  } cases[] = {
+      // Actor 1 has 260 after its first spin, loses 20 on the second: 240 at its turn.
+      {"first under 250 at its turn", 240, 1000, true},
+      // Actor 2 is under 250 after the first spin: not an end yet.
+      {"second under after the first spin", 1000, 260, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device& a = NewPlayer(1000, "a" + std::to_string(n));
+    Device& b = NewPlayer(1000, "b" + std::to_string(n++));
+    Meet(a, b);
+    server.OperatorSet("users/" + a.id + "/CoinData", c.first);
+    server.OperatorSet("users/" + b.id + "/CoinData", c.second);
+    ASSERT_TRUE(Spins(a, "SpinButton"));
+    ASSERT_TRUE(Settle(a, b));
+    EXPECT_FALSE(Wheel(a).resultShown() || Wheel(b).resultShown());  // never after the first spin
+    ASSERT_TRUE(Spins(b, "SpinButton"));
+    ASSERT_TRUE(Settle(a, b));
+    Frames(30);
+    EXPECT_EQ(Wheel(a).resultShown(), c.endsAfterSecond);
+    EXPECT_EQ(Wheel(b).resultShown(), c.endsAfterSecond);
+    if (!c.endsAfterSecond) {
+      EXPECT_TRUE(a.Shown("SpinButton"));
+    }
+    devices.clear();
+  }
+}
+
 TEST_F(DuelTest, TheServerRefusesSpinsOutOfTurnTwiceAndAfterTheEnd) {
   Device& a = NewPlayer(1000, "Asha");
   Device& b = NewPlayer(1000, "Bina");

@@ -100,6 +100,8 @@ class OnlineTest : public ::testing::Test {
     Log::SetStderr(getenv("KHELA_TEST_LOG") != nullptr);
     gameStats = games::RegisterGames(service->lobby(), games::GameConfig{});
   }
+  // The games with other settings, for the rooms made from now on.
+  void UseGames(const games::GameConfig& config) { gameStats = games::RegisterGames(service->lobby(), config); }
   ~OnlineTest() override {
     devices.clear();
     Log::SetStderr(true);
