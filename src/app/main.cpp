@@ -13,6 +13,7 @@
 #include "app/window_mode.h"
 #include "platform/engine/engine.h"
 #include "match/game_master.h"
+#include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/log.h"
 #include "scenes/board_scene.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
   // The game's services talk to that khela-server (none: as after a failed start-up check).
   const std::string server = ServerAddress(options);
   auto services = server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile});
+  // The room service, over the same connection (online matches).
+  std::unique_ptr<RoomClient> rooms;
+  if (services) rooms = std::make_unique<RoomClient>(engine, *services, [&services] { return services->CheckDependencies(); });
   // --update-key: for this run, the publisher's key the update window checks packages
   // against instead of the one built in.
   if (!options.updateKey.empty()) {

@@ -36,9 +36,36 @@ void Dice::Roll() {
   if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
   if (!BoardTakesPointer(engine()) || !PointerOverThis()) return;
   PlaySfx(engine(), DiceRolleSFX);
+  if (RoomLink& link = engine().Get<RoomLink>(); link.InRoom() && link.room->ServerThrows()) {
+    StartRoutine(RollForServer());
+    Ref<Dice> self(this);
+    link.room->AskRoll([self] {
+      if (Dice* d = self.get()) d->CancelServerRoll();
+    });
+    return;
+  }
   const int d = engine().random().Range(minDiceNumber, maxDiceNumber + 1);
   StartRoutine(RollDice(d));
   if (placeHolder) placeHolder->CallRoll(d);
+}
+
+Routine Dice::RollForServer() {
+  rolling = true;
+  awaitingFace_ = true;
+  serverFace_ = 0;
+  if (animator) {
+    animator->SetTrigger("RollDice");
+    animator->SetInteger("DiceNum", 0);
+  }
+  co_await Seconds(kRollSeconds);
+  while (awaitingFace_ && serverFace_ == 0) co_await NextFrame();
+  rolling = false;
+  if (!awaitingFace_) co_return;  // refused: no face, the die may be thrown again
+  awaitingFace_ = false;
+  const int face = serverFace_;
+  if (animator) animator->SetInteger("DiceNum", face);
+  if (onDiceRolled.HasListeners()) onDiceRolled.Raise(face);
+  co_await NextFrame();
 }
 
 void Dice::RollCheat() {

@@ -37,6 +37,13 @@ class Dice : public Component {
   Routine RollDice(int i);
   // The same, started by the die's relay for another player's throw.
   Routine RPCRollCrotoin(int i);
+  // A throw the room's server draws: the roll runs its second at once and ends on the
+  // face the server sends (TakeFace), waiting for it when it is late.
+  Routine RollForServer();
+  bool AwaitingFace() const { return awaitingFace_; }
+  void TakeFace(int face) { serverFace_ = face; }
+  // The server refused the throw: the roll stops without a face.
+  void CancelServerRoll() { awaitingFace_ = false; }
 
   static constexpr double kRollSeconds = 1.0;
 
@@ -45,10 +52,15 @@ class Dice : public Component {
   void OnCreate() override;
   void OnUpdate() override;
   // Hiding the die ends a roll in progress; the die is idle again when shown.
-  void OnDisable() override { rolling = false; }
+  void OnDisable() override {
+    rolling = false;
+    awaitingFace_ = false;
+  }
 
  private:
   bool PointerOverThis() const;
+  bool awaitingFace_ = false;
+  int serverFace_ = 0;
   Routine RollRoutine(int i);
 };
 

@@ -50,6 +50,7 @@ bool GameMaster::SetLocalMatch(int playerCount, Token::TokenType colour, bool ag
   selectedTokenPlayers_[0] = Token::TokenPlayer::Human;
   selectedTokens_ = std::move(colours);
   playsChosen_ = true;
+  kind_ = MatchKind::LocalBoard;
   return true;
 }
 
@@ -61,12 +62,18 @@ void GameMaster::SetBoardMode(BoardMode mode) {
     selectedTokenPlayers_.assign(4, P::Human);
   }
   playsChosen_ = false;
+  kind_ = MatchKind::LocalBoard;
   const P blue = mode == BoardMode::ComputerVsComputer ? P::Computer : P::Human;
   const P green = mode == BoardMode::TwoHumans ? P::Human : P::Computer;
   for (size_t i = 0; i < selectedTokens_.size() && i < selectedTokenPlayers_.size(); ++i) {
     if (selectedTokens_[i] == Token::TokenType::Blue) selectedTokenPlayers_[i] = blue;
     if (selectedTokens_[i] == Token::TokenType::Green) selectedTokenPlayers_[i] = green;
   }
+}
+
+void GameMaster::SetOnlineBoard() {
+  SetBoardMode(BoardMode::TwoHumans);
+  kind_ = MatchKind::OnlineBoard;
 }
 
 GameMaster& GameMaster::Ensure(Engine& engine) {

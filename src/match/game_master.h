@@ -15,6 +15,9 @@ class Engine;
 
 // Who plays Blue and Green in a board match on this device.
 enum class BoardMode { TwoHumans, HumanVsComputer, ComputerVsComputer };
+// What the match scene (build index 2) holds: a board match on this device, the spin-wheel
+// duel, or a board match against another device through a room.
+enum class MatchKind { LocalBoard, Duel, OnlineBoard };
 
 // "two-humans", "human-vs-computer", "computer-vs-computer"; nullopt for anything else.
 std::optional<BoardMode> ParseBoardMode(std::string_view text);
@@ -31,6 +34,12 @@ class GameMaster : public Component {
 
   // Sets the player kinds of Blue and Green for the mode (a match of Blue and Green).
   void SetBoardMode(BoardMode mode);
+  MatchKind Kind() const { return kind_; }
+  // The match scene holds the duel.
+  void SetDuel() { kind_ = MatchKind::Duel; }
+  // The match scene holds a board match of Blue (actor 1) against Green (actor 2), each
+  // played by a person on its own device.
+  void SetOnlineBoard();
 
   // A local match the player set up: `playerCount` colours (2 or 4), the player's own
   // `colour` first and the rest in the order the track runs (Blue, Red, Green, Yellow,
@@ -56,6 +65,7 @@ class GameMaster : public Component {
   std::vector<Token::TokenType> selectedTokens_;
   std::vector<Token::TokenPlayer> selectedTokenPlayers_;
   bool playsChosen_ = false;
+  MatchKind kind_ = MatchKind::LocalBoard;
 };
 
 }  // namespace khela

@@ -2,6 +2,7 @@
 // MatchRoom: what the board asks of the multiplayer room it may be played in. The room
 // client implements it and installs it in the engine's RoomLink; with nothing installed
 // the board plays on this device alone and every send does nothing.
+#include <functional>
 #include <memory>
 
 namespace khela {
@@ -18,6 +19,11 @@ class MatchRoom {
   virtual void SendRoll(int face) = 0;
   // "SendToken" with the world point of a tap, to the other players.
   virtual void SendToken(float x, float y) = 0;
+  // Whether the room's server draws the faces: a throw then asks it (AskRoll) and the
+  // die shows the face the server sends back, instead of drawing one and sending it.
+  virtual bool ServerThrows() const { return false; }
+  // Asks for this device's throw; `refused` runs when the server will not throw.
+  virtual void AskRoll(std::function<void()> refused) { (void)refused; }
 };
 
 // Per-engine slot for the current room (engine.Get<RoomLink>()).

@@ -11,11 +11,17 @@ void ServerPlaceHolder::CallRoll(int i) {
   if (link.InRoom()) link.room->SendRoll(i);
 }
 
-void ServerPlaceHolder::RPCRoll(int i) { StartRoutine(WaitAndRoll(i)); }
+void ServerPlaceHolder::RPCRoll(int i) {
+  // This device's own throw, drawn by the room's server: the die already rolls.
+  if (dice && dice->AwaitingFace()) return dice->TakeFace(i);
+  StartRoutine(WaitAndRoll(i));
+}
 
 Routine ServerPlaceHolder::WaitAndRoll(int i) {
-  // The board here may still be finishing the previous turn: wait until it shows this die.
-  while (!dice || !dice->gameObject().activeInHierarchy()) co_await NextFrame();
+  // The board here may still be finishing the previous turn or throw: wait until it
+  // shows this die open for a throw.
+  while (!dice || !dice->gameObject().activeInHierarchy() || !dice->EnableUserInteraction() || dice->Rolling())
+    co_await NextFrame();
   dice->StartRoutine(dice->RPCRollCrotoin(i));
 }
 

@@ -42,6 +42,8 @@
 #include "scenes/shell_ui.h"
 #include "shell/camera_setup.h"
 #include "scenes/board_theme.h"
+#include "scenes/duel_scene.h"
+#include "scenes/online_board_ui.h"
 #include "scenes/sound_toggle.h"
 #include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
@@ -349,6 +351,9 @@ Button& AddButton(Engine& e, GameObject& parent, const char* name, const char* c
 }  // namespace
 
 void BuildBoardScene(Engine& e) {
+  // The match scene holds the duel when the menu chose it.
+  if (GameMaster* chosen = GameMaster::instance.get(); chosen && chosen->Kind() == MatchKind::Duel)
+    return BuildDuelScene(e);
   GameObject& camObj = e.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
   Camera& cam = camObj.AddComponent<Camera>();
@@ -487,6 +492,9 @@ void BuildBoardScene(Engine& e) {
   starter.opponentCtrl = &opponent;
   starter.highlighter = &highlighter;
   starter.matchResult = &result;
+
+  if (GameMaster* chosen = GameMaster::instance.get(); chosen && chosen->Kind() == MatchKind::OnlineBoard)
+    BuildOnlineBoard(e, canvasObj, hub, tokenManager, result);
 
   // The shell and the banner unit (the ones from the menu stay; these copies go).
   BuildShell(e);

@@ -24,7 +24,9 @@
 #include "scenes/admin_scene.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/language_switch.h"
+#include "scenes/match_entry_ui.h"
 #include "scenes/menu_entries.h"
+#include "scenes/menu_tile.h"
 #include "scenes/player_id_card.h"
 #include "scenes/reward_screens.h"
 #include "scenes/shell_ui.h"
@@ -40,23 +42,6 @@ namespace khela {
 using namespace ui_kit;
 
 
-namespace {
-
-// A tile of the play menu: a big button with an icon over its caption.
-Button& PlayTile(Engine& engine, GameObject& parent, const char* name, const char* caption, Icon icon, ButtonKind kind,
-                 std::function<void()> onClick) {
-  Button& tile = ButtonWith(engine, parent, name, caption, {0, 0}, std::move(onClick), {470, 280}, kind);
-  tile.style.cornerRadius = theme::kRadiusL;
-  Text& text = *tile.gameObject().GetComponentInChildren<Text>();
-  text.fontSize = theme::kTypeBody;
-  RectTransform::Of(text.gameObject()).Stretch(theme::kSpaceS, theme::kSpaceS, theme::kSpaceM, 150);
-  GameObject& iconObject = engine.CreateObject("Icon", tile.gameObject());
-  RectTransform::Of(iconObject).Place({0.5f, 1}, {0, -100}, {120, 120});
-  iconObject.AddComponent<IconWidget>(icon, text.color);
-  return tile;
-}
-
-}  // namespace
 void BuildMainMenuScene(Engine& engine) {
   BuildBalanceDisplay(engine);
   GameObject& canvasObject = Screen(engine);
@@ -124,8 +109,8 @@ void BuildMainMenuScene(Engine& engine) {
   uploading.SetActive(false);
   menu.lOADING = &uploading;
 
-  // Play entries: tiles of a game menu, two a row. Hidden ones wait for their features,
-  // and the grid closes up around them.
+  // Play entries: tiles of a game menu, three a row: online play first, then the board
+  // on this device.
   Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
   BuildLanguageSwitch(engine, canvasObject, {255, -638});
@@ -136,19 +121,16 @@ void BuildMainMenuScene(Engine& engine) {
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();
-  grid.cellSize = {475, 280};
-  grid.spacing = {30, 30};
+  grid.cellSize = {310, 240};
+  grid.spacing = {25, 24};
   grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  grid.constraintCount = 2;
+  grid.constraintCount = 3;
   grid.childAlignment = ChildAlignment::UpperCenter;
   MenuEntries& entries = engine.CreateObject("MenuEntries").AddComponent<MenuEntries>();
-  PlayTile(engine, play, "PublicMatch", "Play for coins", Icon::Coin, ButtonKind::Primary, [] {}).gameObject().SetActive(false);
-  PlayTile(engine, play, "PrivateRoom", "Private room", Icon::Person, ButtonKind::Secondary, [] {})
-      .gameObject()
-      .SetActive(false);
-  PlayTile(engine, play, "PlayComputer", "Board vs computer", Icon::Play, ButtonKind::Primary,
+  BuildMatchEntry(engine, canvasObject, play);
+  MenuTile(engine, play, "PlayComputer", "Board vs computer", Icon::Play, ButtonKind::Primary,
            [&entries] { entries.PlayComputer(); });
-  PlayTile(engine, play, "PlayOnDevice", "Board on one device", Icon::Person, ButtonKind::Secondary,
+  MenuTile(engine, play, "PlayOnDevice", "Board on one device", Icon::Person, ButtonKind::Secondary,
            [&entries] { entries.PlayOnDevice(); });
 
   // Referral.

@@ -34,39 +34,6 @@ void RewardScreens::Close() {
 
 namespace {
 
-const Color kSectorColors[] = {Color::RGB8(0xe8, 0x8a, 0x1a), Color::RGB8(0x1f, 0x6f, 0x5c),
-                               Color::RGB8(0xc0, 0x3a, 0x2b), Color::RGB8(0x2f, 0x5d, 0x9e)};
-
-// A wheel face of `sectors` sectors with one label each, and the pointer above it.
-WheelFace& Wheel(Engine& engine, GameObject& parent, const char* name, int sectors, std::vector<Text*>& labels) {
-  GameObject& rim = Panel(engine, parent, (std::string(name) + "Rim").c_str(), kInk, {0.5f, 1}, {0, -760}, {860, 860});
-  rim.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
-  GameObject& faceObject = engine.CreateObject(name, parent);
-  RectTransform::Of(faceObject).Place({0.5f, 1}, {0, -760}, {820, 820});
-  WheelFace& face = faceObject.AddComponent<WheelFace>();
-  face.sectors = sectors;
-  face.colors.assign(std::begin(kSectorColors), std::end(kSectorColors));
-  if (sectors % 4 == 1) face.colors.pop_back();  // no two neighbours alike
-  face.raycastTarget = false;
-  WheelLabels& placer = faceObject.AddComponent<WheelLabels>();
-  placer.face = &face;
-  for (int i = 0; i < sectors; ++i) {
-    GameObject& l = engine.CreateObject("Sector" + std::to_string(i), faceObject);
-    RectTransform::Of(l).Place({0.5f, 0.5f}, {0, 0}, {180, 80});
-    Text& text = l.AddComponent<Text>("", 46);
-    text.color = Color::White();
-    text.bold = true;
-    text.raycastTarget = false;
-    labels.push_back(&text);
-    placer.labels.push_back(&RectTransform::Of(l));
-  }
-  GameObject& hub = Panel(engine, faceObject, (std::string(name) + "Hub").c_str(), kPanel, {0.5f, 0.5f}, {0, 0}, {120, 120});
-  hub.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
-  GameObject& pointer = Panel(engine, parent, (std::string(name) + "Pointer").c_str(), kWarning, {0.5f, 1}, {0, -330}, {44, 90});
-  pointer.GetComponent<ImageWidget>()->raycastTarget = false;
-  return face;
-}
-
 }  // namespace
 
 RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
@@ -76,7 +43,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   GameObject& reward = Panel(engine, canvasObject, "RewardWheelPanel", kBackground);
   Label(engine, reward, "RewardWheelTitle", "Reward wheel", 72, {0, -200}, {1000, 110}, Color::White()).bold = true;
   std::vector<Text*> rewardLabels;
-  WheelFace& rewardFace = Wheel(engine, reward, "RewardWheel", 8, rewardLabels);
+  WheelFace& rewardFace = PrizeWheel(engine, reward, "RewardWheel", 8, rewardLabels);
   Text& coin = Label(engine, reward, "Coin", "", 64, {0, -1260}, {900, 100}, Color::White());
   coin.bold = true;
   Text& status = Label(engine, reward, "WheelStatus", "", 40, {0, -1360}, {1000, 120}, Color::White());
@@ -99,7 +66,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   GameObject& fortune = Panel(engine, canvasObject, "FortuneWheelPanel", kBackground);
   Label(engine, fortune, "FortuneWheelTitle", "Fortune wheel", 72, {0, -200}, {1000, 110}, Color::White()).bold = true;
   std::vector<Text*> fortuneLabels;
-  WheelFace& fortuneFace = Wheel(engine, fortune, "FortuneCircle", 12, fortuneLabels);
+  WheelFace& fortuneFace = PrizeWheel(engine, fortune, "FortuneCircle", 12, fortuneLabels);
   for (int i = 0; i < 12; ++i) {
     int key = i == 0 ? 0 : -(360 - 30 * i);  // the rest key of the sector label i sits on
     fortuneLabels[i]->text = std::to_string(FortuneWheelManager::AwardForRestAngle(key));

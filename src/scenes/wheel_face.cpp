@@ -4,7 +4,12 @@
 
 #include "platform/engine/draw_list.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/image_widget.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "scenes/ui_kit.h"
 
 namespace khela {
 namespace {
@@ -53,5 +58,43 @@ void WheelLabels::OnLateUpdate() {
     labels[i]->anchoredPosition = {rad * std::sin(a), rad * std::cos(a)};
   }
 }
+
+namespace {
+using namespace ui_kit;
+const Color kSectorColors[] = {Color::RGB8(0xe8, 0x8a, 0x1a), Color::RGB8(0x1f, 0x6f, 0x5c),
+                               Color::RGB8(0xc0, 0x3a, 0x2b), Color::RGB8(0x2f, 0x5d, 0x9e)};
+
+}  // namespace
+
+WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int sectors, std::vector<Text*>& labels,
+                      float top, float size) {
+  GameObject& rim = Panel(engine, parent, (std::string(name) + "Rim").c_str(), kInk, {0.5f, 1}, {0, top}, {size + 40, size + 40});
+  rim.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
+  GameObject& faceObject = engine.CreateObject(name, parent);
+  RectTransform::Of(faceObject).Place({0.5f, 1}, {0, top}, {size, size});
+  WheelFace& face = faceObject.AddComponent<WheelFace>();
+  face.sectors = sectors;
+  face.colors.assign(std::begin(kSectorColors), std::end(kSectorColors));
+  if (sectors % 4 == 1) face.colors.pop_back();  // no two neighbours alike
+  face.raycastTarget = false;
+  WheelLabels& placer = faceObject.AddComponent<WheelLabels>();
+  placer.face = &face;
+  for (int i = 0; i < sectors; ++i) {
+    GameObject& l = engine.CreateObject("Sector" + std::to_string(i), faceObject);
+    RectTransform::Of(l).Place({0.5f, 0.5f}, {0, 0}, {180, 80});
+    Text& text = l.AddComponent<Text>("", 46);
+    text.color = Color::White();
+    text.bold = true;
+    text.raycastTarget = false;
+    labels.push_back(&text);
+    placer.labels.push_back(&RectTransform::Of(l));
+  }
+  GameObject& hub = Panel(engine, faceObject, (std::string(name) + "Hub").c_str(), kPanel, {0.5f, 0.5f}, {0, 0}, {120, 120});
+  hub.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
+  GameObject& pointer = Panel(engine, parent, (std::string(name) + "Pointer").c_str(), kWarning, {0.5f, 1}, {0, top + size / 2 + 20}, {44, 90});
+  pointer.GetComponent<ImageWidget>()->raycastTarget = false;
+  return face;
+}
+
 
 }  // namespace khela

@@ -11,7 +11,10 @@
 
 namespace khela {
 
+class Engine;
+class GameObject;
 class RectTransform;
+class Text;
 class Transform;
 
 class WheelFace : public Graphic {
@@ -38,5 +41,11 @@ class WheelLabels : public Component {
  protected:
   void OnLateUpdate() override;
 };
+
+// A prize wheel of `sectors` sectors with one label each (objects "Sector0", ...), its
+// rim and the pointer above it, `size` across with its centre `top` below the parent's
+// top centre.
+WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int sectors, std::vector<Text*>& labels,
+                      float top = -760, float size = 820);
 
 }  // namespace khela

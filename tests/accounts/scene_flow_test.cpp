@@ -42,8 +42,8 @@ TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
   d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "50", 5));
   d.Ok(d.drive.WaitText("PlayerName", TextMatch::Equals, "Player Name: Rana", 5));
   d.Ok(d.drive.WaitText("PhoneNumber", TextMatch::Equals, "Phone Number: 01711000000", 5));
-  // Hidden entries stay out of reach; the board and wallet entries work.
-  d.Ok(d.drive.CheckActive("PublicMatch", false));
+  // The play entries, online ones too, and the wallet entries are there.
+  d.Ok(d.drive.CheckActive("PublicMatch", true));
   d.Ok(d.drive.CheckActive("Deposit", true));
   // The player's own id, for friends' referral boxes: shown, and copied by its button.
   std::string ownId = d.save().GetString("PlayerID");

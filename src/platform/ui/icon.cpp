@@ -117,6 +117,18 @@ void PaintIcon(DrawList& out, Icon icon, Rect sq, Color color, Color detail) {
       out.FillPolygon({{c.x - s * 0.22f, c.y - s * 0.32f}, {c.x + s * 0.34f, c.y}, {c.x - s * 0.22f, c.y + s * 0.32f}},
                       color);
       break;
+    case Icon::Star: {
+      // Five points round a pentagon (y grows downwards: the first point is the top).
+      Vec2 outer[5], inner[5];
+      for (int i = 0; i < 5; ++i) {
+        const float a = -1.5707964f + i * 1.2566371f, b = a + 0.62831855f;
+        outer[i] = {c.x + s * 0.46f * std::cos(a), c.y + s * 0.46f * std::sin(a)};
+        inner[i] = {c.x + s * 0.19f * std::cos(b), c.y + s * 0.19f * std::sin(b)};
+      }
+      out.FillPolygon({inner[0], inner[1], inner[2], inner[3], inner[4]}, color);
+      for (int i = 0; i < 5; ++i) out.FillPolygon({inner[(i + 4) % 5], outer[i], inner[i]}, color);
+      break;
+    }
     case Icon::Refresh:
       Arc(out, c, s * 0.30f, stroke, -60, 240, color);
       out.FillPolygon({{c.x + s * 0.10f, c.y - s * 0.40f}, {c.x + s * 0.32f, c.y - s * 0.24f},

@@ -6,7 +6,7 @@
 
 namespace khela {
 
-enum class Icon { Coin, Gear, Back, Close, Sound, SoundOff, Copy, Person, Play, Refresh };
+enum class Icon { Coin, Gear, Back, Close, Sound, SoundOff, Copy, Person, Play, Refresh, Star };
 
 class IconWidget : public Graphic {
  public:

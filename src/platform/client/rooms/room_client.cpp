@@ -163,6 +163,8 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomCreateOptions& o)
   json options = {{"visible", o.visible}, {"open", o.open}, {"maxPlayers", o.maxPlayers},
                   {"cleanupCacheOnLeave", o.cleanupCacheOnLeave}};
   if (!o.logic.empty()) options["logic"] = o.logic;
+  if (o.logicOptions.is_object())
+    for (const auto& [key, value] : o.logicOptions.items()) options[key] = value;
   StartEntering(ClientState::CreatingRoom, op::kCreate, {{"name", name}, {"options", std::move(options)}});
   return true;
 }
@@ -173,9 +175,11 @@ bool RoomClient::JoinRoom(const std::string& name) {
   return true;
 }
 
-bool RoomClient::JoinRandomRoom() {
+bool RoomClient::JoinRandomRoom(const std::string& lobby) {
   if (!InLobby()) return false;
-  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, json::object());
+  json args = json::object();
+  if (!lobby.empty()) args["lobby"] = lobby;
+  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, std::move(args));
   return true;
 }
 
@@ -209,6 +213,8 @@ void RoomClient::OnJoined(const json& e) {
   r.visible = BoolOf(e, "visible", true);
   r.localActor = IntOf(e, "actor");
   r.master = IntOf(e, "master");
+  if (auto info = e.find("logicInfo"); info != e.end()) r.logicInfo = *info;
+  r.lobby = StringOf(e, "lobby");
   if (e.contains("players") && e["players"].is_array())
     for (const auto& p : e["players"]) r.players.push_back({IntOf(p, "actor"), StringOf(p, "id")});
   room_ = std::move(r);

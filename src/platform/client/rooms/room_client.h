@@ -49,6 +49,8 @@ struct RoomCreateOptions {
   int maxPlayers = 0;  // 0: no limit
   bool cleanupCacheOnLeave = true;
   std::string logic;   // a server-side room behaviour; empty for a plain room
+  // Further options that behaviour reads (e.g. a board match's "stake").
+  nlohmann::json logicOptions = nlohmann::json::object();
 };
 
 struct RoomListing {
@@ -92,7 +94,8 @@ class RoomClient {
   // --- rooms --- (each returns false, doing nothing, when the client is not in the lobby)
   bool CreateRoom(const std::string& name, const RoomCreateOptions& options = {});
   bool JoinRoom(const std::string& name);
-  bool JoinRandomRoom();
+  // A random room of one lobby (the server keeps one per mode; "" is the plain one).
+  bool JoinRandomRoom(const std::string& lobby = {});
   // False when the client is in no room and entering none.
   bool LeaveRoom(bool becomeInactive = true);
 
@@ -100,6 +103,10 @@ class RoomClient {
   const std::string& RoomName() const { return room_.name; }
   int PlayerCount() const { return static_cast<int>(room_.players.size()); }
   int MaxPlayers() const { return room_.maxPlayers; }
+  // What the room's server-side logic tells its members on joining (e.g. the duel's
+  // prizes); null without one. The room's lobby.
+  const nlohmann::json& LogicInfo() const { return room_.logicInfo; }
+  const std::string& Lobby() const { return room_.lobby; }
   const std::vector<RoomPlayer>& Players() const { return room_.players; }
   bool IsOpen() const { return room_.open; }
   bool IsVisible() const { return room_.visible; }
@@ -145,6 +152,8 @@ class RoomClient {
     bool visible = true;
     int localActor = 0;
     int master = 0;
+    nlohmann::json logicInfo;
+    std::string lobby;
   };
 
   void OnLink(LinkState state, const Error& why);

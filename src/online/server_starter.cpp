@@ -1,0 +1,114 @@
+#include "online/server_starter.h"
+
+#include <nlohmann/json.hpp>
+
+#include "accounts/player_records.h"
+#include "online/online_match.h"
+#include "platform/client/rooms/room_client.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/storage/save_store.h"
+#include "platform/ui/text.h"
+#include "shell/sound_manager.h"
+
+namespace khela {
+
+std::string ServerStarter::LobbyOf(int stake, int players) {
+  return std::string(kBoardLogic) + ":" + std::to_string(stake) + ":" + std::to_string(players);
+}
+
+RoomClient* ServerStarter::rooms() const { return RoomClient::Of(const_cast<Engine&>(engine())); }
+
+int ServerStarter::maxPlayer() const { return const_cast<Engine&>(engine()).Get<SaveStore>().GetInt("MaxPlayer", 2); }
+
+void ServerStarter::OnCreate() {
+  if (ServerStarter* live = playerInstance.get(); live && live != this && &live->engine() == &engine()) {
+    duplicate_ = true;
+  } else {
+    playerInstance = this;
+  }
+  RoomClient* r = rooms();
+  if (r && r->state() == ClientState::Disconnected) r->ConnectUsingSettings();
+  if (duplicate_) {
+    engine().Destroy(gameObject());
+    return;
+  }
+  if (!r) return;
+  connected_ = r->connectedToMaster.Add([this] {
+    Log::Info("Connected To Server");
+    Distion();
+  });
+  randomFailed_ = r->joinRandomFailed.Add([this](int, const std::string&) { Create(); });
+  createFailed_ = r->createRoomFailed.Add([this](int, const std::string& message) {
+    if (WatingText) WatingText->text = "Creating Room failed" + message;
+    Log::Info(message);
+  });
+  joined_ = r->joinedRoom.Add([this] {
+    Log::Info("Joinned A room");
+    RoomClient* room = rooms();
+    if (room->PlayerCount() == maxPlayer()) {
+      room->SetOpen(false);
+      room->SetVisible(false);
+    }
+  });
+  list_ = r->roomListUpdated.Add([](const std::vector<RoomListing>& list) {
+    for (const RoomListing& l : list) Log::Info(l.name);
+  });
+  listening_ = true;
+}
+
+void ServerStarter::OnStart() {
+  if (RoomClient* r = rooms(); r && r->IsConnectedAndReady()) Distion();
+}
+
+void ServerStarter::OnDestroy() {
+  RoomClient* r = rooms();
+  if (!r || !listening_) return;
+  r->connectedToMaster.Remove(connected_);
+  r->joinRandomFailed.Remove(randomFailed_);
+  r->createRoomFailed.Remove(createFailed_);
+  r->joinedRoom.Remove(joined_);
+  r->roomListUpdated.Remove(list_);
+}
+
+void ServerStarter::Distion() {
+  RoomClient* r = rooms();
+  if (!r || r->InRoom()) return;
+  // A random join stays in this stake's and size's lobby; none there: a new room.
+  if (r->CountOfRooms() != 0) Battle();
+  else Create();
+}
+
+void ServerStarter::Battle() {
+  SaveStore& save = engine().Get<SaveStore>();
+  if (RoomClient* r = rooms()) r->JoinRandomRoom(LobbyOf(save.GetInt("SetCoin"), maxPlayer()));
+}
+
+void ServerStarter::Create() {
+  SaveStore& save = engine().Get<SaveStore>();
+  RoomCreateOptions options;
+  options.visible = true;
+  options.open = true;
+  options.maxPlayers = maxPlayer();
+  options.cleanupCacheOnLeave = true;
+  options.logic = kBoardLogic;
+  options.logicOptions = {{"stake", save.GetInt("SetCoin")}};
+  if (RoomClient* r = rooms()) r->CreateRoom(save.GetString(save_keys::kPlayerId), options);
+}
+
+void ServerStarter::DisConnectFromServer() {
+  if (RoomClient* r = rooms()) r->LeaveRoom(true);
+}
+
+void ServerStarter::OnUpdate() {
+  RoomClient* r = rooms();
+  if (!r || !r->InRoom()) return;
+  if (r->PlayerCount() == maxPlayer() && !SoundPlayer) {
+    if (WatingWindow) WatingWindow->SetActive(false);
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySFX(PlayerJoinSFX);
+    SoundPlayer = true;
+  }
+}
+
+}  // namespace khela

@@ -1,0 +1,141 @@
+#include "scenes/match_entry_ui.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "online/custom_match.h"
+#include "online/pop_up_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/text.h"
+#include "scenes/menu_tile.h"
+#include "scenes/ui_kit.h"
+
+namespace khela {
+
+using namespace ui_kit;
+
+namespace {
+
+// The board match's choices, kept while the window is open.
+struct BoardChoice {
+  int stake = 100;
+  int players = 2;
+};
+
+constexpr std::array<int, 3> kStakes = {100, 250, 500};
+constexpr std::array<int, 2> kPlayerCounts = {2, 4};
+
+PopUpManager& MakePopUp(Engine& e, GameObject& parent) {
+  Layer& layer = Dialog(e, parent, "PopUpMassage", {860, 480});
+  GameObject& card = layer.gameObject();
+  PopUpManager& manager = card.AddComponent<PopUpManager>();
+  layer.onEscape = [&manager] { manager.DestroyThis(); };
+  IconAt(e, card, "PopUpIcon", Icon::Coin, {0, -90}, 100, theme::kGold);
+  manager.PopUp = &Label(e, card, "PopUp", "", theme::kTypeHeading, {0, -215}, {780, 110});
+  manager.PopUp->bold = true;
+  Button& ok = ButtonWith(e, card, "PopUpClose", "OK", {0, -370}, [&manager] { manager.DestroyThis(); }, {420, 132});
+  SetDefaultButton(card, ok);
+  return manager;
+}
+
+}  // namespace
+
+CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
+  CustomMatch& match = e.CreateObject("CustomMatch").AddComponent<CustomMatch>();
+  GameObject& popUps = Group(e, canvas, "PopUps");
+  match.popUpData.Parant = &popUps;
+  match.popUpData.PopUpMassage = MakePopUp;
+
+  // Private room: create one, or join a friend's by its code.
+  Layer& privateRoom = Dialog(e, canvas, "PrivateRoomWindow", {920, 1020});
+  GameObject& room = privateRoom.gameObject();
+  Title(e, room, "PrivateRoomTitle", "Private room", {0, -80}, {860, 100});
+  Label(e, room, "PrivateRoomHint", "Play a coin duel with a friend", theme::kTypeCaption, {0, -160}, {860, 56},
+        theme::kInkMuted);
+  ButtonWith(e, room, "CreateRoom", "Create a room", {0, -280}, [&match] { match.CreateRoom(); });
+  Label(e, room, "JoinHint", "or type your friend's room code", theme::kTypeCaption, {0, -420}, {860, 56},
+        theme::kInkMuted);
+  match.RoomID = &Field(e, room, "RoomID", "Room code", {0, -530});
+  Button& join = ButtonWith(e, room, "JoinRoom", "Join", {0, -680}, [&match] { match.JoinRoom(); }, {640, 132},
+                            ButtonKind::Secondary);
+  SetDefaultButton(room, join);
+  match.ErrorText = &Label(e, room, "ErrorText", "", theme::kTypeCaption, {0, -790}, {860, 90}, theme::kDanger);
+  ButtonWith(e, room, "ClosePrivateRoom", "Close", {0, -900}, [&room] { room.SetActive(false); }, {420, 132},
+             ButtonKind::Quiet);
+  room.SetActive(false);
+
+  // The creator waits here with the code on show.
+  Layer& waiting = Dialog(e, canvas, "WatingWindow", {920, 760}, {0, 0}, [&match] { match.CloseRoom(); });
+  GameObject& wait = waiting.gameObject();
+  Title(e, wait, "WatingTitle", "Your room code", {0, -90}, {860, 100});
+  GameObject& codeBox = Panel(e, wait, "InviteCodeBox", theme::kSurfaceSunken, {0.5f, 1}, {0, -250}, {760, 150});
+  match.InviteCode = &Label(e, codeBox, "InviteCode", "", theme::kTypeTitle, {0, -75}, {740, 120}, theme::kGoldDeep);
+  match.InviteCode->bold = true;
+  Label(e, wait, "WatingText", "Waiting for your friend to join...", theme::kTypeCaption, {0, -420}, {860, 56},
+        theme::kInkMuted);
+  ButtonWith(e, wait, "CloseRoom", "Close room", {0, -600}, [&match] { match.CloseRoom(); }, {520, 132},
+             ButtonKind::Quiet);
+  match.WatingWindow = &wait;
+  wait.SetActive(false);
+
+  // Joining by code.
+  Layer& loading = Overlay(e, canvas, "Loading");
+  GameObject& loadingCard = Card(e, loading.gameObject(), "LoadingCard", {0, 0}, {760, 300}, {0.5f, 0.5f});
+  GameObject& circle = Group(e, loadingCard, "LoadingCercal");
+  IconAt(e, circle, "LoadingIcon", Icon::Refresh, {0, -90}, 110, theme::kTeal);
+  Label(e, loadingCard, "LoadingText", "Joining the room...", theme::kTypeHeading, {0, -210}, {700, 80});
+  match.Loading = &loading.gameObject();
+  match.LoadingCercal = &circle;
+  loading.gameObject().SetActive(false);
+
+  // The board match for coins: the stake and the players per room.
+  auto choice = std::make_shared<BoardChoice>();
+  Layer& boardWindow = Dialog(e, canvas, "OnlineBoardWindow", {920, 940});
+  GameObject& board = boardWindow.gameObject();
+  Title(e, board, "OnlineBoardTitle", "Board for coins", {0, -80}, {860, 100});
+  Label(e, board, "StakeLabel", "Stake", theme::kTypeLabel, {0, -180}, {860, 56}, theme::kInkMuted);
+  Label(e, board, "PlayersLabel", "Players", theme::kTypeLabel, {0, -420}, {860, 56}, theme::kInkMuted);
+  auto stakeButtons = std::make_shared<std::array<Button*, kStakes.size()>>();
+  auto countButtons = std::make_shared<std::array<Button*, kPlayerCounts.size()>>();
+  auto refresh = [choice, stakeButtons, countButtons] {
+    for (size_t i = 0; i < kStakes.size(); ++i)
+      Style(*(*stakeButtons)[i], kStakes[i] == choice->stake ? ButtonKind::Primary : ButtonKind::Quiet);
+    for (size_t i = 0; i < kPlayerCounts.size(); ++i)
+      Style(*(*countButtons)[i], kPlayerCounts[i] == choice->players ? ButtonKind::Secondary : ButtonKind::Quiet);
+  };
+  for (size_t i = 0; i < kStakes.size(); ++i) {
+    const int stake = kStakes[i];
+    (*stakeButtons)[i] = &ButtonWith(e, board, ("Stake" + std::to_string(stake)).c_str(), std::to_string(stake),
+                                     {-280.0f + 280.0f * static_cast<float>(i), -270},
+                                     [choice, refresh, stake] { choice->stake = stake; refresh(); }, {250, 132});
+  }
+  for (size_t i = 0; i < kPlayerCounts.size(); ++i) {
+    const int players = kPlayerCounts[i];
+    (*countButtons)[i] = &ButtonWith(e, board, ("Players" + std::to_string(players)).c_str(), std::to_string(players),
+                                     {-150.0f + 300.0f * static_cast<float>(i), -510},
+                                     [choice, refresh, players] { choice->players = players; refresh(); }, {260, 132});
+  }
+  refresh();
+  ButtonWith(e, board, "OnlineBoardPlay", "Find a match", {0, -690},
+             [&match, &board, choice] {
+               board.SetActive(false);
+               match.StartBoardMatch(choice->stake, choice->players);
+             });
+  ButtonWith(e, board, "CloseOnlineBoard", "Close", {0, -840}, [&board] { board.SetActive(false); }, {420, 132},
+             ButtonKind::Quiet);
+  board.SetActive(false);
+
+  // The tiles, first in the play grid.
+  MenuTile(e, tiles, "PublicMatch", "Duel for coins", Icon::Coin, ButtonKind::Primary, [&match] { match.StartOnlineMatch(); });
+  MenuTile(e, tiles, "PrivateRoom", "Private room", Icon::Person, ButtonKind::Secondary, [&room] { room.SetActive(true); });
+  MenuTile(e, tiles, "OnlineBoard", "Board for coins", Icon::Play, ButtonKind::Primary,
+           [&board] { board.SetActive(true); });
+  return match;
+}
+
+}  // namespace khela

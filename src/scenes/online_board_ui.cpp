@@ -1,0 +1,84 @@
+#include "scenes/online_board_ui.h"
+
+#include "match/dice.h"
+#include "match/dice_manager.h"
+#include "match/match_result.h"
+#include "online/board_relay.h"
+#include "online/recive_data.h"
+#include "online/server_place_holder.h"
+#include "online/server_starter.h"
+#include "online/win_manager.h"
+#include "platform/client/rooms/network_view.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/image_widget.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/text.h"
+#include "scenes/ui_kit.h"
+#include "shell/game_sounds.h"
+#include "shell/searching_animation.h"
+
+namespace khela {
+
+using namespace ui_kit;
+
+void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManager& tokens, MatchResult& result) {
+  // The server decides the match: the board's own result screen stays closed.
+  result.resultPanel = nullptr;
+  result.resultText = nullptr;
+
+  GameObject& relayObject = e.CreateObject("BoardRelay");
+  NetworkView& view = relayObject.AddComponent<NetworkView>();
+  BoardRelay& relay = relayObject.AddComponent<BoardRelay>();
+  relay.Bind(view);
+  relay.hub = &hub;
+  relay.tokens = &tokens;
+  for (ServerPlaceHolder* p : e.FindComponents<ServerPlaceHolder>(true))
+    for (size_t k = 0; k < hub.Alldice.size() && k < 4; ++k)
+      if (p->dice && &p->dice->gameObject() == hub.Alldice[k]) relay.placeHolders[k] = p;
+  relay.Install();
+  if (DiceManager* dice = e.FindComponent<DiceManager>(true)) relay.Watch(*dice);
+
+  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {170, 330}, {560, 90});
+  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {540, 70}, theme::kInkOnDark);
+  relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {0, -320}, {1000, 56}, theme::kGoldLight);
+  // Lines over the board: taps go through them to the dice and tokens.
+  bar.GetComponent<ImageWidget>()->raycastTarget = false;
+  relay.Countdown->raycastTarget = false;
+  relay.Status->raycastTarget = false;
+
+  // What the server decided.
+  Layer& win = Dialog(e, canvas, "WinCanvas", {900, 760});
+  win.closesOnEscape = false;
+  GameObject& card = win.gameObject();
+  IconAt(e, card, "WinIcon", Icon::Coin, {0, -120}, 150, theme::kGold);
+  WinManager& manager = e.CreateObject("WinManager").AddComponent<WinManager>();
+  manager.WinCanvas = &card;
+  manager.WinRoLossText = &Title(e, card, "WinRoLossText", "", {0, -280}, {840, 110});
+  manager.Coin = &Label(e, card, "Coin", "", theme::kTypeHeading, {0, -390}, {840, 80}, theme::kGoldDeep);
+  manager.Coin->bold = true;
+  manager.WinSFX = GameSounds::Get().win;
+  ButtonWith(e, card, "NextButton", "Menu", {-200, -580}, [&manager] { manager.NextButton(); }, {360, 132},
+             ButtonKind::Quiet);
+  ButtonWith(e, card, "ResetMatch", "Play again", {200, -580}, [&manager] { manager.ResetMatch(); }, {360, 132});
+  card.SetActive(false);
+  relay.winManager = &manager;
+
+  // Until the room holds its players.
+  Layer& waiting = Overlay(e, canvas, "WatingWindow");
+  GameObject& waitCard = Card(e, waiting.gameObject(), "WatingCard", {0, 0}, {860, 520}, {0.5f, 0.5f});
+  IconAt(e, waitCard, "WatingIcon", Icon::Person, {0, -110}, 130, theme::kTeal);
+  Text& searching =
+      Label(e, waitCard, "SearchingText", SearchingAnimation::kBase, theme::kTypeHeading, {0, -250}, {800, 80});
+  waitCard.AddComponent<SearchingAnimation>().Text_ = &searching;
+  Text& status = Label(e, waitCard, "WatingText", "Waiting for the other players", theme::kTypeCaption, {0, -330},
+                       {800, 56}, theme::kInkMuted);
+  ServerStarter& starter = e.CreateObject("ServerStarter").AddComponent<ServerStarter>();
+  starter.WatingWindow = &waiting.gameObject();
+  starter.WatingText = &status;
+  starter.PlayerJoinSFX = GameSounds::Get().myTurn;
+  ButtonWith(e, waitCard, "LeaveWating", "Leave", {0, -430}, [&starter] { starter.DisConnectFromServer(); },
+             {420, 132}, ButtonKind::Quiet);
+}
+
+}  // namespace khela
