@@ -121,8 +121,10 @@ class GatherStream {
     std::shared_ptr<void> keep;
 
     static void Start(const std::shared_ptr<State>& s) {
-      if (s->writing || s->error || !s->next) return;
-      if (s->queue.empty()) {
+      if (s->writing) return;
+      // Nothing more to write (or no way to): the hold on the session ends here.
+      if (s->queue.empty() || s->error || !s->next) {
+        if (s->error) s->queue.clear();
         s->keep.reset();
         return;
       }
@@ -137,11 +139,6 @@ class GatherStream {
         s->buffers.clear();
         if (ec) s->error = ec;
         if (s->written) s->written(ec, s->flying_payload);
-        if (ec) {
-          s->queue.clear();
-          s->keep.reset();
-          return;
-        }
         Start(s);
       });
     }
