@@ -68,6 +68,8 @@ RowParts RowFrame(Engine& e, GameObject& row, RequestRow& logic, const char* acc
   logic.Balance->bold = true;
   logic.Ledger = &Label(e, row, "Ledger", "", 26, {-220, -295}, {480, 110}, theme::kInkMuted);
   logic.Ledger->alignment = TextAnchor::UpperLeft;
+  // The player's own data and the ledger's reason codes are shown as they are.
+  for (Text* asIs : {parts.player, parts.phone, logic.Ledger}) asIs->translate = false;
   logic.Status = &LeftLabel(e, row, "Status", "", 26, {0, -368}, {900, 40}, theme::kDanger);
   logic.Status->wrap = true;
   logic.Accept = &ButtonWith(e, row, "Accept", acceptCaption, {-240, -405}, [decide] { decide(true); }, {440, 110});
@@ -95,6 +97,7 @@ RequestCoin& DepositRow(Engine& e, GameObject& container) {
   r.m_PhoneNumber = parts.phone;
   r.m_Amount = parts.amount;
   r.Transaction = &LeftLabel(e, row, "Transaction", "", theme::kTypeCaption, {-130, -145}, {660, 44}, theme::kInkMuted);
+  r.Transaction->translate = false;
   r.m_haveBkash = &ServiceFlag(e, row, "m_haveBkash", "bKash", {200, -190});
   r.m_HaveNagad = &ServiceFlag(e, row, "m_HaveNagad", "Nagad", {200, -260});
   return r;
