@@ -120,9 +120,11 @@ WithDrawContainer& WithdrawRow(Engine& e, GameObject& container) {
   return r;
 }
 
-// A titled card holding one list, its top edge `top` below the screen's.
+// A titled card holding one list, its top edge `top` below the screen's, with the
+// list's pager.
 GameObject& ListCard(Engine& e, GameObject& parent, const char* name, const char* title, float top, float height,
-                     const char* containerName, const char* emptyName, GameObject** empty) {
+                     const char* containerName, const char* emptyName, GameObject** empty,
+                     GetRequestInfo::Pager& pager, std::function<void(int)> turn) {
   GameObject& card = Card(e, parent, name, {0, top - height / 2}, {1020, height});
   LeftLabel(e, card, (std::string(name) + "Title").c_str(), title, theme::kTypeHeading, {0, -50}, {940, 70}).bold =
       true;
@@ -134,6 +136,18 @@ GameObject& ListCard(Engine& e, GameObject& parent, const char* name, const char
   column.childControlHeight = true;
   *empty = &Label(e, card, emptyName, "No open requests", theme::kTypeBody, {0, -200}, {940, 70}, theme::kInkMuted)
                 .gameObject();
+  std::string pagerName = std::string(name) + "Pager";
+  GameObject& bar = Group(e, card, pagerName.c_str());
+  pager.bar = &bar;
+  // Along the card's bottom edge, under the page's row.
+  float y = -(height - 85);
+  pager.label = &Label(e, bar, (pagerName + "Label").c_str(), "", theme::kTypeLabel, {0, y}, {360, 60},
+                       theme::kInkMuted);
+  ButtonWith(e, bar, (pagerName + "Previous").c_str(), "<", {-260, y}, [turn] { turn(-1); }, {160, 126},
+             ButtonKind::Quiet);
+  ButtonWith(e, bar, (pagerName + "Next").c_str(), ">", {260, y}, [turn] { turn(1); }, {160, 126},
+             ButtonKind::Quiet);
+  bar.SetActive(false);
   return list;
 }
 
@@ -159,10 +173,12 @@ void BuildAdminScene(Engine& engine) {
   ButtonWith(e, console, "Reload", "Done", {230, -235}, [&admin] { admin.Reload(); }, {220, 126}, ButtonKind::Quiet);
   ButtonWith(e, console, "QuitScene", "Quit", {420, -235}, [&admin] { admin.QuitScene(); }, {150, 126},
              ButtonKind::Danger);
-  info.DepositContrainer = &ListCard(e, console, "Deposits", "Deposit requests", -320, 770, "DepositContrainer",
-                                     "DepositEmpty", &info.DepositEmpty);
-  info.WithdrawContrainer = &ListCard(e, console, "Withdrawals", "Withdrawal requests", -1110, 770,
-                                      "WithdrawContrainer", "WithdrawEmpty", &info.WithdrawEmpty);
+  info.DepositContrainer =
+      &ListCard(e, console, "Deposits", "Deposit requests", -320, 770, "DepositContrainer", "DepositEmpty",
+                &info.DepositEmpty, info.depositPager, [&info](int by) { info.TurnDeposits(by); });
+  info.WithdrawContrainer =
+      &ListCard(e, console, "Withdrawals", "Withdrawal requests", -1110, 770, "WithdrawContrainer", "WithdrawEmpty",
+                &info.WithdrawEmpty, info.withdrawPager, [&info](int by) { info.TurnWithdrawals(by); });
   info.DepositWinndeo = [&e](GameObject& container) -> RequestCoin& { return DepositRow(e, container); };
   info.WitDrawReWinndeo = [&e](GameObject& container) -> WithDrawContainer& { return WithdrawRow(e, container); };
   GameObject& busy = Overlay(e, canvas, "RequestLoading").gameObject();

@@ -1,9 +1,14 @@
 #include "wallet/get_request_info.h"
 
+#include <algorithm>
+
 #include "accounts/game_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/text.h"
 #include "wallet/request_coin.h"
 #include "wallet/request_info.h"
 #include "wallet/request_row.h"
@@ -106,6 +111,48 @@ void GetRequestInfo::WithdrawalsChanged(const DataSnapshot& node) {
 void GetRequestInfo::ShowEmpty() {
   if (DepositEmpty) DepositEmpty->SetActive(deposits_.empty());
   if (WithdrawEmpty) WithdrawEmpty->SetActive(withdrawals_.empty());
+  ShowPage(deposits_, depositPager);
+  ShowPage(withdrawals_, withdrawPager);
+}
+
+void GetRequestInfo::ShowPage(std::map<std::string, Shown>& rows, Pager& pager) {
+  size_t per = std::max<size_t>(rowsPerPage, 1);
+  size_t pages = std::max<size_t>((rows.size() + per - 1) / per, 1);
+  pager.page = std::min(pager.page, pages - 1);
+  size_t index = 0;
+  for (auto& [key, shown] : rows) {
+    RequestRow* row = shown.row.get();
+    if (!row) continue;
+    bool on = index++ / per == pager.page;
+    // Hidden in place: a row off the page keeps its routines (its summary, a decision).
+    CanvasGroup& group = row->gameObject().GetComponent<CanvasGroup>()
+                             ? *row->gameObject().GetComponent<CanvasGroup>()
+                             : row->gameObject().AddComponent<CanvasGroup>();
+    group.alpha = on ? 1 : 0;
+    group.interactable = on;
+    group.blocksRaycasts = on;
+    LayoutElement& layout = row->gameObject().GetComponent<LayoutElement>()
+                                ? *row->gameObject().GetComponent<LayoutElement>()
+                                : row->gameObject().AddComponent<LayoutElement>();
+    layout.ignoreLayout = !on;
+  }
+  if (pager.bar) pager.bar->SetActive(pages > 1);
+  if (pager.label) pager.label->text = "Page " + std::to_string(pager.page + 1) + " of " + std::to_string(pages);
+}
+
+void GetRequestInfo::TurnDeposits(int by) {
+  depositPager.page = by < 0 && depositPager.page == 0 ? 0 : depositPager.page + by;
+  ShowPage(deposits_, depositPager);
+}
+
+void GetRequestInfo::TurnWithdrawals(int by) {
+  withdrawPager.page = by < 0 && withdrawPager.page == 0 ? 0 : withdrawPager.page + by;
+  ShowPage(withdrawals_, withdrawPager);
+}
+
+bool GetRequestInfo::OnPage(const RequestRow& row) {
+  const CanvasGroup* group = row.gameObject().GetComponent<CanvasGroup>();
+  return !group || group->interactable;
 }
 
 RequestCoin* GetRequestInfo::deposit(const std::string& id) const {

@@ -17,6 +17,7 @@
 namespace khela {
 
 class GameObject;
+class Text;
 class RequestCoin;
 class RequestRow;
 class WithDrawContainer;
@@ -33,6 +34,21 @@ class GetRequestInfo : public Component {
   GameObject* DepositEmpty = nullptr;
   GameObject* WithdrawEmpty = nullptr;
   DatabaseReference DBreference;
+
+  // Each list shows `rowsPerPage` rows at a time, in player-id order; its pager (shown
+  // while there is more than one page) turns the pages and says "Page 2 of 3".
+  struct Pager {
+    GameObject* bar = nullptr;
+    Text* label = nullptr;
+    size_t page = 0;
+  };
+  size_t rowsPerPage = 1;
+  Pager depositPager;
+  Pager withdrawPager;
+  void TurnDeposits(int by);
+  void TurnWithdrawals(int by);
+  // Whether a row is on its list's page (rows off the page are hidden, not removed).
+  static bool OnPage(const RequestRow& row);
 
   void InitializeDatabase();
   // The rows on screen, by player id.
@@ -54,6 +70,7 @@ class GetRequestInfo : public Component {
   // A request of `players` was decided: their other rows show the new balance and ledger.
   void Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows);
   void ShowEmpty();
+  void ShowPage(std::map<std::string, Shown>& rows, Pager& pager);
 
   std::map<std::string, Shown> deposits_;
   std::map<std::string, Shown> withdrawals_;

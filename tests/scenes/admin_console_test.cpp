@@ -1,5 +1,7 @@
 // The admin console scene: the login against the server's stored code, and the two
 // lists following the requests live while rows are decided.
+#include <algorithm>
+
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "wallet/admin_manager.h"
@@ -141,6 +143,44 @@ TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
   ASSERT_TRUE(both([&](AppDevice& d) { return d.console().withdrawRows() == 0; }));
   EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), "3300");
   EXPECT_TRUE(first.Active("WithdrawEmpty"));
+}
+
+TEST_F(AdminConsoleTest, ALongListShowsAPageOfRowsAtATime) {
+  std::vector<Player> players;
+  for (const char* email : {"a@b.com", "b@b.com", "c@b.com"}) {
+    players.push_back(MakePlayer(email, "100"));
+    FileDeposit(players.back(), "500");
+  }
+  AppDevice d(server, DeviceDir("admin"));
+  SignInConsole(d, "admin@b.com");
+  GetRequestInfo& info = d.console();
+  ASSERT_TRUE(d.RunUntil([&] { return info.depositRows() == 3; }));
+  auto shown = [&] {
+    std::vector<std::string> ids;
+    for (const Player& p : players)
+      if (GetRequestInfo::OnPage(*info.deposit(p.id))) ids.push_back(p.id);
+    return ids;
+  };
+  std::vector<std::string> order;
+  for (const Player& p : players) order.push_back(p.id);
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(shown(), std::vector<std::string>{order[0]});
+  EXPECT_TRUE(d.Active("DepositsPager"));
+  EXPECT_EQ(d.Label("DepositsPagerLabel"), "Page 1 of 3");
+  d.Ok(d.drive.Click("DepositsPagerNext"));
+  EXPECT_EQ(shown(), std::vector<std::string>{order[1]});
+  EXPECT_EQ(d.Label("DepositsPagerLabel"), "Page 2 of 3");
+  // The row on the page is the one a press reaches; deciding it leaves two pages.
+  d.Ok(d.drive.Click("DepositsPagerNext"));
+  ASSERT_EQ(shown(), std::vector<std::string>{order[2]});
+  info.deposit(order[2])->Confrom(true);
+  ASSERT_TRUE(d.RunUntil([&] { return info.depositRows() == 2; }));
+  EXPECT_EQ(Stored("users/" + order[2] + "/CoinData"), "600");
+  EXPECT_EQ(d.Label("DepositsPagerLabel"), "Page 2 of 2");
+  d.Ok(d.drive.Click("DepositsPagerPrevious"));
+  d.Ok(d.drive.Click("DepositsPagerPrevious"));
+  EXPECT_EQ(d.Label("DepositsPagerLabel"), "Page 1 of 2");
+  EXPECT_FALSE(d.Active("WithdrawalsPager"));
 }
 
 TEST_F(AdminConsoleTest, AMalformedRequestIsARowThatCannotBeAccepted) {
