@@ -28,7 +28,8 @@ struct BoardChoice {
 };
 
 constexpr std::array<int, 3> kStakes = {100, 250, 500};
-constexpr std::array<int, 2> kPlayerCounts = {2, 4};
+// The board on a device plays Blue (actor 1) against Green (actor 2): rooms of two.
+constexpr std::array<int, 1> kPlayerCounts = {2};
 
 PopUpManager& MakePopUp(Engine& e, GameObject& parent) {
   Layer& layer = Dialog(e, parent, "PopUpMassage", {860, 480});
@@ -117,7 +118,7 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
   for (size_t i = 0; i < kPlayerCounts.size(); ++i) {
     const int players = kPlayerCounts[i];
     (*countButtons)[i] = &ButtonWith(e, board, ("Players" + std::to_string(players)).c_str(), std::to_string(players),
-                                     {-150.0f + 300.0f * static_cast<float>(i), -510},
+                                     {300.0f * (static_cast<float>(i) - (kPlayerCounts.size() - 1) / 2.0f), -510},
                                      [choice, refresh, players] { choice->players = players; refresh(); }, {260, 132});
   }
   refresh();

@@ -151,12 +151,12 @@ TEST_F(MatchEntryTest, TheOnlineBoardEntryKeepsStakeAndPlayersForTheBoard) {
   d.Click("OnlineBoard");
   EXPECT_TRUE(d.Shown("OnlineBoardWindow"));
   d.Click("Stake500");
-  d.Click("Players4");
+  d.Click("Players2");
   d.Click("OnlineBoardPlay");
   Frames(2);
   SaveStore& save = d.engine->Get<SaveStore>();
   EXPECT_EQ(save.GetInt("SetCoin"), 500);
-  EXPECT_EQ(save.GetInt("MaxPlayer"), 4);
+  EXPECT_EQ(save.GetInt("MaxPlayer"), 2);
   EXPECT_EQ(d.scene(), 2);
   EXPECT_EQ(GameMaster::instance->Kind(), MatchKind::OnlineBoard);
 }

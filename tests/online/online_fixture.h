@@ -55,9 +55,10 @@ struct Device {
     rooms = std::make_unique<RoomClient>(*engine, *connection, [this] { return connection->CheckDependencies(); });
     RegisterScenes(*engine);
   }
+  // The room client first (it leaves the engine's registry), as the app's main() ends.
   ~Device() {
-    engine.reset();
     rooms.reset();
+    engine.reset();
     connection.reset();
   }
   GameObject* Find(const char* name) const { return engine->Find(name); }
