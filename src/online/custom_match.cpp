@@ -124,7 +124,7 @@ std::string CustomMatch::Code() {
 }
 
 void CustomMatch::PopUp(const std::string& message) {
-  Log::Info("PopUp: " + message);
+  Log::Debug("PopUp: " + message);
   if (popUpData.Temp || !popUpData.PopUpMassage || !popUpData.Parant) return;
   PopUpManager& copy = popUpData.PopUpMassage(engine(), *popUpData.Parant);
   popUpData.Temp = &copy.gameObject();

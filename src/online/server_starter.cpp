@@ -36,13 +36,13 @@ void ServerStarter::OnCreate() {
   }
   if (!r) return;
   connected_ = r->connectedToMaster.Add([this] {
-    Log::Info("Connected To Server");
+    Log::Debug("Connected To Server");
     Distion();
   });
   randomFailed_ = r->joinRandomFailed.Add([this](int, const std::string&) { Create(); });
   createFailed_ = r->createRoomFailed.Add([this](int, const std::string& message) {
     if (WatingText) WatingText->text = "Creating Room failed" + message;
-    Log::Info(message);
+    Log::Debug(message);
   });
   joined_ = r->joinedRoom.Add([this] {
     Log::Info("Joinned A room");
@@ -53,7 +53,7 @@ void ServerStarter::OnCreate() {
     }
   });
   list_ = r->roomListUpdated.Add([](const std::vector<RoomListing>& list) {
-    for (const RoomListing& l : list) Log::Info(l.name);
+    for (const RoomListing& l : list) Log::Debug(l.name);
   });
   listening_ = true;
 }

@@ -144,7 +144,7 @@ float SpinWheel::TargetAngle(int randomTime, int itemNumber) const {
 void SpinWheel::SpinServer(int randomTime, int itemNumber, int spinner, int moved, int spinNumber) {
   if (itemNumber < 0 || (!prize.empty() && itemNumber >= static_cast<int>(prize.size()))) return;
   const int32_t p = prize.empty() ? moved : prize[static_cast<size_t>(itemNumber)];
-  Log::Info("Item Number " + std::to_string(itemNumber) + " prize is " + std::to_string(p));
+  Log::Debug("Item Number " + std::to_string(itemNumber) + " prize is " + std::to_string(p));
   TurnCount = spinNumber;
   if (Status) Status->text.clear();
   if (Countdown) Countdown->text.clear();  // the next turn's countdown follows
@@ -169,7 +169,7 @@ Routine SpinWheel::Turn(float time, float maxAngle) {
   const float delta = maxAngle - start;
   const int c = data.animationCurves.empty() ? 0
                                              : engine().random().Range(0, static_cast<int>(data.animationCurves.size()));
-  Log::Info("Animation Curve No. : " + std::to_string(c));
+  Log::Debug("Animation Curve No. : " + std::to_string(c));
   double t = 0;
   while (t < time) {
     const float f = static_cast<float>(t / time);

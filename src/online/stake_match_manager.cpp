@@ -25,7 +25,7 @@ void StakeMatchManager::OnStart() {
   RoomClient* r = rooms();
   if (!r) return;
   connected_ = r->connectedToMaster.Add([this] {
-    Log::Info("Connected To Master");
+    Log::Debug("Connected To Master");
     OnMatchConnected.Raise();
     JoinRoom();
   });
@@ -43,7 +43,7 @@ void StakeMatchManager::OnStart() {
     if (rooms()->PlayerCount() == 2) StartMatch();
   });
   left_ = r->leftRoom.Add([this] {
-    Log::Info("Left Room");
+    Log::Debug("Left Room");
     engine().LoadScene(1);
   });
   listening_ = true;
@@ -55,7 +55,7 @@ void StakeMatchManager::OnStart() {
   } else if (r->state() == ClientState::Disconnected) {
     r->ConnectUsingSettings();
   }
-  Log::Info("Starting Server");
+  Log::Debug("Starting Server");
 }
 
 void StakeMatchManager::OnDestroy() {

@@ -18,7 +18,7 @@ void WinManager::OnCreate() { MaxPlayer = engine().Get<SaveStore>().GetInt("MaxP
 void WinManager::Win(bool win) {
   if (called) return;  // one result a match
   called = true;
-  Log::Info("Win Manager");
+  Log::Debug("Win Manager");
   if (WinCanvas) WinCanvas->SetActive(true);
   const int s = engine().Get<SaveStore>().GetInt("SetCoin");
   if (win) {

@@ -83,7 +83,7 @@ void GetRequestInfo::DepositsChanged(const DataSnapshot& node) {
     for (const DataSnapshot& child : list.Children()) {
       if (deposits_.count(child.Key())) continue;
       DepositInfo info = ReadDepositInfo(child.Key(), child.Value());
-      Log::Info("Deposit request of " + std::to_string(info.m_Amount) + " coins");
+      Log::Debug("Deposit request of " + std::to_string(info.m_Amount) + " coins");
       RequestCoin& row = DepositWinndeo(*DepositContrainer);
       row.getRequest = this;
       row.SetInfo(std::move(info));
@@ -99,7 +99,7 @@ void GetRequestInfo::WithdrawalsChanged(const DataSnapshot& node) {
     for (const DataSnapshot& child : list.Children()) {
       if (withdrawals_.count(child.Key())) continue;
       WindrawInfo info = ReadWindrawInfo(child.Key(), child.Value());
-      Log::Info("Withdraw request of " + std::to_string(info.m_Amount) + " coins");
+      Log::Debug("Withdraw request of " + std::to_string(info.m_Amount) + " coins");
       WithDrawContainer& row = WitDrawReWinndeo(*WithdrawContrainer);
       row.getRequest = this;
       row.SetInfo(std::move(info));

@@ -75,7 +75,7 @@ Routine Nagad::SendRequest() {
       outcome = "Request sent. Your coins come once the payment is checked.";
     } else if (filed.error().code == 409) {
       outcome = kOpen;
-      Log::Info(kOpen);
+      Log::Debug(kOpen);
     } else {
       outcome = filed.error().message;
       Log::Warning("Deposit request refused: " + outcome);
