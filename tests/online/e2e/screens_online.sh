@@ -19,11 +19,13 @@ make_script() {  # n name screens-file who
   sed -e "s#@OUT@#$OUT#g" -e "s#@WHO@#${4:-}#g" "$HERE/$3" >>"$work/$2.jsonl"
 }
 start_window() {  # name
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "$base" --data-dir "$work/$1" --script "$work/$1.jsonl" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --log-level debug --server "$base" --data-dir "$work/$1" --script "$work/$1.jsonl" \
     >"$work/$1.log" 2>&1 &
   game_pid=$!
   e2e_track "$game_pid"
 }
+# The second window starts once the first has logged FIRST-LINE (its script's trace
+# lines are at the debug level).
 run_pair() {  # first second first-line
   start_window "$1"
   local a=$game_pid
