@@ -19,6 +19,7 @@
 #include "server/http/http_server.h"
 #include "server/program/data_lock.h"
 #include "server/program/options.h"
+#include "server/requests/pay_to.h"
 #include "server/requests/request_ops.h"
 #if KHELA_HAVE_ROOMS
 #include "server/games/games.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
     requests::InstallRequestOps(*core);
+    requests::InstallPayToOp(*core, {cli.pay_to_bkash, cli.pay_to_nagad});
 #if KHELA_HAVE_ROOMS
     rooms::LobbyLimits room_limits;
     room_limits.callsPerSecond = cli.room_calls_per_second;

@@ -15,6 +15,18 @@ constexpr const char* kAdminUsage =
     "  khela-server admin ledger ID --data-dir DIR\n"
     "  khela-server admin publish-update --data-dir DIR --version V --package FILE --signature FILE\n"
     "Update keys and signatures are made where the publisher keeps the secret key: see khela-publish --help.\n";
+// A receiving account as the deposit window shows it: 1 to 24 characters of digits,
+// '+' and spaces, at least one digit.
+constexpr std::size_t kPayToMaxLength = 24;
+std::string CheckPayTo(const std::string& text) {
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c != '+' && c != ' ') return "only digits, '+' and spaces";
+  }
+  if (!digit || text.size() > kPayToMaxLength) return "1 to 24 characters with at least one digit";
+  return "";
+}
 }  // namespace
 
 ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerOptions& o) {
@@ -82,6 +94,12 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
+  app.add_option("--pay-to-bkash", o.pay_to_bkash,
+                 "The bKash number players send deposits to, shown in the deposit window (digits, '+' and spaces, "
+                 "at most 24); unset: the window says so")
+      ->check(CLI::Validator(CheckPayTo, "NUMBER"));
+  app.add_option("--pay-to-nagad", o.pay_to_nagad, "The Nagad number players send deposits to (as --pay-to-bkash)")
+      ->check(CLI::Validator(CheckPayTo, "NUMBER"));
 
   ServerParseOutcome out;
   try {

@@ -22,6 +22,8 @@ struct ServerOptions {
   std::string duel_prizes = "10,50,20,100,5,200,30,70";  // the duel wheel's segments
   double idle_seconds = 30;            // a game turn not played within this is played by the server
   std::string log_level = "info";      // lowest level written to stderr
+  std::string pay_to_bkash;            // where players send deposits by bKash; empty: not set
+  std::string pay_to_nagad;            // the same for Nagad
 };
 
 struct ServerParseOutcome {

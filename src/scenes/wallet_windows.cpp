@@ -66,6 +66,10 @@ void BuildDepositForm(Engine& e, AllCanvas& shell, GameObject& window) {
   Nagad& form = window.AddComponent<Nagad>();
   form.m_haveBkash = &ServiceToggle(e, window, "DepositBkash", "bKash", {-215, -230}, kBkash);
   form.m_HaveNagad = &ServiceToggle(e, window, "DepositNagad", "Nagad", {215, -230}, kNagad);
+  // Under each toggle, the number to send that service's payment to (filled from the server).
+  form.bkashPayTo = &Label(e, window, "DepositBkashPayTo", "", theme::kTypeCaption, {-215, -330}, {420, 44});
+  form.nagadPayTo = &Label(e, window, "DepositNagadPayTo", "", theme::kTypeCaption, {215, -330}, {420, 44});
+  form.bkashPayTo->bold = form.nagadPayTo->bold = true;
   form.m_Amount = &FieldAt(e, window, "DepositAmount", "Coins", "How many coins", -400, ContentType::IntegerNumber);
   form.m_Amount->characterLimit = 9;
   KeepDigitsOnly(form.m_Amount);

@@ -1,5 +1,7 @@
 #include "wallet/nagad.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "accounts/game_services.h"
@@ -30,7 +32,30 @@ void Nagad::OnDisable() {
   if (Loading) Loading->SetActive(false);
 }
 
+void Nagad::OnEnable() { StartRoutine(ShowPayTo()); }
+
 void Nagad::InitializeDatabase(DatabaseReference root) { DBreference = root; }
+
+// Read on every opening, so a window opened after the operator restarted with new
+// numbers shows them.
+Routine Nagad::ShowPayTo() {
+  ServiceChannel* channel = engine().Get<GameServices>().channel;
+  if (!channel) co_return;
+  Task<nlohmann::json> read = channel->Call("deposit.payTo", nlohmann::json::object());
+  co_await Done(read);
+  if (!read.IsCompletedSuccessfully()) {
+    Log::Warning("The numbers to pay to could not be read: " + read.error().message);
+    co_return;
+  }
+  const nlohmann::json accounts = read.Result();
+  for (auto [label, key] : {std::pair{bkashPayTo, "bkash"}, std::pair{nagadPayTo, "nagad"}}) {
+    if (!label) continue;
+    auto it = accounts.find(key);
+    bool set = it != accounts.end() && it->is_string() && !it->get<std::string>().empty();
+    label->text = set ? "Send to " + it->get<std::string>() : kPayToUnset;
+    label->color = set ? theme::kInk : theme::kInkMuted;
+  }
+}
 
 void Nagad::RequestCoin() {
   const char* missing = nullptr;

@@ -4,7 +4,8 @@
 // transaction id and the amount. RequestCoin checks that the three fields are filled
 // (else one message on the shared pop-up, in red) and files the request through the
 // server's "deposit.request" operation, which keeps one open request per player. No
-// coins move here; an administrator decides the request in the console.
+// coins move here; an administrator decides the request in the console. Beside each
+// toggle it shows the operator's number to pay to, read from "deposit.payTo".
 #include <string>
 
 #include "platform/engine/component.h"
@@ -31,6 +32,7 @@ struct CoinRequest {
 class Nagad : public Component {
  public:
   static constexpr const char* kOpen = "Can't send another request before finish one";
+  static constexpr const char* kPayToUnset = "Not set by the operator";
 
   Toggle* m_haveBkash = nullptr;
   Toggle* m_HaveNagad = nullptr;
@@ -38,6 +40,8 @@ class Nagad : public Component {
   InputField* m_Amount = nullptr;  // digits only (KeepDigitsOnly, scene data)
   InputField* TID = nullptr;
   Text* SuccText = nullptr;
+  Text* bkashPayTo = nullptr;  // "Send to <number>", or kPayToUnset
+  Text* nagadPayTo = nullptr;
   GameObject* Loading = nullptr;
   Event<> Complete;  // after every submission, whatever its outcome
   CoinRequest user;
@@ -50,11 +54,14 @@ class Nagad : public Component {
 
  protected:
   void OnCreate() override;
+  // Each opening reads the numbers to pay to afresh.
+  void OnEnable() override;
   // A window closed mid-send stops the routine: the next opening starts afresh.
   void OnDisable() override;
 
  private:
   Routine SendRequest();
+  Routine ShowPayTo();
   bool sending_ = false;
 };
 

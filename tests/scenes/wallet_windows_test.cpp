@@ -3,6 +3,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
+#include "server/requests/pay_to.h"
 #include "wallet/nagad.h"
 #include "wallet/with_draw.h"
 #include "wallet_fixture.h"
@@ -102,6 +103,24 @@ TEST_F(WalletWindowsTest, ARequestGoesWithBothTogglesOffAndBlocksTheNext) {
   EXPECT_EQ(d.Label("SuccText"), Nagad::kOpen);
   EXPECT_FALSE(d.Active("DepositLoading"));
   EXPECT_EQ(Stored(DepositPath(p) + "/Amount"), "500");
+}
+
+TEST_F(WalletWindowsTest, EachToggleShowsTheNumberToPayToOrThatItIsNotSet) {
+  requests::InstallPayToOp(server.core(), {"", "+880 1811 000000"});
+  Player p = MakePlayer("p@b.com", "50");
+  AppDevice d(server, DeviceDir("p"));
+  d.Open(p.email, p.id, kMainMenuSceneIndex);
+  d.Ok(d.drive.Click("Deposit"));
+  d.Ok(d.drive.WaitText("DepositNagadPayTo", TextMatch::Equals, "Send to +880 1811 000000", 3));
+  EXPECT_EQ(d.Label("DepositBkashPayTo"), Nagad::kPayToUnset);
+  // A service with no number set still files its request.
+  d.Ok(d.drive.SetToggle("DepositBkash", true));
+  Fill(d, "DepositAmount", "500");
+  Fill(d, "DepositPhone", "017");
+  Fill(d, "DepositTID", "TX1");
+  d.Ok(d.drive.Click("SendDeposit"));
+  ASSERT_TRUE(d.RunUntil([&] { return Stored(DepositPath(p)).is_object(); }));
+  EXPECT_EQ(Stored(DepositPath(p) + "/ByBkash"), "True");
 }
 
 TEST_F(WalletWindowsTest, AnyStoredValueBlocksADeposit) {

@@ -60,5 +60,31 @@ TEST(ServerOptions, RefusesWhatItDoesNotKnow) {
   }
 }
 
+TEST(ServerOptions, ReceivingAccountsTakeOnlyAPhoneNumber) {
+  struct Case {
+    const char* value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"01711000000", true}, {"+880 1711 000000", true}, {"+880 1711 0000 0000 0000", true},
+      {"+880 1711 0000 0000 00000", false},
+      {"", false},           {"+ ", false},              {"01711-000000", false},
+      {"0171a", false},      {"0171\n", false},
+  };
+  for (const char* flag : {"--pay-to-bkash", "--pay-to-nagad"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(flag) + " '" + c.value + "'");
+      ServerOptions o;
+      auto r = Parse({flag, c.value}, o);
+      EXPECT_EQ(r.run, c.taken) << r.message;
+      if (c.taken) EXPECT_EQ(std::string(flag) == "--pay-to-bkash" ? o.pay_to_bkash : o.pay_to_nagad, c.value);
+      else EXPECT_NE(r.exit_code, 0);
+    }
+  ServerOptions plain;
+  ASSERT_TRUE(Parse({}, plain).run);
+  EXPECT_TRUE(plain.pay_to_bkash.empty());
+  EXPECT_TRUE(plain.pay_to_nagad.empty());
+}
+
 }  // namespace
 }  // namespace khela

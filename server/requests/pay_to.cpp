@@ -1,0 +1,22 @@
+#include "server/requests/pay_to.h"
+
+#include "server/core/op.h"
+#include "server/core/server_core.h"
+
+namespace khela::requests {
+
+namespace {
+nlohmann::json OrNull(const std::string& account) {
+  return account.empty() ? nlohmann::json() : nlohmann::json(account);
+}
+}  // namespace
+
+void InstallPayToOp(ServerCore& core, PayTo accounts) {
+  nlohmann::json answer = {{"bkash", OrNull(accounts.bkash)}, {"nagad", OrNull(accounts.nagad)}};
+  core.RegisterConcurrentOp(kPayToOp, [answer](OpContext& ctx) -> nlohmann::json {
+    ctx.RequireSignedIn();
+    return answer;
+  });
+}
+
+}  // namespace khela::requests
