@@ -41,13 +41,33 @@ namespace khela {
 
 using namespace ui_kit;
 
+namespace {
+
+// The menu's column, top to bottom (canvas units from the top edge): the profile card,
+// the Play row (title and language switch), the play tiles (up to two rows), the
+// referral card, the admin console's gear, then the shell's bottom bar (220 high),
+// each a theme spacing below the one above.
+constexpr float kCardTop = 191, kCardHeight = 350;
+constexpr float kPlayRowTop = kCardTop + kCardHeight + theme::kSpaceM;
+constexpr float kTilesTop = kPlayRowTop + theme::kMinTouch + theme::kSpaceS;
+constexpr float kTileHeight = 240, kTileRowGap = theme::kSpaceS;
+constexpr float kTilesHeight = 2 * kTileHeight + kTileRowGap;
+constexpr float kReferralTop = kTilesTop + kTilesHeight + theme::kSpaceS;
+constexpr float kReferralHeight = 320;
+constexpr float kGearTop = kReferralTop + kReferralHeight + theme::kSpaceS;
+static_assert(kGearTop + theme::kMinTouch + theme::kSpaceS <= 1920 - 220, "the gear clears the bottom bar");
+constexpr float kColumnWidth = 980;
+
+}  // namespace
+
 
 void BuildMainMenuScene(Engine& engine) {
   BuildBalanceDisplay(engine);
   GameObject& canvasObject = Screen(engine);
 
   // Profile card: picture, name, phone, and the player's own id with a copy button.
-  GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -390}, {980, 350});
+  GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -kCardTop - kCardHeight / 2},
+                         {kColumnWidth, kCardHeight});
   GameObject& ring = engine.CreateObject("PictureRing", card);
   RectTransform::Of(ring).Place({0, 0.5f}, {160, 0}, {264, 264});
   ring.AddComponent<ImageWidget>(theme::kGold).shape = ImageWidget::Shape::Circle;
@@ -80,6 +100,7 @@ void BuildMainMenuScene(Engine& engine) {
   idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 9, {0, -82}, {450, 44});
   idCard.idText->alignment = TextAnchor::MiddleLeft;
   idCard.idText->wrap = false;
+  idCard.idText->shrinkToFit = true;  // a wide id stays clear of the copy button
   idCard.idText->translate = false;
   idCard.idText->bold = true;
   IconButton(engine, card, "CopyId", Icon::Copy, {-88, -262}, [&idCard] { idCard.Copy(); }, {1, 1}, theme::kMinTouch,
@@ -111,18 +132,21 @@ void BuildMainMenuScene(Engine& engine) {
 
   // Play entries: tiles of a game menu, three a row: online play first, then the board
   // on this device.
-  Title(engine, canvasObject, "PlayTitle", "Play", {-400, -640}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
+  const float playRowY = -kPlayRowTop - theme::kMinTouch / 2;
+  Title(engine, canvasObject, "PlayTitle", "Play", {-400, playRowY}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
-  BuildLanguageSwitch(engine, canvasObject, {255, -638});
-  // The way into the admin console: a faint gear in the corner above the bar.
-  Button& adminEntry = IconButton(engine, canvasObject, "AdminConsole", Icon::Gear, {470, -1650},
+  BuildLanguageSwitch(engine, canvasObject, {255, playRowY});
+  // The way into the admin console: a faint gear under the referral card's right edge,
+  // above the bar.
+  Button& adminEntry = IconButton(engine, canvasObject, "AdminConsole", Icon::Gear,
+                                  {(kColumnWidth - theme::kMinTouch) / 2, -kGearTop - theme::kMinTouch / 2},
                                   [&engine] { engine.LoadScene(kAdminSceneIndex); });
   adminEntry.gameObject().AddComponent<CanvasGroup>().alpha = 0.45f;
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
-  RectTransform::Of(play).Place({0.5f, 1}, {0, -1000}, {980, 590});
+  RectTransform::Of(play).Place({0.5f, 1}, {0, -kTilesTop - kTilesHeight / 2}, {kColumnWidth, kTilesHeight});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();
-  grid.cellSize = {310, 240};
-  grid.spacing = {25, 24};
+  grid.cellSize = {310, kTileHeight};
+  grid.spacing = {25, kTileRowGap};
   grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid.constraintCount = 3;
   grid.childAlignment = ChildAlignment::UpperCenter;
@@ -134,7 +158,8 @@ void BuildMainMenuScene(Engine& engine) {
            [&entries] { entries.PlayOnDevice(); });
 
   // Referral.
-  GameObject& referralBox = Card(engine, canvasObject, "ReferralBox", {0, -1420}, {980, 320});
+  GameObject& referralBox = Card(engine, canvasObject, "ReferralBox", {0, -kReferralTop - kReferralHeight / 2},
+                                {kColumnWidth, kReferralHeight});
   IconAt(engine, referralBox, "ReferralCoin", Icon::Coin, {-420, -62}, 70, theme::kGold);
   Label(engine, referralBox, "ReferralTitle", "Have a friend's code?", theme::kTypeHeading - 4, {30, -62}, {800, 70})
       .alignment = TextAnchor::MiddleLeft;

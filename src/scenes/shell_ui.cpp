@@ -5,6 +5,7 @@
 #include "accounts/log_out.h"
 #include "match/game_play_ui_manager.h"
 #include "match/question_dialog.h"
+#include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/button.h"
@@ -21,20 +22,56 @@ namespace khela {
 
 using namespace ui_kit;
 
+namespace {
+
+// The top bar: the way back (match scene only) at the left, the name and id block, and
+// the balance pill at the right (balance_display.cpp: 390 wide, 20 in from the edge).
+constexpr float kBackLeft = 20, kBackWidth = 220, kBackHeight = 100;
+constexpr float kWhoLeft = 30;
+constexpr float kWhoRight = 1080 - 410 - theme::kSpaceM;
+constexpr float kWhoTop = 15, kWhoHeight = 91;
+
+// Keeps the name and id block clear of the way back: at the left edge while it is
+// hidden, just right of it (and level with it) while it shows.
+class WhoBesideBack : public Component {
+ public:
+  GameObject* back = nullptr;
+
+  void Place() {
+    bool beside = back && back->activeSelf();
+    float left = beside ? kBackLeft + kBackWidth + theme::kSpaceM : kWhoLeft;
+    float top = beside ? 75 - kWhoHeight / 2 : kWhoTop;
+    RectTransform::Of(gameObject())
+        .Place({0, 1}, {(left + kWhoRight) / 2, -top - kWhoHeight / 2}, {kWhoRight - left, kWhoHeight});
+  }
+
+ protected:
+  void OnLateUpdate() override { Place(); }
+};
+
+}  // namespace
+
 AllCanvas& BuildShell(Engine& engine) {
   GameObject& root = engine.CreateObject("CanvasAll");
   root.AddComponent<Canvas>().sortingOrder = 20;
   RectTransform::Of(root);
   AllCanvas& shell = root.AddComponent<AllCanvas>();
 
-  // Who is signed in, under the balance.
-  GameObject& who = Group(engine, root, "Who");
-  shell.Name = &Label(engine, who, "Name", "", 34, {-250, -40}, {520, 50}, Color::White());
-  shell.Name->alignment = TextAnchor::MiddleLeft;
-  shell.PlayerID = &Label(engine, who, "PlayerID", "", 26, {-250, -86}, {520, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
-  shell.PlayerID->alignment = TextAnchor::MiddleLeft;
-  shell.Name->translate = false;  // the player's own name and id, shown as they are
-  shell.PlayerID->translate = false;
+  // Who is signed in: the name over the id, top left, beside the way back while that
+  // shows (WhoBesideBack), both set smaller when too long for their line.
+  GameObject& who = engine.CreateObject("Who", root);
+  shell.Name = &Label(engine, who, "Name", "", 34, {0, -25}, {0, 50}, Color::White());
+  shell.PlayerID = &Label(engine, who, "PlayerID", "", 26, {0, -71}, {0, 40}, Color::RGB8(0xc8, 0xd8, 0xcc));
+  for (Text* line : {shell.Name, shell.PlayerID}) {
+    RectTransform& r = line->rectTransform();
+    r.anchorMin = {0, 1};  // the width of the block
+    r.anchorMax = {1, 1};
+    line->alignment = TextAnchor::MiddleLeft;
+    line->wrap = false;
+    line->shrinkToFit = true;
+    line->translate = false;  // the player's own name and id, shown as they are
+  }
+  WhoBesideBack& whoPlace = who.AddComponent<WhoBesideBack>();
 
   // The main menu's bottom bar: the wallet windows, the rewards, sign-out.
   GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
@@ -91,10 +128,13 @@ AllCanvas& BuildShell(Engine& engine) {
       board->questionDialog->ShowDialog(GamePlayUIManager::kEndGameQuestion, [&shell] { shell.Back(); }, nullptr);
     else
       shell.Back();
-  }, {220, 100});
-  RectTransform::Of(back.gameObject()).Place({0, 1}, {130, -75}, {220, 100});  // top left, above the turn banner
+  }, {kBackWidth, kBackHeight});
+  // Top left, above the turn banner.
+  RectTransform::Of(back.gameObject()).Place({0, 1}, {kBackLeft + kBackWidth / 2, -75}, {kBackWidth, kBackHeight});
   back.gameObject().SetActive(false);
   shell.SetReturn(&back.gameObject());
+  whoPlace.back = &back.gameObject();
+  whoPlace.Place();
 
   // No network: a full-screen layer over every screen, shown by the shell and dismissed
   // by its own button only (not by Escape).

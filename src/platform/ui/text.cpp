@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/lang/language.h"
+#include "platform/ui/text_metrics.h"
 
 namespace khela {
 
@@ -24,7 +25,12 @@ TextVAlign VerticalOf(TextAnchor a) {
 void Text::Paint(DrawList& out, const PaintContext& ctx) {
   if (text.empty()) return;
   const std::string& shown = translate ? engine().Get<Language>().Localize(text) : text;
-  out.Text(shown, ctx.screenRect, fontSize * ctx.scale, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),
+  float px = fontSize * ctx.scale;
+  if (shrinkToFit && !wrap) {
+    float width = engine().Get<TextMetrics>().Width(shown, px, bold);
+    if (width > ctx.screenRect.size.x && width > 0) px *= ctx.screenRect.size.x / width;
+  }
+  out.Text(shown, ctx.screenRect, px, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),
            VerticalOf(alignment), wrap);
   if (!out.commands.empty()) {
     out.commands.back().bold = bold;

@@ -29,6 +29,9 @@ class Text : public Graphic {
   bool bold = false;
   bool display = false;  // set in the display face (titles); the interface face otherwise
   bool translate = true;
+  // One line (wrap off) wider than the rectangle is set in a smaller size that fits it
+  // (widths from TextMetrics); a line that fits keeps fontSize.
+  bool shrinkToFit = false;
 
   void Paint(DrawList& out, const PaintContext& ctx) override;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_metrics.h"
 #include "ui_fixture.h"
 
 namespace khela::test {
@@ -79,6 +80,36 @@ TEST_F(Paint, TextScalesWithTheCanvasAndFadesWithItsGroup) {
   EXPECT_FLOAT_EQ(c.color.a, 0.5f);
   EXPECT_NEAR(c.rect.min.x, 70, 1e-3f);
   EXPECT_NEAR(c.rect.min.y, 455, 1e-3f);
+}
+
+// A one-line label set to shrink keeps its size while the text fits and is set smaller,
+// just filling the box, when it does not; a wrapping label is never shrunk.
+TEST_F(Paint, AShrinkingLabelSetsTooWideTextSmallerToFitItsBox) {
+  auto& label = Add<Text>("Id", {540, 960}, {400, 60});  // 200 pixels wide on this screen
+  label.fontSize = 40;                                   // 20 pixels
+  label.shrinkToFit = true;
+  label.wrap = false;
+  const TextMetrics& metrics = engine.Get<TextMetrics>();
+  struct Case { const char* text; bool wrap; bool shrinks; };
+  const Case cases[] = {
+      {"short id", false, false},
+      {"XiLCisdilwLlmmV8pzPVusrp1L0dWWmm", false, true},
+      {"XiLCisdilwLlmmV8pzPVusrp1L0dWWmm", true, false},
+  };
+  for (const Case& k : cases) {
+    label.text = k.text;
+    label.wrap = k.wrap;
+    DrawList dl = Render();
+    ASSERT_EQ(dl.commands.size(), 1u) << k.text;
+    const DrawCommand& c = dl.commands[0];
+    EXPECT_EQ(c.text, k.text) << "the whole text is painted";
+    if (!k.shrinks) {
+      EXPECT_FLOAT_EQ(c.fontSize, 20) << k.text;
+      continue;
+    }
+    EXPECT_LT(c.fontSize, 20) << k.text;
+    EXPECT_NEAR(metrics.Width(c.text, c.fontSize), c.rect.size.x, 0.5f) << k.text;
+  }
 }
 
 TEST_F(Paint, APasswordFieldNeverPaintsItsText) {
