@@ -114,7 +114,7 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.WithDraw = &Panel(engine, lap, "WithDraw", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
   for (GameObject* frame : {shell.Diposit, shell.WithDraw}) {
     std::string close = frame->name() + "Close";
-    IconButton(engine, *frame, close.c_str(), Icon::Close, {-80, -80}, [&shell] { shell.CloseIap(); }, {1, 1});
+    IconButton(engine, *frame, close.c_str(), Icon::Close, {-70, -70}, [&shell] { shell.CloseIap(); }, {1, 1});
     frame->SetActive(false);
   }
   lap.SetActive(false);
