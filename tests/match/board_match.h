@@ -20,12 +20,16 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/board_scene.h"
+#include "support/scratch_dir.h"
 
 namespace khela::test {
 
 constexpr double kStep = 1.0 / 60.0;
 
 struct BoardMatch {
+  // The match's own data folder: its settings (the sound switch, say) never reach
+  // another test running at the same time.
+  testing::ScratchDir data;
   Engine engine;
   MatchStarter* starter = nullptr;
   TokenManager* tokens = nullptr;
@@ -39,7 +43,7 @@ struct BoardMatch {
       : BoardMatch([mode](GameMaster& gm) { gm.SetBoardMode(mode); }, seed, startTurns) {}
   // The choices made on GameMaster by `choose` (a local set-up, say).
   BoardMatch(const std::function<void(GameMaster&)>& choose, uint64_t seed, bool startTurns = true)
-      : engine(Options(seed)) {
+      : engine(Options(seed, data.path().string())) {
     engine.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
     choose(GameMaster::Ensure(engine));
     engine.LoadSceneNow(kBoardSceneIndex);
@@ -55,9 +59,10 @@ struct BoardMatch {
     }
     engine.Tick(kStep);
   }
-  static EngineOptions Options(uint64_t seed) {
+  static EngineOptions Options(uint64_t seed, const std::string& dataDir) {
     EngineOptions o;
     o.seed = seed;
+    o.dataDir = dataDir;
     return o;
   }
 
