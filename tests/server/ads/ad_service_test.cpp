@@ -212,13 +212,18 @@ TEST_F(AdServiceTest, WheelSpinPaysThePrizeOfTheDrawnSectorOncePerDayPlusOnePerA
 }
 
 TEST_F(AdServiceTest, WheelSectorsAndTurnsAreAllDrawn) {
+  // One player takes each day's free spin for 300 days: enough draws that a
+  // sector never coming up means it cannot be drawn (a fair wheel misses one
+  // of its 8 sectors in 300 draws with odds below 1 in 10^16).
+  Client& p = EmailPlayer();
   std::set<int> sectors, turns;
-  for (int i = 0; i < 60; ++i) {
-    Client& p = EmailPlayer();
+  for (int i = 0; i < 300; ++i) {
+    std::int64_t before = Coins(p);
     json spin = p.Ok("wheel.spin");
     sectors.insert(spin.value("sector", -1));
     turns.insert(spin.value("turns", -1));
-    EXPECT_EQ(Coins(p), 50 + spin.value("prize", 0));
+    ASSERT_EQ(Coins(p), before + spin.value("prize", 0));
+    AdvanceMs(ads::kDayMs);
   }
   EXPECT_EQ(sectors.size(), ads::AdConfig{}.wheel_prizes.size());
   EXPECT_EQ(turns, (std::set<int>{1, 2, 3}));
