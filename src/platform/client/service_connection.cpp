@@ -1,6 +1,7 @@
 #include "platform/client/service_connection.h"
 
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,7 +80,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   std::map<HandlerId, std::pair<std::string, EventHandler>> eventHandlers;
   std::map<HandlerId, LinkHandler> linkHandlers;
 
-  // Value listeners.
+  // Value and child listeners.
   struct Listener {
     std::string path;
     ValueListener onChange;
@@ -87,6 +88,15 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     int64_t serverId = 0;
     bool subscribing = false;  // a db.listen for it is unanswered
     bool removed = false;      // removed while subscribing: dropped when the answer comes
+    // A child listener: what the app was told of each child, so a new link, which
+    // sends every child again as added, passes on only what changed meanwhile.
+    ChildListener onChild;
+    std::map<std::string, json> children;
+    // On a new link, until the server's first `catchUpLeft` events are in; children
+    // not among them went while the link was down.
+    bool catchingUp = false;
+    int64_t catchUpLeft = 0;
+    std::set<std::string> caughtUp;
   };
   ValueListenerId nextListener = 1;
   std::map<ValueListenerId, Listener> listeners;
@@ -193,6 +203,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
         }
         it->second.serverId = 0;
         it->second.subscribing = false;
+        it->second.catchingUp = bool(it->second.onChild);
         ++it;
       }
     } else {
@@ -271,7 +282,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (it == listeners.end()) return;
     it->second.subscribing = true;
     std::weak_ptr<Impl> weak = shared_from_this();
-    Request("db.listen", {{"path", it->second.path}}).OnComplete([weak, id](const Task<json>& t) {
+    json args = {{"path", it->second.path}};
+    if (it->second.onChild) args["events"] = "child";
+    Request("db.listen", args).OnComplete([weak, id](const Task<json>& t) {
       auto self = weak.lock();
       if (!self) return;
       auto it = self->listeners.find(id);
@@ -297,6 +310,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       }
       it->second.serverId = serverId;
       self->byServerId[serverId] = id;
+      if (it->second.catchingUp) {
+        auto n = r.find("children");
+        it->second.catchUpLeft = n != r.end() && n->is_number_integer() ? n->get<int64_t>() : 0;
+        it->second.caughtUp.clear();
+        if (it->second.catchUpLeft <= 0) self->FinishCatchUp(id);
+      }
     });
   }
 
@@ -318,6 +337,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       }
       case wire::Frame::Kind::Event:
         if (f.name == "db.value") DeliverValue(f.body);
+        else if (f.name == "db.child") DeliverChild(f.body);
         else DeliverEvent(f.name, f.body);
         return;
       default:
@@ -326,14 +346,75 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void DeliverValue(const json& ev) {
-    auto sid = ev.find("listener");
-    if (sid == ev.end() || !sid->is_number_integer()) return;
-    auto it = byServerId.find(sid->get<int64_t>());
-    if (it == byServerId.end()) return;
-    auto l = listeners.find(it->second);
-    if (l == listeners.end() || l->second.removed) return;
-    ValueListener cb = l->second.onChange;  // the callback may remove its own listener
+    Listener* l = ListenerOf(ev);
+    if (!l) return;
+    ValueListener cb = l->onChange;  // the callback may remove its own listener
     if (cb) cb(SnapshotFrom(ev));
+  }
+
+  // The live listener an event names, and its id (0 for none).
+  ValueListenerId ListenerIdOf(const json& ev) const {
+    auto sid = ev.find("listener");
+    if (sid == ev.end() || !sid->is_number_integer()) return 0;
+    auto it = byServerId.find(sid->get<int64_t>());
+    if (it == byServerId.end()) return 0;
+    auto l = listeners.find(it->second);
+    return l == listeners.end() || l->second.removed ? 0 : it->second;
+  }
+  Listener* ListenerOf(const json& ev) {
+    ValueListenerId id = ListenerIdOf(ev);
+    return id == 0 ? nullptr : &listeners.at(id);
+  }
+
+  // One db.child event: passed on unless the app already holds that child as it is.
+  void DeliverChild(const json& ev) {
+    const ValueListenerId id = ListenerIdOf(ev);
+    Listener* l = id == 0 ? nullptr : &listeners.at(id);
+    if (!l || !l->onChild) return;
+    const std::string key = StringMember(ev, "key");
+    const bool gone = StringMember(ev, "type") == "removed";
+    auto v = ev.find("value");
+    json value = v == ev.end() ? json() : *v;
+    std::optional<ChildEvent> tell;
+    auto known = l->children.find(key);
+    if (gone) {
+      if (known != l->children.end()) {
+        l->children.erase(known);
+        tell = ChildEvent::Removed;
+      }
+    } else if (known == l->children.end()) {
+      l->children.emplace(key, value);
+      tell = ChildEvent::Added;
+    } else if (known->second != value) {
+      known->second = value;
+      tell = ChildEvent::Changed;
+    }
+    bool caughtUp = false;
+    if (l->catchingUp && l->catchUpLeft > 0) {
+      l->caughtUp.insert(key);
+      caughtUp = --l->catchUpLeft == 0;
+    }
+    ChildListener cb = l->onChild;  // the callback may remove its own listener
+    if (tell) cb(*tell, DataSnapshot(key, gone ? json() : std::move(value)));
+    if (caughtUp) FinishCatchUp(id);
+  }
+
+  // The children a new link did not send again were removed while it was down.
+  void FinishCatchUp(ValueListenerId id) {
+    auto it = listeners.find(id);
+    if (it == listeners.end()) return;
+    it->second.catchingUp = false;
+    std::vector<std::string> gone;
+    for (const auto& [key, value] : it->second.children)
+      if (!it->second.caughtUp.count(key)) gone.push_back(key);
+    it->second.caughtUp.clear();
+    for (const std::string& key : gone) {
+      it = listeners.find(id);
+      if (it == listeners.end() || it->second.removed) return;
+      it->second.children.erase(key);
+      ChildListener cb = it->second.onChild;
+      cb(ChildEvent::Removed, DataSnapshot(key, json()));
+    }
   }
 
   void DeliverEvent(const std::string& name, const json& ev) {
@@ -484,8 +565,26 @@ Task<Unit> ServiceConnection::Remove(const std::string& path) {
 ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) {
   Impl& s = *impl_;
   const ValueListenerId id = s.nextListener++;
-  s.listeners.emplace(id, Impl::Listener{path, std::move(onChange), std::move(onError)});
+  Impl::Listener l;
+  l.path = path;
+  l.onChange = std::move(onChange);
+  l.onError = std::move(onError);
+  s.listeners.emplace(id, std::move(l));
   // While a new link is coming, the listener waits for it.
+  if (s.state == LinkState::Closed && s.WillReconnect()) return id;
+  s.Subscribe(id);
+  return id;
+}
+
+ValueListenerId ServiceConnection::ListenChildren(const std::string& path, ChildListener onChild,
+                                                  ListenerErrorHandler onError) {
+  Impl& s = *impl_;
+  const ValueListenerId id = s.nextListener++;
+  Impl::Listener l;
+  l.path = path;
+  l.onChild = std::move(onChild);
+  l.onError = std::move(onError);
+  s.listeners.emplace(id, std::move(l));
   if (s.state == LinkState::Closed && s.WillReconnect()) return id;
   s.Subscribe(id);
   return id;

@@ -83,6 +83,8 @@ class ServiceConnection final : public CloudDatabase, public Auth, public CloudF
   Task<Unit> Update(const std::string& path, nlohmann::json children) override;
   Task<Unit> Remove(const std::string& path) override;
   ValueListenerId Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) override;
+  ValueListenerId ListenChildren(const std::string& path, ChildListener onChild,
+                                 ListenerErrorHandler onError) override;
   void Unlisten(ValueListenerId id) override;
   Task<TransactionResult> Transact(const std::string& path, TransactionUpdate update) override;
 

@@ -83,6 +83,14 @@ ValueListenerId DatabaseReference::AddValueListener(ValueListener onChange, List
   return db_->Listen(path_, std::move(onChange), std::move(onError));
 }
 
+ValueListenerId DatabaseReference::AddChildListener(ChildListener onChild, ListenerErrorHandler onError) const {
+  if (!valid()) {
+    if (onError) onError(Unusable<Unit>().error());
+    return 0;
+  }
+  return db_->ListenChildren(path_, std::move(onChild), std::move(onError));
+}
+
 void DatabaseReference::RemoveValueListener(ValueListenerId id) const {
   if (db_) db_->Unlisten(id);
 }

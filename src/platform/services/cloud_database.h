@@ -28,6 +28,11 @@ using ValueListener = std::function<void(const DataSnapshot&)>;
 // Called once if the listener is refused or its link is lost; it is then removed.
 using ListenerErrorHandler = std::function<void(const Error&)>;
 
+// What happened to one child of a node a child listener follows.
+enum class ChildEvent { Added, Changed, Removed };
+// Called with the event and the child's snapshot (a removed child's does not exist).
+using ChildListener = std::function<void(ChildEvent, const DataSnapshot& child)>;
+
 struct TransactionResult {
   bool committed = false;   // false when the update function aborted
   DataSnapshot snapshot;    // the node after the transaction (as last seen when aborted)
@@ -63,6 +68,13 @@ class DatabaseReference {
   // every change at or below this node, from any client.
   ValueListenerId AddValueListener(ValueListener onChange, ListenerErrorHandler onError = {}) const;
   void RemoveValueListener(ValueListenerId id) const;
+  // Follows this node's children instead of its whole value: each existing child
+  // comes as Added first (in key order, on a later frame), then each change brings
+  // one call per child it added, changed (at any depth below it) or removed. A
+  // growing list so costs one small event per new child, not the whole list. After
+  // a lost link the listener catches up on the next one with only the differences.
+  // Removed with RemoveValueListener.
+  ValueListenerId AddChildListener(ChildListener onChild, ListenerErrorHandler onError = {}) const;
   Task<TransactionResult> RunTransaction(TransactionUpdate update) const;
 
  private:
@@ -92,6 +104,8 @@ class CloudDatabase {
   virtual Task<Unit> Update(const std::string& path, nlohmann::json children) = 0;
   virtual Task<Unit> Remove(const std::string& path) = 0;
   virtual ValueListenerId Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) = 0;
+  virtual ValueListenerId ListenChildren(const std::string& path, ChildListener onChild,
+                                         ListenerErrorHandler onError) = 0;
   virtual void Unlisten(ValueListenerId id) = 0;
   virtual Task<TransactionResult> Transact(const std::string& path, TransactionUpdate update) = 0;
 

@@ -202,6 +202,82 @@ TEST_F(DatabaseTest, RefusedListenerReportsItsError) {
   EXPECT_EQ(errors[0].code, wire::Code::Forbidden);
 }
 
+// What a child listener told the app, one line per call: "added a=1".
+struct ChildLog {
+  std::vector<std::string> lines;
+  ChildListener Listener() {
+    return [this](ChildEvent e, const DataSnapshot& s) {
+      const char* what = e == ChildEvent::Added ? "added " : e == ChildEvent::Changed ? "changed " : "removed ";
+      lines.push_back(what + s.Key() + (s.Exists() ? "=" + s.Value().dump() : ""));
+    };
+  }
+  std::vector<std::string> Take() { return std::exchange(lines, {}); }
+};
+
+TEST_F(DatabaseTest, ChildListenerHearsEachChildAddedChangedAndRemovedOnce) {
+  ASSERT_TRUE(Ok(me.Child("List").SetValue(json{{"b", 2}, {"a", 1}})));
+  ChildLog log;
+  DatabaseReference list = me.Child("List");
+  ValueListenerId lid = list.AddChildListener(log.Listener());
+  EXPECT_TRUE(log.lines.empty()) << "listeners are called on a later frame, never inside the call";
+  Frames(2);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"added a=1", "added b=2"}));
+
+  ASSERT_TRUE(Ok(list.Child("c").SetValue(3)));                       // a new child
+  ASSERT_TRUE(Ok(list.Child("a/deep").SetValue("x")));                // below a child: its whole new value
+  ASSERT_TRUE(Ok(list.Child("b").RemoveValue()));
+  ASSERT_TRUE(Ok(list.Child("c").SetValue(3)));                       // unchanged: nothing
+  ASSERT_TRUE(Ok(me.Child("Listless").SetValue(1)));                  // a sibling sharing the prefix
+  Frames(2);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"added c=3", "changed a={\"deep\":\"x\"}", "removed b"}));
+
+  // A node replaced by a leaf has no children left.
+  ASSERT_TRUE(Ok(list.SetValue("flat")));
+  Frames(2);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"removed a", "removed c"}));
+
+  list.RemoveValueListener(lid);
+  ASSERT_TRUE(Ok(list.Child("d").SetValue(4)));
+  Frames(2);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(DatabaseTest, ChildListenerCatchesUpAfterALostLinkWithOnlyTheDifferences) {
+  client.BindReachability(engine);
+  InProcessTransport* link = server.lastLink();  // this client's
+  DatabaseReference list = me.Child("List");
+  ASSERT_TRUE(Ok(list.SetValue(json{{"a", 1}, {"b", 2}, {"c", 3}})));
+  ChildLog log;
+  list.AddChildListener(log.Listener(), [](const Error& e) { ADD_FAILURE() << "listener error " << e.message; });
+  Frames(2);
+  ASSERT_EQ(log.Take().size(), 3u);
+
+  ServiceConnection& other = NewClient();
+  ASSERT_TRUE(Ok(other.SignInWithEmail("rana@example.com", "secret123")));
+  DatabaseReference there = other.RootReference().Child("users").Child(id).Child("List");
+  auto away = [&](InProcessTransport* link, const std::function<void()>& changes) {
+    link->Drop();
+    changes();
+    for (int frame = 0; frame < 120 && client.linkState() != LinkState::Open; ++frame) Frames(1);
+    ASSERT_EQ(client.linkState(), LinkState::Open);
+    Frames(3);
+  };
+  // While the link is down a changes, b goes, d comes and c stays as it was.
+  away(link, [&] {
+    ASSERT_TRUE(Ok(there.Child("a").SetValue(10)));
+    ASSERT_TRUE(Ok(there.Child("b").RemoveValue()));
+    ASSERT_TRUE(Ok(there.Child("d").SetValue(4)));
+  });
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"changed a=10", "added d=4", "removed b"}));
+  ASSERT_TRUE(Ok(there.Child("e").SetValue(5)));
+  Frames(2);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"added e=5"}));
+
+  // A list gone entirely while away: every child it had is removed.
+  away(server.lastLink(), [&] { ASSERT_TRUE(Ok(there.RemoveValue())); });  // its new link
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"removed a", "removed c", "removed d", "removed e"}));
+}
+
 TEST_F(DatabaseTest, TransactionsUnderContentionLoseNoUpdate) {
   // Eight devices of the same player, each adding 1 ten times to one counter, their
   // requests interleaved frame by frame so most compare-and-sets lose a race.
