@@ -39,72 +39,59 @@ void GetRequestInfo::InitializeDatabase() {
   db->SetPersistenceEnabled(false);
   DBreference = db->RootReference();
   Ref<GetRequestInfo> self(this);
-  ValueListenerId depositListener = DBreference.Child("CoinRequest").AddValueListener(
-      [self](const DataSnapshot& s) {
-        if (self) self->DepositsChanged(s);
+  // Child listeners: a new request costs one small event, not the whole list again.
+  ValueListenerId depositListener = DBreference.Child("CoinRequest/List").AddChildListener(
+      [self](ChildEvent e, const DataSnapshot& s) {
+        if (self) self->DepositChanged(e, s);
       },
       [](const Error& e) { Log::Warning("Getting CoinRequest failed for " + e.message); });
-  ValueListenerId withdrawListener = DBreference.Child("WithDraw").AddValueListener(
-      [self](const DataSnapshot& s) {
-        if (self) self->WithdrawalsChanged(s);
+  ValueListenerId withdrawListener = DBreference.Child("WithDraw/List").AddChildListener(
+      [self](ChildEvent e, const DataSnapshot& s) {
+        if (self) self->WithdrawalChanged(e, s);
       },
       [](const Error& e) { Log::Warning("Getting WithDraw failed fot " + e.message); });
   kept.ids = {depositListener, withdrawListener};
   ShowEmpty();
 }
 
-std::vector<std::string> GetRequestInfo::Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list) {
-  std::vector<std::string> gone;
-  for (auto it = rows.begin(); it != rows.end();) {
-    DataSnapshot now = list.Child(it->first);
-    bool keep = it->second.row && now.Exists() && now.GetRawJsonValue() == it->second.raw;
-    if (keep) {
-      ++it;
-      continue;
-    }
-    if (it->second.row) it->second.row->engine().Destroy(it->second.row->gameObject());
-    gone.push_back(it->first);
-    it = rows.erase(it);
-  }
-  return gone;
+bool GetRequestInfo::Drop(std::map<std::string, Shown>& rows, const std::string& player) {
+  auto it = rows.find(player);
+  if (it == rows.end()) return false;
+  if (it->second.row) it->second.row->engine().Destroy(it->second.row->gameObject());
+  rows.erase(it);
+  return true;
 }
 
-void GetRequestInfo::Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows) {
-  for (const std::string& id : players) {
-    auto it = rows.find(id);
-    if (it != rows.end() && it->second.row) it->second.row->RefreshSummary();
-  }
+void GetRequestInfo::Refresh(const std::string& player, std::map<std::string, Shown>& rows) {
+  auto it = rows.find(player);
+  if (it != rows.end() && it->second.row) it->second.row->RefreshSummary();
 }
 
-void GetRequestInfo::DepositsChanged(const DataSnapshot& node) {
-  DataSnapshot list = node.Child("List");
-  Refresh(Prune(deposits_, list), withdrawals_);
-  if (DepositContrainer && DepositWinndeo)
-    for (const DataSnapshot& child : list.Children()) {
-      if (deposits_.count(child.Key())) continue;
-      DepositInfo info = ReadDepositInfo(child.Key(), child.Value());
-      Log::Debug("Deposit request of " + std::to_string(info.m_Amount) + " coins");
-      RequestCoin& row = DepositWinndeo(*DepositContrainer);
-      row.getRequest = this;
-      row.SetInfo(std::move(info));
-      deposits_[child.Key()] = {Ref<RequestRow>(&row), child.GetRawJsonValue()};
-    }
+void GetRequestInfo::DepositChanged(ChildEvent event, const DataSnapshot& child) {
+  // A changed record's row is made anew; a request that went was decided, so the
+  // player's other row shows the new balance and ledger.
+  if (Drop(deposits_, child.Key())) Refresh(child.Key(), withdrawals_);
+  if (event != ChildEvent::Removed && DepositContrainer && DepositWinndeo) {
+    DepositInfo info = ReadDepositInfo(child.Key(), child.Value());
+    Log::Debug("Deposit request of " + std::to_string(info.m_Amount) + " coins");
+    RequestCoin& row = DepositWinndeo(*DepositContrainer);
+    row.getRequest = this;
+    row.SetInfo(std::move(info));
+    deposits_[child.Key()] = {Ref<RequestRow>(&row)};
+  }
   ShowEmpty();
 }
 
-void GetRequestInfo::WithdrawalsChanged(const DataSnapshot& node) {
-  DataSnapshot list = node.Child("List");
-  Refresh(Prune(withdrawals_, list), deposits_);
-  if (WithdrawContrainer && WitDrawReWinndeo)
-    for (const DataSnapshot& child : list.Children()) {
-      if (withdrawals_.count(child.Key())) continue;
-      WindrawInfo info = ReadWindrawInfo(child.Key(), child.Value());
-      Log::Debug("Withdraw request of " + std::to_string(info.m_Amount) + " coins");
-      WithDrawContainer& row = WitDrawReWinndeo(*WithdrawContrainer);
-      row.getRequest = this;
-      row.SetInfo(std::move(info));
-      withdrawals_[child.Key()] = {Ref<RequestRow>(&row), child.GetRawJsonValue()};
-    }
+void GetRequestInfo::WithdrawalChanged(ChildEvent event, const DataSnapshot& child) {
+  if (Drop(withdrawals_, child.Key())) Refresh(child.Key(), deposits_);
+  if (event != ChildEvent::Removed && WithdrawContrainer && WitDrawReWinndeo) {
+    WindrawInfo info = ReadWindrawInfo(child.Key(), child.Value());
+    Log::Debug("Withdraw request of " + std::to_string(info.m_Amount) + " coins");
+    WithDrawContainer& row = WitDrawReWinndeo(*WithdrawContrainer);
+    row.getRequest = this;
+    row.SetInfo(std::move(info));
+    withdrawals_[child.Key()] = {Ref<RequestRow>(&row)};
+  }
   ShowEmpty();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // GetRequestInfo: the console's two lists. InitializeDatabase (called once the admin
-// role is granted) listens to "CoinRequest" and "WithDraw": every change, from any
+// role is granted) follows the children of "CoinRequest/List" and "WithDraw/List": every change, from any
 // console or player, adds a row for a new request and removes the row of a request
 // that is gone, so two consoles open at once both stay true. Rows are made from the
 // templates (the scene's builders) under their containers; a row whose record changed
@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -60,15 +59,14 @@ class GetRequestInfo : public Component {
  private:
   struct Shown {
     Ref<RequestRow> row;
-    std::string raw;  // the record the row was made from
   };
-  void DepositsChanged(const DataSnapshot& node);
-  void WithdrawalsChanged(const DataSnapshot& node);
-  // Drops the rows of requests that are gone from `list` or whose record changed;
-  // returns the players whose rows went.
-  static std::vector<std::string> Prune(std::map<std::string, Shown>& rows, const DataSnapshot& list);
-  // A request of `players` was decided: their other rows show the new balance and ledger.
-  void Refresh(const std::vector<std::string>& players, std::map<std::string, Shown>& rows);
+  void DepositChanged(ChildEvent event, const DataSnapshot& child);
+  void WithdrawalChanged(ChildEvent event, const DataSnapshot& child);
+  // Takes a player's row off its list; false when it had none.
+  static bool Drop(std::map<std::string, Shown>& rows, const std::string& player);
+  // A request of `player` was decided: their row on the other list shows the new
+  // balance and ledger.
+  void Refresh(const std::string& player, std::map<std::string, Shown>& rows);
   void ShowEmpty();
   void ShowPage(std::map<std::string, Shown>& rows, Pager& pager);
 
