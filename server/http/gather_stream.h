@@ -10,7 +10,7 @@
 // queued while a socket write is on its way goes out together in the next one, so
 // a burst of frames to one connection costs one write, not one per frame.
 //
-// Everything runs on the session's strand. The queue's state is shared with the
+// Everything runs on the session's loop. The queue's state is shared with the
 // write in flight, so a session that goes away mid-write leaves nothing dangling.
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -36,7 +36,7 @@ class GatherStream {
  public:
   using next_layer_type = Next;
   using executor_type = typename Next::executor_type;
-  // Called on the strand after each socket write with its error (none: success) and
+  // Called on the session's loop after each socket write with its error (none: success) and
   // the payload bytes of the messages it carried (added by AddText).
   using WrittenFn = std::function<void(boost::beast::error_code, std::size_t)>;
 

@@ -24,6 +24,7 @@
 #include "server/db/database.h"
 #include "server/http/gather_stream.h"
 #include "server/http/http_routes.h"
+#include "server/http/io_contexts.h"
 
 namespace khela {
 
@@ -37,8 +38,13 @@ namespace ssl = net::ssl;
 namespace {
 
 // A connection is plain TCP, or TLS over TCP when the server has a certificate.
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+// Its socket, timers and handlers belong to one I/O loop (IoContexts), run by one
+// thread: the executor is that loop's own, with no strand around it.
+using Socket = net::basic_stream_socket<tcp, IoContexts::Executor>;
+using PlainStream = beast::basic_stream<tcp, IoContexts::Executor>;
+using TlsStream = beast::ssl_stream<PlainStream>;
+// Counts a connection on its loop for as long as one of its sessions lives.
+using LoopHold = std::shared_ptr<void>;
 
 // Ends the sending side once the last answer is out: a TLS stream says goodbye first.
 // `keep` holds the session until the goodbye is sent.
@@ -63,7 +69,7 @@ constexpr std::size_t kMaxOutgoingBytes = 16u << 20;
 // (IPv4-mapped IPv6 read as IPv4) or an IPv6 address by its /64, the block one home
 // network gets. Headers such as X-Forwarded-For are never read, since any client
 // can write them: behind a reverse proxy every client has the proxy's address.
-std::string ClientAddress(const tcp::socket& socket) {
+std::string ClientAddress(const Socket& socket) {
   beast::error_code ec;
   auto ep = socket.remote_endpoint(ec);
   if (ec) return "unknown";
@@ -92,7 +98,7 @@ HttpRequest ToPlain(const http::request<http::string_body>& req) {
 class WsSessionBase {
  public:
   virtual ~WsSessionBase() = default;
-  // Closes the session on its strand; `done` runs afterwards.
+  // Closes the session on its loop; `done` runs afterwards.
   virtual void Shutdown(std::function<void()> done) = 0;
 };
 using WsSession = WsSessionBase;
@@ -123,9 +129,10 @@ class WsRegistry {
 template <class Stream>
 class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<WsSessionOf<Stream>> {
  public:
-  WsSessionOf(Stream stream, ServerCore& core) : ws_(std::move(stream)), core_(core) {}
+  WsSessionOf(Stream stream, ServerCore& core, LoopHold hold)
+      : ws_(std::move(stream)), core_(core), hold_(std::move(hold)) {}
 
-  // Closes the session on its strand: the core's connection ends (rooms see the
+  // Closes the session on its loop: the core's connection ends (rooms see the
   // member leave) and the socket closes. `done` runs afterwards.
   void Shutdown(std::function<void()> done) override {
     net::post(ws_.get_executor(), [self = this->shared_from_this(), done = std::move(done)] {
@@ -238,7 +245,7 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
       buf_.consume(buf_.size());
       // A write answers after its group commit: the next frame is read then, so a
       // connection's requests keep their order while the thread serves others.
-      // The session stays alive meanwhile, and its last hold ends on its strand.
+      // The session stays alive meanwhile, and its last hold ends on its loop.
       bool answered = conn_->Receive(frame, [self = this->shared_from_this()] {
         auto ex = self->ws_.get_executor();
         net::post(ex, [self = std::move(self)] { self->DoRead(); });
@@ -262,8 +269,8 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
   beast::flat_buffer buf_;
   bool skipping_ = false;  // the message being read is over the frame limit
   std::shared_ptr<ServerConnection> conn_;
-  bool stopped_ = false;  // on the strand
-  // Frames from the core, not yet on the strand, and the bytes of every frame
+  bool stopped_ = false;  // on the loop
+  // Frames from the core, not yet on the loop, and the bytes of every frame
   // handed over and not yet written.
   struct Inbox {
     std::mutex mu;
@@ -274,6 +281,7 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
   };
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::vector<OutgoingFrame> drained_;
+  LoopHold hold_;
 };
 
 // GET /db/<path> with Accept: text/event-stream: one "value" event at once and
@@ -281,7 +289,8 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
 template <class Stream>
 class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
  public:
-  SseSession(Stream stream, ServerCore& core) : stream_(std::move(stream)), core_(core) {}
+  SseSession(Stream stream, ServerCore& core, LoopHold hold)
+      : stream_(std::move(stream)), core_(core), hold_(std::move(hold)) {}
   ~SseSession() {
     if (subscribed_) core_.Unsubscribe(handle_);
   }
@@ -292,7 +301,7 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
     DbPathOfTarget(req.target, path);
     try {
       Session s = SessionOfRequest(core_, req);
-      // Subscribing checks the rules first; its events are posted to this strand,
+      // Subscribing checks the rules first; its events are posted to this loop,
       // so they follow the header written below.
       std::weak_ptr<SseSession> weak = this->shared_from_this();
       auto ex = stream_.get_executor();
@@ -394,13 +403,14 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
   std::deque<std::string> queue_;
   std::shared_ptr<std::atomic<std::size_t>> pending_ = std::make_shared<std::atomic<std::size_t>>(0);
   char scratch_[512];
+  LoopHold hold_;
 };
 
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
-  HttpSession(Stream stream, ServerCore& core, WsRegistry& registry)
-      : stream_(std::move(stream)), core_(core), registry_(registry) {}
+  HttpSession(Stream stream, ServerCore& core, WsRegistry& registry, LoopHold hold)
+      : stream_(std::move(stream)), core_(core), registry_(registry), hold_(std::move(hold)) {}
 
   void Run() { DoRead(); }
 
@@ -429,7 +439,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     http::request<http::string_body> req = parser_->release();
     if (websocket::is_upgrade(req)) {
       if (req.target() == "/ws") {
-        auto ws = std::make_shared<WsSessionOf<Stream>>(std::move(stream_), core_);
+        auto ws = std::make_shared<WsSessionOf<Stream>>(std::move(stream_), core_, std::move(hold_));
         if (registry_.Add(ws)) ws->Run(std::move(req));
         return;
       }
@@ -442,7 +452,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     HttpRequest plain = ToPlain(req);
     plain.peer = ClientAddress(beast::get_lowest_layer(stream_).socket());
     if (IsEventStreamRequest(plain)) {
-      std::make_shared<SseSession<Stream>>(std::move(stream_), core_)->Run(plain);
+      std::make_shared<SseSession<Stream>>(std::move(stream_), core_, std::move(hold_))->Run(plain);
       return;
     }
     if (auto update = RouteUpdates(core_, plain)) {
@@ -514,6 +524,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   WsRegistry& registry_;
   beast::flat_buffer buf_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  LoopHold hold_;
 };
 
 }  // namespace
@@ -521,7 +532,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 class HttpServer::Impl {
  public:
   explicit Impl(Options o)
-      : options(std::move(o)), ioc(std::max(1, options.threads)), acceptor(ioc), signals(ioc), ticker(ioc) {
+      : options(std::move(o)),
+        loops(options.threads),
+        acceptor(loops.first()),
+        signals(loops.first()),
+        ticker(loops.first()) {
     if (options.tls_cert_file.empty() != options.tls_key_file.empty())
       throw std::runtime_error("TLS needs both a certificate file and a key file");
     if (!options.tls_cert_file.empty()) {
@@ -538,30 +553,41 @@ class HttpServer::Impl {
     }
   }
 
+  // The acceptor runs on the first loop; each connection is accepted straight onto
+  // the loop it will live on, and its session starts there.
   void Accept(ServerCore& core) {
-    acceptor.async_accept(net::make_strand(ioc), [this, &core](beast::error_code ec, tcp::socket socket) {
+    const std::size_t loop = loops.Pick();
+    auto socket = std::make_shared<Socket>(loops.at(loop));
+    acceptor.async_accept(*socket, [this, &core, socket, loop](beast::error_code ec) {
       if (ec) {
         if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
       } else {
         // Small request and event frames go out at once instead of waiting for the
         // peer's delayed acknowledgement.
         beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        if (tls) StartTls(std::move(socket), core);
-        else std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), core, registry)->Run();
+        socket->set_option(tcp::no_delay(true), ignored);
+        net::post(socket->get_executor(), [this, &core, socket, hold = loops.Hold(loop)]() mutable {
+          Start(std::move(*socket), core, std::move(hold));
+        });
       }
       Accept(core);
     });
   }
 
+  // On the connection's loop.
+  void Start(Socket socket, ServerCore& core, LoopHold hold) {
+    if (tls) StartTls(std::move(socket), core, std::move(hold));
+    else std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), core, registry, std::move(hold))->Run();
+  }
+
   // HTTPS and WSS: the TLS handshake first (a peer gets 10 s for it), then the same
   // HTTP session as a plain connection has.
-  void StartTls(tcp::socket socket, ServerCore& core) {
+  void StartTls(Socket socket, ServerCore& core, LoopHold hold) {
     auto stream = std::make_shared<TlsStream>(std::move(socket), *tls);
     beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
-    stream->async_handshake(ssl::stream_base::server, [this, stream, &core](beast::error_code ec) {
+    stream->async_handshake(ssl::stream_base::server, [this, stream, &core, hold = std::move(hold)](beast::error_code ec) mutable {
       if (ec) return;  // not TLS, a bad certificate on its side, or too slow
-      std::make_shared<HttpSession<TlsStream>>(std::move(*stream), core, registry)->Run();
+      std::make_shared<HttpSession<TlsStream>>(std::move(*stream), core, registry, std::move(hold))->Run();
     });
   }
 
@@ -579,7 +605,7 @@ class HttpServer::Impl {
 
   Options options;
   std::optional<ssl::context> tls;  // set when serving HTTPS and WSS
-  net::io_context ioc;
+  IoContexts loops;
   tcp::acceptor acceptor;
   net::signal_set signals;
   net::steady_timer ticker;
@@ -611,31 +637,30 @@ void HttpServer::Serve(ServerCore& core) {
   impl_->signals.async_wait([this](beast::error_code ec, int) {
     if (!ec) Stop();
   });
-  impl_->Accept(core);
-  impl_->ScheduleTick(core);
-  std::vector<std::thread> threads;
-  for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->ioc.run(); });
-  impl_->ioc.run();
-  for (auto& t : threads) t.join();
+  net::post(impl_->loops.first(), [this, &core] {
+    impl_->Accept(core);
+    impl_->ScheduleTick(core);
+  });
+  impl_->loops.Run();
   // Sign-ins still hashing and writes still waiting for their commit finish now,
-  // while their sessions' loop still exists to take (and drop) their answers.
+  // while their sessions' loops still exist to take (and drop) their answers.
   core.WaitForHashes();
   core.database().Flush();
 }
 
 void HttpServer::Stop() {
-  net::post(impl_->ioc, [this] {
+  net::post(impl_->loops.first(), [this] {
     beast::error_code ec;
     impl_->acceptor.close(ec);
     impl_->signals.cancel(ec);
     impl_->ticker.cancel();
     if (impl_->options.on_stopping) std::exchange(impl_->options.on_stopping, nullptr)();
-    // Every open WebSocket session closes on its own strand; the last one stops the
+    // Every open WebSocket session closes on its own loop; the last one stops every
     // loop, so no client stays connected to a server that no longer serves.
     auto sessions = impl_->registry.TakeForStop();
     auto left = std::make_shared<std::atomic<std::size_t>>(sessions.size() + 1);
     auto done = [this, left] {
-      if (--*left == 0) impl_->ioc.stop();
+      if (--*left == 0) impl_->loops.StopAll();
     };
     for (auto& weak : sessions) {
       if (auto s = weak.lock()) s->Shutdown(done);
