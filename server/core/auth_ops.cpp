@@ -58,6 +58,7 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
       auto it = conns.find(before.connection);
       if (it == conns.end() || it->second.session.token_hash != before.token_hash) continue;
       it->second.session = before.SignedOut();
+      Publish(it->second);
     }
     Queue(before.connection, {{"event", "auth.signedOut"}});
   }

@@ -4,14 +4,23 @@
 
 namespace khela {
 
-void Metrics::Record(const std::string& op, int error_code, double seconds) {
+Metrics::Op& Metrics::For(std::string_view op) {
   std::lock_guard lock(mu_);
-  ++ops_[op];
-  if (error_code != 0) ++errors_[error_code];
+  auto it = ops_.find(op);
+  if (it == ops_.end()) it = ops_.emplace(std::string(op), std::make_unique<Op>()).first;
+  return *it->second;
+}
+
+void Metrics::Record(Op& op, int error_code, double seconds) {
+  op.total.fetch_add(1, std::memory_order_relaxed);
+  if (error_code != 0) {
+    std::lock_guard lock(mu_);
+    ++errors_[error_code];
+  }
   for (std::size_t i = 0; i < kBuckets.size(); ++i)
-    if (seconds <= kBuckets[i]) ++bucket_counts_[i];
-  ++count_;
-  sum_ += seconds;
+    if (seconds <= kBuckets[i]) bucket_counts_[i].fetch_add(1, std::memory_order_relaxed);
+  count_.fetch_add(1, std::memory_order_relaxed);
+  sum_ns_.fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
 }
 
 void Metrics::AddSource(std::function<std::string()> source) {
@@ -22,7 +31,7 @@ void Metrics::AddSource(std::function<std::string()> source) {
 std::uint64_t Metrics::OpsTotal(const std::string& op) const {
   std::lock_guard lock(mu_);
   auto it = ops_.find(op);
-  return it == ops_.end() ? 0 : it->second;
+  return it == ops_.end() ? 0 : it->second->total.load();
 }
 
 std::string Metrics::Render() const {
@@ -33,7 +42,8 @@ std::string Metrics::Render() const {
       << "khela_connections " << connections_.load() << "\n"
       << "# HELP khela_ops_total Operations handled, by op.\n"
       << "# TYPE khela_ops_total counter\n";
-  for (const auto& [op, n] : ops_) {
+  for (const auto& [op, counter] : ops_) {
+    std::uint64_t n = counter->total.load();
     std::string label;
     for (char c : op) {  // op names are checked, but a label must never break the format
       if (c == '"' || c == '\\' || c == '\n') continue;
@@ -47,10 +57,11 @@ std::string Metrics::Render() const {
   out << "# HELP khela_op_seconds Time to handle one operation.\n"
       << "# TYPE khela_op_seconds histogram\n";
   for (std::size_t i = 0; i < kBuckets.size(); ++i)
-    out << "khela_op_seconds_bucket{le=\"" << kBuckets[i] << "\"} " << bucket_counts_[i] << "\n";
-  out << "khela_op_seconds_bucket{le=\"+Inf\"} " << count_ << "\n"
-      << "khela_op_seconds_sum " << sum_ << "\n"
-      << "khela_op_seconds_count " << count_ << "\n";
+    out << "khela_op_seconds_bucket{le=\"" << kBuckets[i] << "\"} " << bucket_counts_[i].load() << "\n";
+  std::uint64_t count = count_.load();
+  out << "khela_op_seconds_bucket{le=\"+Inf\"} " << count << "\n"
+      << "khela_op_seconds_sum " << static_cast<double>(sum_ns_.load()) / 1e9 << "\n"
+      << "khela_op_seconds_count " << count << "\n";
   for (const auto& source : sources_) out << source();
   return out.str();
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Counters for /metrics, rendered in the Prometheus text format.
+// Counters for /metrics, rendered in the Prometheus text format. Recording an op
+// takes no lock (relaxed atomic counters); only a failure's code is counted under one.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <vector>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace khela {
 
@@ -15,10 +18,18 @@ class Metrics {
  public:
   static constexpr std::array<double, 10> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01,
                                                       0.025,  0.05,  0.1,    0.25,  1.0};
+  // The counter of one op name.
+  struct Op {
+    std::atomic<std::uint64_t> total{0};
+  };
+
   void ConnectionOpened() { ++connections_; }
   void ConnectionClosed() { --connections_; }
-  // One finished op: its name, its error code (0 on success), its duration.
-  void Record(const std::string& op, int error_code, double seconds);
+  // The counter of `op`, made on first use; it lives as long as the Metrics.
+  Op& For(std::string_view op);
+  // One finished op: its counter, its error code (0 on success), its duration.
+  void Record(Op& op, int error_code, double seconds);
+  void Record(std::string_view op, int error_code, double seconds) { Record(For(op), error_code, seconds); }
   std::string Render() const;
   // Modules add their own Prometheus text (rooms' counters) to Render's output.
   void AddSource(std::function<std::string()> source);
@@ -27,12 +38,12 @@ class Metrics {
 
  private:
   std::atomic<std::int64_t> connections_{0};
-  mutable std::mutex mu_;
-  std::map<std::string, std::uint64_t> ops_;
+  mutable std::mutex mu_;  // the maps (their entries' counters are atomic) and the sources
+  std::map<std::string, std::unique_ptr<Op>, std::less<>> ops_;
   std::map<int, std::uint64_t> errors_;
-  std::array<std::uint64_t, kBuckets.size()> bucket_counts_{};
-  std::uint64_t count_ = 0;
-  double sum_ = 0;
+  std::array<std::atomic<std::uint64_t>, kBuckets.size()> bucket_counts_{};
+  std::atomic<std::uint64_t> count_{0};
+  std::atomic<std::uint64_t> sum_ns_{0};
   std::vector<std::function<std::string()>> sources_;
 };
 

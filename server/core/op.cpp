@@ -26,8 +26,9 @@ std::string OpContext::OptionalStringArg(const char* name) const {
 }
 
 const Session& OpContext::RequireSignedIn() {
-  AccessRules::RequireSignedIn(session());
-  return session();
+  const Session& s = session_view();
+  AccessRules::RequireSignedIn(s);
+  return s;
 }
 
 }  // namespace khela

@@ -34,6 +34,9 @@ struct ServerConfig {
   // Tests only: runs on the hash worker before each password hash (a gate that
   // keeps hashes pending while the test looks at the rest of the server).
   std::function<void()> before_hash;
+  // Tests only: every frame is parsed whole, even one a frame reader would take
+  // (tests compare the two paths' answers).
+  bool parse_every_frame = false;
 };
 
 }  // namespace khela

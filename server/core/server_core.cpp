@@ -37,23 +37,68 @@ struct BatchScope {
 class Ctx : public OpContext {
  public:
   Ctx(ServerCoreImpl& impl, Session& session, const nlohmann::json& request)
-      : impl_(impl), session_(session), request_(request) {}
-  Session& session() override { return session_; }
+      : impl_(impl), live_(&session), request_(request) {}
+  // A concurrent op's: it reads the published session, and works on a copy of it
+  // only once it asks for one it may change.
+  Ctx(ServerCoreImpl& impl, const Session& published, const nlohmann::json& request)
+      : impl_(impl), view_(&published), request_(request) {}
+  Session& session() override {
+    if (!live_) live_ = &copy_.emplace(*view_);
+    return *live_;
+  }
+  const Session& session_view() override { return live_ ? *live_ : *view_; }
   const nlohmann::json& request() const override { return request_; }
   ServerCore& core() override { return impl_.owner; }
   bool Push(ConnectionId to, nlohmann::json event) override { return impl_.Queue(to, std::move(event)); }
+  bool PushText(ConnectionId to, std::shared_ptr<const std::string> event) override {
+    return impl_.QueueFrame(to, OutgoingFrame{std::string(), std::move(event)});
+  }
   void OmitResponse() override { omit_response_ = true; }
   bool omit_response() const { return omit_response_; }
 
  private:
   bool omit_response_ = false;
   ServerCoreImpl& impl_;
-  Session& session_;
+  Session* live_ = nullptr;
+  const Session* view_ = nullptr;
+  std::optional<Session> copy_;
   const nlohmann::json& request_;
 };
 
 nlohmann::json ErrorFrame(const nlohmann::json& id, int code, const std::string& message) {
   return {{"id", id}, {"ok", false}, {"code", code}, {"message", message}};
+}
+
+std::string Print(const nlohmann::json& frame) {
+  return frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json Success(const nlohmann::json& id, nlohmann::json result) {
+  return {{"id", id}, {"ok", true}, {"result", std::move(result)}};
+}
+
+// Runs `op`: returns its result and sets `code` to 0, or returns the failure's
+// response frame for request `id` and sets `code` to its code.
+template <typename Op>
+nlohmann::json Answer(const nlohmann::json& id, std::string_view op_name, int& code, Op&& op) {
+  code = 0;
+  try {
+    return op();
+  } catch (const OpError& e) {
+    code = e.code;
+    return ErrorFrame(id, e.code, e.what());
+  } catch (const nlohmann::json::exception& e) {
+    code = op_code::kBadRequest;
+    return ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("server: ") + std::string(op_name) + " failed: " + e.what());
+    code = op_code::kInternal;
+    return ErrorFrame(id, code, "internal error");
+  }
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -92,15 +137,33 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   wallet = std::make_unique<Wallet>(*db, now);
 }
 
-void ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
+ConnState* ServerCoreImpl::OpenConn(ConnectionId id) {
+  auto it = conns.find(id);
+  return it == conns.end() || it->second.closed ? nullptr : &it->second;
+}
+
+void ServerCoreImpl::Publish(ConnState& c) {
+  if (!c.published || *c.published != c.session) c.published = std::make_shared<const Session>(c.session);
+}
+
+std::function<Session*(ServerCoreImpl&)> ServerCoreImpl::LiveSession(ConnectionId id) {
+  return [id](ServerCoreImpl& core) -> Session* {
+    std::lock_guard conns(core.conn_mu);
+    ConnState* c = core.OpenConn(id);
+    return c ? &c->session : nullptr;
+  };
+}
+
+bool ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
   std::lock_guard lock(conn_mu);
-  auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed || !it->second.push) return;
+  ConnState* c = OpenConn(to);
+  if (!c || !c->push) return false;
   try {
-    it->second.push(std::move(frame));
+    c->push(std::move(frame));
   } catch (const std::exception& e) {
     Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
   }
+  return true;
 }
 
 bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
@@ -111,21 +174,12 @@ bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
   if (tBatch) {
     {
       std::lock_guard lock(conn_mu);
-      auto it = conns.find(to);
-      if (it == conns.end() || it->second.closed) return false;
+      if (!OpenConn(to)) return false;
     }
     tBatch->emplace_back(to, std::move(frame));
     return true;
   }
-  std::lock_guard lock(conn_mu);
-  auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed || !it->second.push) return false;
-  try {
-    it->second.push(std::move(frame));
-  } catch (const std::exception& e) {
-    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
-  }
-  return true;
+  return Deliver(to, std::move(frame));
 }
 
 void ServerCoreImpl::AfterResponse(std::function<void()> fn) {
@@ -221,6 +275,8 @@ bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, 
             BatchScope scope(out, nullptr);
             Ctx ctx(*impl, *s, request);
             result = handler(ctx);
+            std::lock_guard conns(impl->conn_mu);
+            if (ConnState* c = impl->OpenConn(s->connection)) Publish(*c);
           } catch (const OpError& e) {
             failure = e;
             out.clear();
@@ -286,6 +342,7 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
+  impl_->CountConcurrentOps();
   impl_->metrics.AddSource([impl = impl_.get()] {
     return "# HELP khela_admin_code_wrong_total Wrong admin codes entered.\n"
            "# TYPE khela_admin_code_wrong_total counter\n"
@@ -357,6 +414,7 @@ std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push, st
   st.push = std::move(push);
   st.session.connection = id;
   st.session.address = std::move(address);
+  ServerCoreImpl::Publish(st);
   impl_->conns.emplace(id, std::move(st));
   impl_->metrics.ConnectionOpened();
   return std::shared_ptr<ServerConnection>(new ServerConnection(handle_, id));
@@ -373,7 +431,23 @@ void ServerCore::RegisterConcurrentOp(std::string op, OpHandler handler) {
   std::lock_guard lock(handle_->mu);
   if (op.empty() || impl_->ops.count(op) || impl_->slow_ops.count(op) || impl_->concurrent_ops.count(op))
     throw std::logic_error("op already registered: " + op);
-  impl_->concurrent_ops.emplace(std::move(op), std::move(handler));
+  impl_->concurrent_ops[std::move(op)] = std::move(handler);
+  impl_->CountConcurrentOps();
+}
+
+void ServerCoreImpl::CountConcurrentOps() {
+  for (auto& [name, op] : concurrent_ops)
+    if (!op.counter) {
+      op.name = name;
+      op.counter = &metrics.For(name);
+    }
+}
+
+void ServerCore::RegisterFrameReader(std::string op, FrameReader reader) {
+  std::lock_guard lock(handle_->mu);
+  auto it = impl_->concurrent_ops.find(op);
+  if (it == impl_->concurrent_ops.end()) throw std::logic_error("a frame reader for no concurrent op: " + op);
+  impl_->frame_readers.emplace_back(&it->second, std::move(reader));
 }
 
 void ServerCore::OnConnectionClosed(CloseHandler handler) {
@@ -419,7 +493,7 @@ nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request)
     if (failure) std::rethrow_exception(failure);
     return result;
   }
-  const OpHandler* concurrent = impl_->ConcurrentOp(request);
+  const ConcurrentEntry* concurrent = impl_->FindConcurrent(request);
   Lock lock(handle_->mu, std::defer_lock);
   if (!concurrent) lock.lock();
   Batch out;
@@ -431,7 +505,7 @@ nlohmann::json ServerCore::Call(Session& session, const nlohmann::json& request)
     if (concurrent) {
       BatchScope scope(out, nullptr);
       Ctx ctx(*impl_, session, request);
-      result = (*concurrent)(ctx);
+      result = concurrent->handler(ctx);
     } else {
       result = Execute(*impl_, [&session](ServerCoreImpl&) { return &session; }, request, out);
     }
@@ -504,8 +578,7 @@ bool ServerConnection::closed() const {
   std::lock_guard lock(handle_->mu);
   if (!handle_->impl) return true;
   std::lock_guard conns(handle_->impl->conn_mu);
-  auto it = handle_->impl->conns.find(id_);
-  return it == handle_->impl->conns.end() || it->second.closed;
+  return !handle_->impl->OpenConn(id_);
 }
 
 Session ServerConnection::session() const {
@@ -537,8 +610,38 @@ void ServerConnection::Receive(std::string_view frame) {
   cv.wait(lock, [&] { return finished; });
 }
 
+namespace {
+
+// Runs a frame reader's op as the frame's concurrent op.
+class ReadFrame final : public FrameRun {
+ public:
+  ReadFrame(ServerCoreImpl& impl, ConnectionId conn, const ConcurrentEntry& op,
+            std::chrono::steady_clock::time_point start, std::function<void()>& done)
+      : impl_(impl), conn_(conn), op_(op), start_(start), done_(done) {}
+  bool Run(std::int64_t id, const OpHandler& op) override {
+    static const nlohmann::json kNoRequest = nlohmann::json::object();
+    return impl_.RunConcurrent(conn_, op_, op, kNoRequest, id, start_, done_);
+  }
+
+ private:
+  ServerCoreImpl& impl_;
+  ConnectionId conn_;
+  const ConcurrentEntry& op_;
+  std::chrono::steady_clock::time_point start_;
+  std::function<void()>& done_;
+};
+
+}  // namespace
+
 bool ServerConnection::Receive(std::string_view frame, std::function<void()> done) {
   auto start = std::chrono::steady_clock::now();
+  ServerCoreImpl* impl = handle_->impl;
+  if (!impl) return true;
+  if (frame.size() <= kMaxFrameBytes && !impl->config.parse_every_frame)
+    for (const auto& [op, reader] : impl->frame_readers) {
+      ReadFrame run(*impl, id_, *op, start, done);
+      if (auto answered = reader(frame, run)) return *answered;
+    }
   // Parsing needs no lock.
   nlohmann::json id;  // null until the frame names one
   nlohmann::json request;
@@ -554,34 +657,26 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
     frame_error = e;
   }
 
-  ServerCoreImpl* impl = handle_->impl;
-  if (!impl) return true;
-  const OpHandler* concurrent = frame_error ? nullptr : impl->ConcurrentOp(request);
-  if (concurrent) return impl->RunConcurrent(id_, *concurrent, request, id, start, std::move(done));
+  const ConcurrentEntry* concurrent = frame_error ? nullptr : impl->FindConcurrent(request);
+  if (concurrent) return impl->RunConcurrent(id_, *concurrent, concurrent->handler, request, id, start, done);
   if (const SlowOpHandler* slow = frame_error ? nullptr : impl->SlowOp(request)) {
     Session copy;
     {
       std::lock_guard conns(impl->conn_mu);
-      auto cit = impl->conns.find(id_);
-      if (cit == impl->conns.end() || cit->second.closed) return true;
-      copy = cit->second.session;
+      ConnState* c = impl->OpenConn(id_);
+      if (!c) return true;
+      copy = c->session;
     }
     ConnectionId me = id_;
-    auto live = [me](ServerCoreImpl& core) -> Session* {
-      std::lock_guard conns(core.conn_mu);
-      auto it = core.conns.find(me);
-      return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
-    };
     std::string op_name = OpNameFor(*impl, request);
     auto answer = [impl, me, id, op_name, start](nlohmann::json result, const OpError* failure, Batch& out) {
       nlohmann::json response = failure ? ErrorFrame(id, failure->code, failure->what())
                                         : nlohmann::json{{"id", id}, {"ok", true}, {"result", std::move(result)}};
-      impl->Deliver(me, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+      impl->Deliver(me, OutgoingFrame{Print(response), nullptr});
       impl->Flush(out);
-      impl->metrics.Record(op_name, failure ? failure->code : 0,
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      impl->metrics.Record(op_name, failure ? failure->code : 0, SecondsSince(start));
     };
-    return impl->StartSlow(*slow, copy, request, live, answer, std::move(done));
+    return impl->StartSlow(*slow, copy, request, ServerCoreImpl::LiveSession(me), answer, std::move(done));
   }
 
   Lock lock(handle_->mu);
@@ -589,95 +684,69 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
   if (!impl) return true;
   {
     std::lock_guard conns(impl->conn_mu);
-    auto cit = impl->conns.find(id_);
-    if (cit == impl->conns.end() || cit->second.closed) return true;
+    if (!impl->OpenConn(id_)) return true;
   }
 
-  nlohmann::json response;
   std::string op_name = frame_error ? "unknown" : OpNameFor(*impl, request);
   int code = 0;
   Batch out;
-  try {
+  nlohmann::json response = Answer(id, op_name, code, [&] {
     if (frame_error) throw *frame_error;
     // The handler works on the live session; a copy would lose sign-in changes.
-    ConnectionId me = id_;
-    auto session_of = [me](ServerCoreImpl& core) -> Session* {
-      std::lock_guard conns(core.conn_mu);
-      auto it = core.conns.find(me);
-      return it == core.conns.end() || it->second.closed ? nullptr : &it->second.session;
-    };
-    nlohmann::json result = Execute(*impl, session_of, request, out);
-    response = {{"id", id}, {"ok", true}, {"result", std::move(result)}};
-  } catch (const OpError& e) {
-    code = e.code;
-    response = ErrorFrame(id, e.code, e.what());
-  } catch (const nlohmann::json::exception& e) {
-    code = op_code::kBadRequest;
-    response = ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
-  } catch (const std::exception& e) {
-    Log::Error(std::string("server: ") + op_name + " failed: " + e.what());
-    code = op_code::kInternal;
-    response = ErrorFrame(id, code, "internal error");
-  }
+    nlohmann::json result = Execute(*impl, ServerCoreImpl::LiveSession(id_), request, out);
+    std::lock_guard conns(impl->conn_mu);
+    if (ConnState* c = impl->OpenConn(id_)) ServerCoreImpl::Publish(*c);
+    return result;
+  });
   impl = handle_->impl;
   if (!impl) return true;
-  impl->Deliver(id_, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+  impl->Deliver(id_, OutgoingFrame{Print(code ? response : Success(id, std::move(response))), nullptr});
   impl->Flush(out);
-  impl->metrics.Record(op_name, code,
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  impl->metrics.Record(op_name, code, SecondsSince(start));
   return true;
 }
 
-const OpHandler* ServerCoreImpl::ConcurrentOp(const nlohmann::json& request) const {
+const ConcurrentEntry* ServerCoreImpl::FindConcurrent(const nlohmann::json& request) const {
   auto op = request.find("op");
   if (op == request.end() || !op->is_string()) return nullptr;
   auto it = concurrent_ops.find(op->get_ref<const std::string&>());
   return it == concurrent_ops.end() ? nullptr : &it->second;
 }
 
-// A concurrent op: on a copy of the session, without the core's lock. Its writes
+// A concurrent op: on the published session, without the core's lock. Its writes
 // join the open group commit; the response (and what the op queued) waits for
 // that commit, so the calling thread is free meanwhile.
-bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const OpHandler& handler, const nlohmann::json& request,
-                                   const nlohmann::json& id, std::chrono::steady_clock::time_point start,
-                                   std::function<void()> done) {
-  Session session;
+bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const ConcurrentEntry& op, const OpHandler& handler,
+                                   const nlohmann::json& request, const nlohmann::json& id,
+                                   std::chrono::steady_clock::time_point start, std::function<void()>& done) {
+  std::shared_ptr<const Session> session;
   {
     std::lock_guard lock(conn_mu);
-    auto it = conns.find(conn);
-    if (it == conns.end() || it->second.closed) return true;
-    session = it->second.session;
+    ConnState* c = OpenConn(conn);
+    if (!c) return true;
+    session = c->published;
   }
-  std::string op_name = request["op"].get<std::string>();
-  nlohmann::json response;
   int code = 0;
   Batch out;
   std::vector<std::function<void()>> after;
   Database::Deferral deferral(*db);
   bool silent = false;
-  try {
+  // The op's result, or (code not 0) the response frame of its failure.
+  nlohmann::json response = Answer(id, op.name, code, [&] {
     BatchScope scope(out, &after);
-    Ctx ctx(*this, session, request);
-    response = {{"id", id}, {"ok", true}, {"result", handler(ctx)}};
+    Ctx ctx(*this, *session, request);
+    nlohmann::json result = handler(ctx);
     silent = ctx.omit_response();
-  } catch (const OpError& e) {
-    code = e.code;
-    response = ErrorFrame(id, e.code, e.what());
-  } catch (const nlohmann::json::exception& e) {
-    code = op_code::kBadRequest;
-    response = ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
-  } catch (const std::exception& e) {
-    Log::Error(std::string("server: ") + op_name + " failed: " + e.what());
-    code = op_code::kInternal;
-    response = ErrorFrame(id, code, "internal error");
-  }
-  auto finish = [this, conn, start, op_name, silent](nlohmann::json& response, Batch& out,
-                                                    std::vector<std::function<void()>>& after, int code) {
-    if (!silent || code != 0)
-      Deliver(conn, OutgoingFrame{response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
+    return result;
+  });
+  Metrics::Op* counter = op.counter;
+  auto finish = [this, conn, id, start, counter, silent](nlohmann::json& response, Batch& out,
+                                                        std::vector<std::function<void()>>& after, int code) {
+    if (code != 0) Deliver(conn, OutgoingFrame{Print(response), nullptr});
+    else if (!silent) Deliver(conn, OutgoingFrame{Print(Success(id, std::move(response))), nullptr});
     Flush(out);
     for (auto& fn : after) fn();
-    metrics.Record(op_name, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    metrics.Record(*counter, code, SecondsSince(start));
   };
   if (!deferral.pending()) {
     finish(response, out, after, code);

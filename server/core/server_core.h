@@ -52,6 +52,8 @@ class ServerCore {
   // may use only the thread-safe parts (database, wallet, Push, its own state).
   // Its writes are acknowledged once their group commit is durable.
   void RegisterConcurrentOp(std::string op, OpHandler handler);
+  // Lets `reader` answer frames of the concurrent op `op` from their text (see FrameReader).
+  void RegisterFrameReader(std::string op, FrameReader reader);
   // Observes closing connections (rooms notice a dropped member).
   void OnConnectionClosed(CloseHandler handler);
 

@@ -58,8 +58,23 @@ struct CoreHandle {
 
 struct ConnState {
   FramePushFn push;
-  Session session;
+  Session session;  // the live one, which the connection's own ops change
+  // The session as it was after the last op that changed it, shared by the
+  // concurrent ops that read it meanwhile (never changed once made).
+  std::shared_ptr<const Session> published;
   bool closed = false;
+};
+
+// A concurrent op and its counter.
+struct ConcurrentEntry {
+  ConcurrentEntry& operator=(OpHandler h) {
+    handler = std::move(h);
+    return *this;
+  }
+  OpHandler handler;
+  // Set once registered (CountConcurrentOps).
+  Metrics::Op* counter = nullptr;
+  std::string_view name;  // the registry's key
 };
 
 using SharedValue = std::shared_ptr<const std::optional<nlohmann::json>>;
@@ -111,7 +126,11 @@ class ServerCoreImpl {
   std::map<std::string, OpHandler, std::less<>> ops;
   std::map<std::string, SlowOpHandler, std::less<>> slow_ops;
   // Run without the core's lock (see CoreHandle).
-  std::map<std::string, OpHandler, std::less<>> concurrent_ops;
+  std::map<std::string, ConcurrentEntry, std::less<>> concurrent_ops;
+  // Readers for frames of concurrent ops, tried in turn before a frame is parsed.
+  std::vector<std::pair<const ConcurrentEntry*, FrameReader>> frame_readers;
+  // Gives every concurrent op its name and counter.
+  void CountConcurrentOps();
   std::vector<CloseHandler> close_handlers;
   std::vector<CloseHandler> sign_out_handlers;
   std::vector<std::function<void()>> tick_handlers;
@@ -127,7 +146,14 @@ class ServerCoreImpl {
   std::map<ConnectionId, std::size_t> listeners_of;  // per connection (not the server-side ones)
 
   std::int64_t Now() const { return config.now_ms(); }
-  void Deliver(ConnectionId to, OutgoingFrame frame);
+  // The open connection `id` (null: closed or gone). conn_mu held.
+  ConnState* OpenConn(ConnectionId id);
+  // Publishes the connection's live session once an op may have changed it. conn_mu held.
+  static void Publish(ConnState& c);
+  // Finds the live session of connection `id` for an op that may change it.
+  static std::function<Session*(ServerCoreImpl&)> LiveSession(ConnectionId id);
+  // Hands the frame to the open connection `to` now; false when there is none.
+  bool Deliver(ConnectionId to, OutgoingFrame frame);
   bool Queue(ConnectionId to, nlohmann::json event);
   bool QueueFrame(ConnectionId to, OutgoingFrame frame);
   void Flush(Batch& out);
@@ -167,12 +193,13 @@ class ServerCoreImpl {
   nlohmann::json RunOp(ConnectionId conn, Session& session, const nlohmann::json& request);
   void CloseConnection(ConnectionId id);
   // The concurrent op a request names, or null.
-  const OpHandler* ConcurrentOp(const nlohmann::json& request) const;
-  // Runs a concurrent op. Returns true when its response is out; false when it
-  // waits for its commit, and `done` runs once it is out.
-  bool RunConcurrent(ConnectionId conn, const OpHandler& handler, const nlohmann::json& request,
-                     const nlohmann::json& id, std::chrono::steady_clock::time_point start,
-                     std::function<void()> done);
+  const ConcurrentEntry* FindConcurrent(const nlohmann::json& request) const;
+  // Runs `handler` as the concurrent op `op` (which counts it) on `request`. Returns
+  // true when its response is out; false when it waits for its commit, and `done`
+  // runs once it is out.
+  bool RunConcurrent(ConnectionId conn, const ConcurrentEntry& op, const OpHandler& handler,
+                     const nlohmann::json& request, const nlohmann::json& id,
+                     std::chrono::steady_clock::time_point start, std::function<void()>& done);
 
   // The slow op a request names, or null.
   const SlowOpHandler* SlowOp(const nlohmann::json& request) const;

@@ -23,6 +23,7 @@ struct Session {
   std::string address;
 
   bool SignedIn() const { return !player_id.empty(); }
+  bool operator==(const Session&) const = default;
   // The same connection with nobody signed in (after a sign-out).
   Session SignedOut() const {
     Session s;

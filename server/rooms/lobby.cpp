@@ -536,52 +536,98 @@ bool ValidView(const json& v) {
 }
 }  // namespace
 
+void Lobby::Count(RoomError refusal) const {
+  switch (refusal) {
+    case RoomError::NotInRoom: ++calls_.notMember; break;
+    case RoomError::TooLarge: ++calls_.tooLarge; break;
+    case RoomError::RateLimited: ++calls_.rateLimited; break;
+    case RoomError::BadArguments: ++calls_.badArguments; break;
+    default: break;
+  }
+}
+
+template <typename Check>
+std::shared_ptr<Lobby::Room> Lobby::Admit(const Caller& c, Check check, RoomError& refused) {
+  std::shared_lock lock(mu_);
+  auto it = conns_.find(c.connection);
+  std::optional<RoomError> refusal;
+  if (it == conns_.end() || !it->second.room) refusal = RoomError::NotInRoom;
+  else if (auto e = check(*it->second.room)) refusal = e;
+  else if (!TakeToken(it->second)) refusal = RoomError::RateLimited;
+  if (refusal) {
+    Count(*refusal);
+    refused = *refusal;
+    return nullptr;
+  }
+  return it->second.room;
+}
+
+const Member* Lobby::Seat(const Room& room, ConnectionId id) const {
+  // The sender may have left (or the room ended) since: its seat is what counts now.
+  const Member* seat = room.gone ? nullptr : room.Find(id);
+  if (!seat) Count(RoomError::NotInRoom);
+  return seat;
+}
+
+std::optional<RoomError> Lobby::CallRefusal(const CallText& call) const {
+  if (!call.typed) return RoomError::BadArguments;
+  if (call.methodBytes > limits_.maxMethodBytes || call.methodBytes + call.argsBytes > limits_.maxCallBytes)
+    return RoomError::TooLarge;
+  if (call.argCount > limits_.maxArgs || !call.decodes) return RoomError::BadArguments;
+  return std::nullopt;
+}
+
 OpResult Lobby::Call(const Caller& c, const json& view, const json& method, const json& args) {
+  CallText call;
+  std::string methodJson, argsJson;
+  call.typed = ValidView(view) && method.is_string() && !method.get_ref<const std::string&>().empty() &&
+               (args.is_null() || args.is_array());
+  if (call.typed) {
+    call.view = static_cast<int32_t>(view.get<int64_t>());
+    call.methodBytes = method.get_ref<const std::string&>().size();
+    methodJson = method.dump(-1, ' ', false, json::error_handler_t::replace);
+    argsJson = args.dump();
+    call.argsBytes = argsJson.size();
+    if (args.is_null()) argsJson = "[]";
+    call.argCount = args.size();
+    call.decodes = call.methodBytes <= limits_.maxMethodBytes && call.argsBytes <= limits_.maxCallBytes &&
+                   call.argCount <= limits_.maxArgs && wire::DecodeArgs(args).has_value();
+    call.methodJson = methodJson;
+    call.argsJson = argsJson;
+  }
+  return Relay(c, call);
+}
+
+OpResult Lobby::Relay(const Caller& c, const CallText& call) {
   // The lobby's lock, shared, finds the room and takes the call budget; the relay
   // itself holds only the room's lock.
   FlushDueList();
-  std::shared_ptr<Room> room;
-  {
-    std::shared_lock lock(mu_);
-    auto it = conns_.find(c.connection);
-    if (it == conns_.end() || !it->second.room) {
-      ++calls_.notMember;
-      return OpResult::Fail(RoomError::NotInRoom);
-    }
-    Conn& conn = it->second;
-    if (!ValidView(view) || !method.is_string() || method.get_ref<const std::string&>().empty() ||
-        !(args.is_null() || args.is_array())) {
-      ++calls_.badArguments;
-      return OpResult::Fail(RoomError::BadArguments);
-    }
-    if (method.get_ref<const std::string&>().size() > limits_.maxMethodBytes ||
-        method.get_ref<const std::string&>().size() + args.dump().size() > limits_.maxCallBytes) {
-      ++calls_.tooLarge;
-      return OpResult::Fail(RoomError::TooLarge);
-    }
-    if (args.size() > limits_.maxArgs || !wire::DecodeArgs(args)) {
-      ++calls_.badArguments;
-      return OpResult::Fail(RoomError::BadArguments);
-    }
-    if (!TakeToken(conn)) {
-      ++calls_.rateLimited;
-      return OpResult::Fail(RoomError::RateLimited);
-    }
-    room = conn.room;
-  }
+  RoomError refused{};
+  std::shared_ptr<Room> room = Admit(c, [&](const Room&) { return CallRefusal(call); }, refused);
+  if (!room) return OpResult::Fail(refused);
   std::lock_guard roomLock(room->mu);
-  // The sender may have left (or the room ended) since: its seat is what counts now.
-  const Member* from = room->gone ? nullptr : room->Find(c.connection);
-  if (!from) {
-    ++calls_.notMember;
-    return OpResult::Fail(RoomError::NotInRoom);
-  }
-  json ev = {{"event", wire::room_event::kCall}, {"actor", from->actor}, {"view", view}, {"method", method},
-             {"args", args.is_null() ? json::array() : args}};
+  const Member* from = Seat(*room, c.connection);
+  if (!from) return OpResult::Fail(RoomError::NotInRoom);
+  // The event as the JSON printer lays it out (members by name), from the checked text.
+  std::string actor = std::to_string(from->actor), viewText = std::to_string(call.view);
+  auto text = std::make_shared<std::string>();
+  text->reserve(64 + actor.size() + call.argsJson.size() + call.methodJson.size() + viewText.size());
+  text->append("{\"actor\":").append(actor);
+  text->append(",\"args\":").append(call.argsJson);
+  text->append(",\"event\":\"").append(wire::room_event::kCall);
+  text->append("\",\"method\":").append(call.methodJson);
+  text->append(",\"view\":").append(viewText).push_back('}');
+  std::shared_ptr<const std::string> event = std::move(text);
   ++calls_.relayed;
   calls_.deliveries += room->members.size() - 1;
-  PushToRoom(*room, ev, c.connection);
+  for (const auto& m : room->members)
+    if (m.connection != c.connection) SendText(m.connection, event);
   return {};
+}
+
+void Lobby::SendText(ConnectionId to, const std::shared_ptr<const std::string>& event) {
+  if (pushText_) pushText_(to, event);
+  else push_(to, json::parse(*event));
 }
 
 OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
@@ -609,38 +655,25 @@ OpResult Lobby::LoadScene(const Caller& c, const json& scene) {
 
 OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
   FlushDueList();
-  std::shared_ptr<Room> room;
   std::optional<wire::RpcArgs> decoded;
-  {
-    std::shared_lock lock(mu_);
-    auto it = conns_.find(c.connection);
-    if (it == conns_.end() || !it->second.room) {
-      ++calls_.notMember;
-      return OpResult::Fail(RoomError::NotInRoom);
-    }
-    Conn& conn = it->second;
-    if (!conn.room->logic) return OpResult::Fail(RoomError::NoLogic);
-    if (method.is_string() && !method.get_ref<const std::string&>().empty() &&
-        method.get_ref<const std::string&>().size() <= limits_.maxMethodBytes &&
-        (args.is_null() || (args.is_array() && args.size() <= limits_.maxArgs)))
-      decoded = wire::DecodeArgs(args);
-    if (!decoded) {
-      ++calls_.badArguments;
-      return OpResult::Fail(RoomError::BadArguments);
-    }
-    if (!TakeToken(conn)) {
-      ++calls_.rateLimited;
-      return OpResult::Fail(RoomError::RateLimited);
-    }
-    room = conn.room;
-  }
+  if (method.is_string() && !method.get_ref<const std::string&>().empty() &&
+      method.get_ref<const std::string&>().size() <= limits_.maxMethodBytes &&
+      (args.is_null() || (args.is_array() && args.size() <= limits_.maxArgs)))
+    decoded = wire::DecodeArgs(args);
+  RoomError refused{};
+  std::shared_ptr<Room> room = Admit(
+      c,
+      [&](const Room& r) -> std::optional<RoomError> {
+        if (!r.logic) return RoomError::NoLogic;
+        if (!decoded) return RoomError::BadArguments;
+        return std::nullopt;
+      },
+      refused);
+  if (!room) return OpResult::Fail(refused);
   // The logic (and any wallet transfer it waits for) runs under the room's lock only.
   std::lock_guard roomLock(room->mu);
-  const Member* from = room->gone ? nullptr : room->Find(c.connection);
-  if (!from) {
-    ++calls_.notMember;
-    return OpResult::Fail(RoomError::NotInRoom);
-  }
+  const Member* from = Seat(*room, c.connection);
+  if (!from) return OpResult::Fail(RoomError::NotInRoom);
   Member sender = *from;
   Context ctx(*this, *room);
   RoomLogic::Outcome out = room->logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);

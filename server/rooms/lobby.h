@@ -1,9 +1,10 @@
 #pragma once
 // The lobby of one server: rooms, matchmaking and the relay of remote calls between
 // the members of a room. Pure and thread-safe: no sockets and no files. It speaks to
-// connections only through the Push callback (one JSON event per call), which
-// runs under the room's lock so that every member of a room sees its events in one
-// order; Push must only queue the frame and never call back into the lobby.
+// connections only through the Push callbacks (one event per call: JSON, or the
+// printed text of a relayed call), which run under the room's lock so that every
+// member of a room sees its events in one order; they must only queue the frame and
+// never call back into the lobby.
 //
 // Locks: each room has its own; the lobby's lock covers only the directory (rooms
 // by name, matchmaking, connections, call budgets, the room list). A relayed call
@@ -26,8 +27,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +76,20 @@ struct LobbyLimits {
   double listInterval = 1.0;
 };
 
+// A relayed call as its event carries it, with what the call's checks need: built
+// from a parsed request by Lobby::Call, or read straight from a request frame's text
+// (call_frame.h), so that both print the same event.
+struct CallText {
+  bool typed = false;    // a view 0 to 2^31-1, a non-empty method, arguments an array or absent
+  bool decodes = false;  // every argument a typed value of the wire (wire::DecodeArgs)
+  int32_t view = 0;
+  size_t methodBytes = 0;       // the method's name, unescaped
+  size_t argsBytes = 0;         // the arguments printed ("null" when absent), as the size limit counts them
+  size_t argCount = 0;
+  std::string_view methodJson;  // the method printed as a JSON string
+  std::string_view argsJson;    // the arguments printed, "[]" when absent
+};
+
 struct Caller {
   ConnectionId connection = 0;
   std::string playerId;  // empty: not signed in
@@ -107,6 +124,8 @@ struct LobbyCounters {
 class Lobby {
  public:
   using Push = std::function<void(ConnectionId, const nlohmann::json& event)>;
+  // Takes an event already printed (relayed calls: one text shared by every receiver).
+  using PushText = std::function<void(ConnectionId, const std::shared_ptr<const std::string>& event)>;
   using Clock = std::function<double()>;  // monotonic seconds
 
   // `host` serves room logic (random draws, wallet); it may be null when no logic kind
@@ -117,6 +136,9 @@ class Lobby {
   Lobby& operator=(const Lobby&) = delete;
 
   void RegisterLogic(std::string kind, RoomLogicFactory factory);
+  // Where printed events go (set before the first call); without it they are parsed
+  // and go through Push.
+  void SetPushText(PushText push) { pushText_ = std::move(push); }
 
   // Enters the lobby: the connection gets "room.list" events while it is in no room.
   OpResult Connect(const Caller& c);
@@ -130,6 +152,8 @@ class Lobby {
   OpResult SetVisible(const Caller& c, bool visible);
   OpResult Call(const Caller& c, const nlohmann::json& view, const nlohmann::json& method,
                 const nlohmann::json& args);
+  // The same for a call already in its printed form.
+  OpResult Relay(const Caller& c, const CallText& call);
   // The master client loads a scene (build index or name) for the room.
   OpResult LoadScene(const Caller& c, const nlohmann::json& scene);
   OpResult Request(const Caller& c, const nlohmann::json& method, const nlohmann::json& args);
@@ -177,8 +201,20 @@ class Lobby {
   nlohmann::json ListJson() const;
   nlohmann::json RoomJson(const Room& r) const;
   bool TakeToken(Conn& conn);
+  // Counts a refused call or request by its reason.
+  void Count(wire::RoomError refusal) const;
+  // Lobby's lock shared: the caller's room once a call or request from it is admitted:
+  // the caller sits in a room, `check(room)` finds nothing against it, and the player
+  // has budget left. Else null, with the (counted) reason in `refused`.
+  template <typename Check>
+  std::shared_ptr<Room> Admit(const Caller& c, Check check, wire::RoomError& refused);
+  // Room's lock held: the caller's seat now (null, counted, when it has none).
+  const Member* Seat(const Room& room, ConnectionId id) const;
+  std::optional<wire::RoomError> CallRefusal(const CallText& call) const;
+  void SendText(ConnectionId to, const std::shared_ptr<const std::string>& event);
 
   Push push_;
+  PushText pushText_;
   Clock clock_;
   RoomHost* host_;
   LobbyLimits limits_;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "server/auth/crypto.h"
+#include "server/rooms/call_frame.h"
 #include "server/core/server_core.h"
 #include "server/wallet/wallet.h"
 
@@ -305,14 +306,31 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     return l.SetVisible(c, flag(r, "visible"));
   });
   // A call sent with "ack": false gets no answer when relayed; a refusal still gets one.
-  core_.RegisterConcurrentOp(op::kCall, [self](OpContext& ctx) -> json {
+  auto relay = [self](OpContext& ctx, bool ack, const auto& call) -> json {
     const Session& s = ctx.RequireSignedIn();
     CurrentScope scope(ctx);
-    const json& r = ctx.request();
-    json result = Checked(self->lobby_->Call(Caller{s.connection, s.player_id}, Field(r, "view"), Field(r, "method"),
-                                             Field(r, "args")));
-    if (const json& ack = Field(r, "ack"); ack.is_boolean() && !ack.get<bool>()) ctx.OmitResponse();
+    json result = Checked(call(*self->lobby_, Caller{s.connection, s.player_id}));
+    if (!ack) ctx.OmitResponse();
     return result;
+  };
+  core_.RegisterConcurrentOp(op::kCall, [relay](OpContext& ctx) -> json {
+    const json& r = ctx.request();
+    const json& ack = Field(r, "ack");
+    return relay(ctx, !ack.is_boolean() || ack.get<bool>(), [&](Lobby& l, const Caller& c) {
+      return l.Call(c, Field(r, "view"), Field(r, "method"), Field(r, "args"));
+    });
+  });
+  // Most calls come in one shape: read straight from the frame, printed straight from it.
+  core_.RegisterFrameReader(op::kCall, [relay](std::string_view frame, FrameRun& run) -> std::optional<bool> {
+    std::optional<CallFrame> read = ReadCallFrame(frame);
+    if (!read) return std::nullopt;
+    return run.Run(read->id, [&](OpContext& ctx) {
+      return relay(ctx, read->ack, [&](Lobby& l, const Caller& c) { return l.Relay(c, read->call); });
+    });
+  });
+  lobby_->SetPushText([this](ConnectionId to, const std::shared_ptr<const std::string>& event) {
+    if (tCurrent) tCurrent->PushText(to, event);
+    else core_.Push(to, json::parse(*event));
   });
   add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
   add(op::kRequest, [](Lobby& l, const Caller& c, const json& r) {
