@@ -38,10 +38,13 @@ nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<
 
 namespace {
 
-// What one change means to one listener.
-struct Touch {
-  bool whole = false;          // its node, an ancestor or a descendant changed
-  std::set<std::string> keys;  // else: the children of its node that changed
+// One listener a changed path reaches: `key` is the changed child of its node,
+// null when its node, an ancestor or a descendant changed.
+struct Hit {
+  std::uint64_t id;
+  Listener* listener;
+  const DbPath* at;  // its path, as held by the index
+  const std::string* key;
 };
 
 // The head of a db.value frame; the snapshot that follows is shared.
@@ -57,25 +60,22 @@ std::string ValueHead(std::int64_t listener) {
 void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   Batch out;
   std::unique_lock lock(listen_mu);
-  // The listeners the change reaches, in the order they were added.
-  std::map<std::uint64_t, Touch> touched;
+  std::vector<Hit> hits;
   for (const auto& p : paths) {
     // Listeners on the path itself and on each ancestor.
     DbPath at;
     for (std::size_t depth = 0;; ++depth) {
       if (auto it = listening_at.find(at); it != listening_at.end())
-        for (std::uint64_t id : it->second) {
-          Touch& t = touched[id];
-          if (depth == p.size()) t.whole = true;
-          else t.keys.insert(p[depth]);
-        }
+        for (auto& [id, l] : it->second) hits.push_back({id, l, &it->first, depth == p.size() ? nullptr : &p[depth]});
       if (depth == p.size()) break;
       at = at.Child(p[depth]);
     }
     // Listeners below it: they sort right after it, until the first path outside.
     for (auto it = listening_at.upper_bound(p); it != listening_at.end() && p.IsAncestorOrSelf(it->first); ++it)
-      for (std::uint64_t id : it->second) touched[id].whole = true;
+      for (auto& [id, l] : it->second) hits.push_back({id, l, &it->first, nullptr});
   }
+  // In the order the listeners were added; one listener's hits side by side.
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
   // Many listeners often watch one node: read and print each touched node once, and
   // every listener's frame shares that text (only the listener id is its own).
   struct Read {
@@ -85,42 +85,50 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
     SharedValue compared;
     bool differs = false;
   };
-  std::map<DbPath, Read> read;
+  std::map<const DbPath*, Read> read;
+  const DbPath* last_at = nullptr;
+  Read* r = nullptr;
   ChildCache children;
-  for (auto& [id, touch] : touched) {
-    auto found = listeners.find(id);
-    if (found == listeners.end()) continue;
-    Listener& l = found->second;
+  for (std::size_t i = 0; i < hits.size();) {
+    const Hit& hit = hits[i];
+    Listener& l = *hit.listener;
+    bool whole = false;
+    std::set<std::string> keys;
+    for (; i < hits.size() && hits[i].id == hit.id; ++i) {
+      if (hits[i].key) keys.insert(*hits[i].key);
+      else whole = true;
+    }
     if (!l.armed) {
       l.missed = true;
       continue;
     }
     if (l.child_events) {
-      SendChildEvents(l, touch.whole ? nullptr : &touch.keys, children, out);
+      SendChildEvents(l, whole ? nullptr : &keys, children, out);
       continue;
     }
-    auto cached = read.find(l.path);
-    if (cached == read.end()) {
-      Read r;
-      r.value = SharedReadFor(l.path);
-      std::string dumped =
-          Snapshot(l.path, *r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      r.printed = std::make_shared<const std::string>(dumped.substr(1));
-      cached = read.emplace(l.path, std::move(r)).first;
-    }
-    Read& r = cached->second;
-    if (l.last) {
-      if (l.last == r.value) continue;
-      // Listeners of one node mostly hold one shared value: compare it once.
-      if (l.last != r.compared) {
-        r.compared = l.last;
-        r.differs = *l.last != *r.value;
+    if (hit.at != last_at) {
+      last_at = hit.at;
+      auto [cached, fresh] = read.try_emplace(hit.at);
+      r = &cached->second;
+      if (fresh) {
+        r->value = SharedReadFor(l.path);
+        std::string dumped =
+            Snapshot(l.path, *r->value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        r->printed = std::make_shared<const std::string>(dumped.substr(1));
       }
-      if (!r.differs) continue;
     }
-    l.last = r.value;
-    if (l.callback) l.callback(Snapshot(l.path, *r.value));
-    else out.emplace_back(l.conn, OutgoingFrame{ValueHead(l.client_id), r.printed});
+    if (l.last) {
+      if (l.last == r->value) continue;
+      // Listeners of one node mostly hold one shared value: compare it once.
+      if (l.last != r->compared) {
+        r->compared = l.last;
+        r->differs = *l.last != *r->value;
+      }
+      if (!r->differs) continue;
+    }
+    l.last = r->value;
+    if (l.callback) l.callback(Snapshot(l.path, *r->value));
+    else out.emplace_back(l.conn, OutgoingFrame{ValueHead(l.client_id), r->printed});
   }
   if (out.empty()) return;
   // The frames go out in commit order, and without listen_mu: db.listen and the
@@ -132,12 +140,16 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
 
 void ServerCoreImpl::QueueListenerFrames(Batch& out) {
   // Each connection's frames, in their order, are handed over together.
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint32_t> order(out.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&out](std::uint32_t a, std::uint32_t b) {
+    return out[a].first != out[b].first ? out[a].first < out[b].first : a < b;
+  });
   std::vector<OutgoingFrame> frames;
-  for (std::size_t i = 0; i < out.size();) {
-    ConnectionId to = out[i].first;
+  for (std::size_t i = 0; i < order.size();) {
+    ConnectionId to = out[order[i]].first;
     frames.clear();
-    for (; i < out.size() && out[i].first == to; ++i) frames.push_back(std::move(out[i].second));
+    for (; i < order.size() && out[order[i]].first == to; ++i) frames.push_back(std::move(out[order[i]].second));
     QueueFrames(to, frames);
   }
   out.clear();
@@ -146,8 +158,9 @@ void ServerCoreImpl::QueueListenerFrames(Batch& out) {
 std::uint64_t ServerCoreImpl::AddListener(Listener l) {
   std::uint64_t id = next_listener++;
   if (!l.callback) listeners_of[l.conn].insert(id);
-  listening_at[l.path].insert(id);
-  listeners.emplace(id, std::move(l));
+  DbPath path = l.path;
+  Listener& added = listeners.emplace(id, std::move(l)).first->second;
+  listening_at[std::move(path)].emplace(id, &added);
   return id;
 }
 

@@ -126,7 +126,7 @@ class ServerCoreImpl {
   std::map<std::uint64_t, Listener> listeners;
   // The same listeners by the path they watch: a change visits only those on its
   // own path, its ancestors and its descendants (a contiguous range of the map).
-  std::map<DbPath, std::set<std::uint64_t>> listening_at;
+  std::map<DbPath, std::map<std::uint64_t, Listener*>> listening_at;
   std::map<ConnectionId, std::set<std::uint64_t>> listeners_of;  // per connection (not the server-side ones)
   // Held while the frames of one change go out, taken before listen_mu is let go:
   // changes reach every connection in commit order, and a listener's end (db.unlisten,
