@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +142,10 @@ void BM_ConcurrentDbSet(benchmark::State& state) {
 BENCHMARK(BM_ConcurrentDbSet)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(16)->Threads(64);
 
 // One write fanned out to 1,000 listening connections (in-process, no socket):
-// the server's share of the listener notification latency.
+// the server's share of the listener notification latency. Each iteration waits
+// for the last notification; "write_us" is the write's own answer (its commit and
+// fsync), "fanout_us" the time from that answer to the last notification. The
+// argument adds listeners on other nodes, which a change must not cost anything.
 void BM_WriteWithThousandListeners(benchmark::State& state) {
   Fixture f;
   std::string path = "users/" + f.player + "/Watched";
@@ -157,13 +162,36 @@ void BM_WriteWithThousandListeners(benchmark::State& state) {
     c->Receive(json{{"id", 2}, {"op", "db.listen"}, {"path", path}}.dump());
     conns.push_back(c);
   }
+  // Listeners elsewhere, 1,000 a connection, some on siblings that share a prefix.
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    if (i % 1000 == 0) {
+      conns.push_back(f.core->Connect([](std::string) {}));
+      conns.back()->Receive(json{{"id", 1}, {"op", "auth.resume"}, {"token", token}}.dump());
+    }
+    std::string other = "users/" + f.player + (i % 2 ? "/Watched" : "/Other") + std::to_string(i);
+    conns.back()->Receive(json{{"id", 2}, {"op", "db.listen"}, {"path", other}}.dump());
+  }
+  // The writer's own connection notes when its answer arrives.
+  std::chrono::steady_clock::time_point t1;
+  auto writer = f.core->Connect([&t1](std::string) { t1 = std::chrono::steady_clock::now(); });
+  writer->Receive(json{{"id", 1}, {"op", "auth.resume"}, {"token", token}}.dump());
   int v = 0;
-  delivered = 0;
-  for (auto _ : state) f.Call("db.set", {{"path", path}, {"value", ++v}});
-  state.counters["notified_per_write"] = static_cast<double>(delivered.load()) / static_cast<double>(state.iterations());
+  double write_s = 0, fanout_s = 0;
+  for (auto _ : state) {
+    delivered = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    writer->Receive(json{{"id", ++v}, {"op", "db.set"}, {"path", path}, {"value", v}}.dump());
+    while (delivered.load() < 1000) std::this_thread::yield();
+    auto t2 = std::chrono::steady_clock::now();
+    write_s += std::chrono::duration<double>(t1 - t0).count();
+    fanout_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  auto n = static_cast<double>(state.iterations());
+  state.counters["write_us"] = write_s / n * 1e6;
+  state.counters["fanout_us"] = fanout_s / n * 1e6;
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WriteWithThousandListeners)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WriteWithThousandListeners)->Unit(benchmark::kMicrosecond)->UseRealTime()->Arg(0)->Arg(20000);
 
 }  // namespace
 }  // namespace khela

@@ -36,7 +36,8 @@ const ServerCoreImpl::ChildRead& ServerCoreImpl::ReadChild(const DbPath& child, 
   return cache.emplace(child, std::move(r)).first->second;
 }
 
-std::size_t ServerCoreImpl::SendChildEvents(Listener& l, const std::set<std::string>* touched, ChildCache& cache) {
+std::size_t ServerCoreImpl::SendChildEvents(Listener& l, const std::set<std::string>* touched, ChildCache& cache,
+                                            Batch& out) {
   std::vector<std::pair<std::string, std::optional<nlohmann::json>>> now;  // key -> value (absent: none)
   if (touched) {
     for (const auto& key : *touched) {
@@ -69,9 +70,9 @@ std::size_t ServerCoreImpl::SendChildEvents(Listener& l, const std::set<std::str
       type = ChildEventType::kChanged;
       known->second = r.digest;
     }
-    QueueFrame(l.conn, OutgoingFrame{"{\"event\":\"db.child\",\"listener\":" + std::to_string(l.client_id) +
-                                         ",\"type\":\"" + TypeName(type) + "\",",
-                                     r.printed});
+    out.emplace_back(l.conn, OutgoingFrame{"{\"event\":\"db.child\",\"listener\":" + std::to_string(l.client_id) +
+                                               ",\"type\":\"" + TypeName(type) + "\",",
+                                           r.printed});
     ++sent;
   }
   return sent;

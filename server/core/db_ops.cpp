@@ -227,7 +227,7 @@ void ServerCoreImpl::RegisterDbOps() {
     ConnectionId conn = ctx.session().connection;
     if (conn == 0) throw OpError(op_code::kBadRequest, "listening needs a connection");
     std::lock_guard lock(listen_mu);
-    if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
+    if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second.size() >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
     bool child_events = false;
     if (auto events = ctx.request().find("events"); events != ctx.request().end() && !events->is_null()) {
       if (*events == "child") child_events = true;
@@ -246,7 +246,9 @@ void ServerCoreImpl::RegisterDbOps() {
     nlohmann::json result = {{"listener", id}};
     if (child_events) {
       ChildCache cache;
-      result["children"] = SendChildEvents(added, nullptr, cache);  // every child, as "added"
+      Batch out;
+      result["children"] = SendChildEvents(added, nullptr, cache, out);  // every child, as "added"
+      for (auto& [to, frame] : out) QueueFrame(to, std::move(frame));
     } else {
       added.last = SharedReadFor(path);
       auto snap = Snapshot(path, *added.last);
@@ -261,11 +263,14 @@ void ServerCoreImpl::RegisterDbOps() {
   concurrent_ops["db.unlisten"] = [this](OpContext& ctx) {
     const auto& v = ctx.Arg("listener");
     if (!v.is_number_integer()) throw OpError(op_code::kBadRequest, "listener must be an integer");
-    std::lock_guard lock(listen_mu);
+    std::unique_lock lock(listen_mu);
     auto it = listeners.find(v.get<std::uint64_t>());
     if (it == listeners.end() || it->second.callback || it->second.conn != ctx.session().connection)
       throw OpError(op_code::kNotFound, "no such listener");
     EraseListener(it);
+    lock.unlock();
+    // Frames matched to it before go out ahead of this answer.
+    std::lock_guard sent(deliver_mu);
     return nlohmann::json::object();
   };
 

@@ -182,6 +182,27 @@ bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
   return Deliver(to, std::move(frame));
 }
 
+bool ServerCoreImpl::QueueFrames(ConnectionId to, std::vector<OutgoingFrame>& frames) {
+  if (tBatch) {
+    {
+      std::lock_guard lock(conn_mu);
+      auto it = conns.find(to);
+      if (it == conns.end() || it->second.closed) return false;
+    }
+    for (auto& f : frames) tBatch->emplace_back(to, std::move(f));
+    return true;
+  }
+  std::lock_guard lock(conn_mu);
+  auto it = conns.find(to);
+  if (it == conns.end() || it->second.closed || !it->second.push) return false;
+  try {
+    for (auto& f : frames) it->second.push(std::move(f));
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
+  }
+  return true;
+}
+
 void ServerCoreImpl::AfterResponse(std::function<void()> fn) {
   if (tAfter) tAfter->push_back(std::move(fn));
   else fn();

@@ -143,7 +143,14 @@ class ServerCoreImpl {
   std::mutex listen_mu;
   std::uint64_t next_listener = 1;
   std::map<std::uint64_t, Listener> listeners;
-  std::map<ConnectionId, std::size_t> listeners_of;  // per connection (not the server-side ones)
+  // The same listeners by the path they watch: a change visits only those on its
+  // own path, its ancestors and its descendants (a contiguous range of the map).
+  std::map<DbPath, std::map<std::uint64_t, Listener*>> listening_at;
+  std::map<ConnectionId, std::set<std::uint64_t>> listeners_of;  // per connection (not the server-side ones)
+  // Held while the frames of one change go out, taken before listen_mu is let go:
+  // changes reach every connection in commit order, and a listener's end (db.unlisten,
+  // sign-out) waits for frames already matched to it.
+  std::mutex deliver_mu;
 
   std::int64_t Now() const { return config.now_ms(); }
   // The open connection `id` (null: closed or gone). conn_mu held.
@@ -156,6 +163,8 @@ class ServerCoreImpl {
   bool Deliver(ConnectionId to, OutgoingFrame frame);
   bool Queue(ConnectionId to, nlohmann::json event);
   bool QueueFrame(ConnectionId to, OutgoingFrame frame);
+  // Queues `frames` for one connection together: one look-up, one hand-over.
+  bool QueueFrames(ConnectionId to, std::vector<OutgoingFrame>& frames);
   void Flush(Batch& out);
 
   // The value a session sees at `path` (the root without Admin).
@@ -173,9 +182,11 @@ class ServerCoreImpl {
   };
   using ChildCache = std::map<DbPath, ChildRead>;
   const ChildRead& ReadChild(const DbPath& child, const std::optional<nlohmann::json>& value, ChildCache& cache);
-  // Queues the child events of `l` for the children in `touched` (every child when
-  // null) and records what it was told; returns the events queued. listen_mu held.
-  std::size_t SendChildEvents(Listener& l, const std::set<std::string>* touched, ChildCache& cache);
+  // Adds to `out` the child events of `l` for the children in `touched` (every child
+  // when null) and records what it was told; returns the events added. listen_mu held.
+  std::size_t SendChildEvents(Listener& l, const std::set<std::string>* touched, ChildCache& cache, Batch& out);
+  // Queues `out` (frames of listeners), each connection's frames together.
+  void QueueListenerFrames(Batch& out);
   void EndListeners(ConnectionId conn);
   std::uint64_t AddListener(Listener l);  // listen_mu held
   std::map<std::uint64_t, Listener>::iterator EraseListener(std::map<std::uint64_t, Listener>::iterator it);

@@ -1,5 +1,7 @@
 // Listeners (current value at once, then every change at or below the node) and
 // compare-and-set transactions, including many threads on one value.
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core_fixture.h"
@@ -85,6 +87,57 @@ TEST_F(ListenerTest, ListenersEndWithSignOutAndClose) {
   EXPECT_TRUE(a.TakeEvents().empty());
   EXPECT_EQ(a.Code("db.get", {{"path", path}}), 401);
   EXPECT_EQ(NewClient().Code("auth.resume", {{"token", a.token}}), 401);
+}
+
+// A change reaches the listeners of its own node, of every node above it and of
+// every node below it, and nobody else: not a sibling whose key shares a prefix,
+// not a node beside it. Listeners on the same node as one that ends keep hearing.
+TEST_F(ListenerTest, AChangeReachesItsNodeItsAncestorsAndItsDescendantsOnly) {
+  Client& admin = Admin();  // may listen on the root
+  Client& other = EmailPlayer();
+  const std::string me = "users/" + admin.player;
+  const json start = {{"a", {{"b", {{"c", 1}}}, {"bc", 2}}}, {"ab", 3}};
+  const std::vector<std::string> nodes = {"", me, me + "/a", me + "/a/b", me + "/a/bc", me + "/a/b/c", me + "/ab"};
+  std::map<json, std::string> heard_as;  // listener id -> what the table calls it
+  for (const auto& n : nodes) heard_as[admin.Ok("db.listen", {{"path", n}})["listener"]] = n.empty() ? "/" : n;
+  heard_as[admin.Ok("db.listen", {{"path", me + "/a"}, {"events", "child"}})["listener"]] = "children of a";
+  // A second listener on a/b that ends: the first keeps its place on the node.
+  json ended = admin.Ok("db.listen", {{"path", me + "/a/b"}})["listener"];
+  admin.Ok("db.unlisten", {{"listener", ended}});
+
+  struct Change {
+    const char* what;
+    Client* by;
+    std::string op;
+    json args;
+    std::set<std::string> heard;
+  };
+  const std::string a = me + "/a", ab = me + "/a/b", abc = me + "/a/b/c", abc2 = me + "/a/bc";
+  const std::vector<Change> changes = {
+      {"a leaf deep down", &admin, "db.set", {{"path", abc}, {"value", 5}}, {"/", me, a, ab, abc, "children of a"}},
+      {"a node over a leaf", &admin, "db.set", {{"path", ab}, {"value", {{"c", 6}}}}, {"/", me, a, ab, abc, "children of a"}},
+      {"a sibling sharing a prefix", &admin, "db.set", {{"path", abc2}, {"value", 7}}, {"/", me, a, abc2, "children of a"}},
+      {"a key sharing a prefix higher up", &admin, "db.set", {{"path", me + "/ab"}, {"value", 8}}, {"/", me, me + "/ab"}},
+      {"a node replaced, one child unchanged", &admin, "db.set", {{"path", a}, {"value", {{"bc", 2}}}},
+       {"/", me, a, ab, abc, "children of a"}},
+      {"two children in one update", &admin, "db.update", {{"path", me}, {"values", {{"ab", 9}, {"zz", 1}}}},
+       {"/", me, me + "/ab"}},
+      {"the player's whole node", &admin, "db.set", {{"path", me}, {"value", {{"a", {{"bc", 2}}}, {"ab", 4}}}},
+       {"/", me, a, ab, abc, me + "/ab", "children of a"}},
+      {"another player's node", &other, "db.set", {{"path", "users/" + other.player + "/x"}, {"value", 1}}, {"/"}},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    admin.Ok("db.set", {{"path", me}, {"value", start}});
+    admin.TakeEvents();
+    c.by->Ok(c.op, c.args);
+    std::set<std::string> heard;
+    for (const auto& e : admin.TakeEvents()) {
+      ASSERT_TRUE(heard_as.contains(e["listener"])) << e.dump();
+      heard.insert(heard_as[e["listener"]]);
+    }
+    EXPECT_EQ(heard, c.heard);
+  }
 }
 
 TEST_F(ListenerTest, ListeningIsCheckedLikeReading) {
