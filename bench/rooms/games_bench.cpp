@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "forked_server.h"
+#include "loopback.h"
 #include "platform/services/wire/rooms.h"
 #include "rules/board_rules.h"
 #include "server/games/games.h"
@@ -36,20 +37,12 @@ using nlohmann::json;
 namespace khela::bench {
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // A blocking WebSocket player: requests wait for their own answer; events are read in
 // order and skipped or awaited.
 class SyncPlayer {
  public:
   SyncPlayer(net::io_context& ioc, uint16_t port, const std::string& email) : ws_(ioc) {
-    beast::get_lowest_layer(ws_).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
-    ws_.handshake("127.0.0.1", "/ws");
-    ws_.text(true);
+    OpenLink(ws_, port);
     json acc = Request({{"op", "auth.signUp"}, {"email", email}, {"password", "secret123"}});
     id = acc.value("playerId", "");
     Request({{"op", "db.setRaw"}, {"path", "users/" + id},
@@ -65,16 +58,7 @@ class SyncPlayer {
     return json::parse(beast::buffers_to_string(buf_.data()));
   }
   // Sends and waits for the answer, skipping events.
-  json Request(json req) {
-    Send(std::move(req));
-    for (;;) {
-      json f = Read();
-      if (f.contains("id") && f["id"] == nextId_) {
-        if (!f.value("ok", false)) throw std::runtime_error(f.dump());
-        return f["result"];
-      }
-    }
-  }
+  json Request(json req) { return BlockingRequest(ws_, buf_, nextId_, std::move(req)); }
   // The next server call of `method` (earlier frames skipped); its arguments.
   wire::RpcArgs Await(const std::string& method) {
     for (;;) {
@@ -104,17 +88,10 @@ ForkedServer::Setup Games() {
   };
 }
 
-rooms::LobbyLimits Unlimited() {
-  rooms::LobbyLimits l;
-  l.callsPerSecond = 1e12;
-  l.callBurst = 1e12;
-  return l;
-}
-
 void BM_LoopbackDuelSpins(benchmark::State& state) {
   const int rooms = static_cast<int>(state.range(0));
   const int spinsPerRoom = 200;
-  ForkedServer server(Unlimited(), Games());
+  ForkedServer server(UnlimitedCalls(), Games());
   net::io_context ioc;
   std::vector<std::unique_ptr<SyncPlayer>> players;
   for (int r = 0; r < rooms; ++r) {
@@ -137,12 +114,6 @@ void BM_LoopbackDuelSpins(benchmark::State& state) {
   state.counters["spins/s"] = benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoopbackDuelSpins)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double Percentile(std::vector<int64_t> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return static_cast<double>(v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))]) / 1000.0;
-}
 
 // Two players in a board room at stake 0 play on the rules' model: Blue's and Green's
 // inputs alternate as the rules say; each input's latency is timed at the other device.
@@ -206,7 +177,7 @@ struct BoardPair {
 };
 
 void BM_LoopbackBoardInput(benchmark::State& state) {
-  ForkedServer server(Unlimited(), Games());
+  ForkedServer server(UnlimitedCalls(), Games());
   net::io_context ioc;
   SyncPlayer blue(ioc, server.port(), "blue@b.x"), green(ioc, server.port(), "green@b.x");
   BoardPair pair{blue, green, 0, {}, rules::Colour::Blue, 0};
@@ -232,10 +203,10 @@ void BM_LoopbackBoardInput(benchmark::State& state) {
     relay.push_back(NowNs() - t0);
     blue.Read();  // the call's answer
   }
-  state.counters["board_p50_us"] = Percentile(board, 0.5);
-  state.counters["board_p99_us"] = Percentile(board, 0.99);
-  state.counters["relay_p50_us"] = Percentile(relay, 0.5);
-  state.counters["relay_p99_us"] = Percentile(relay, 0.99);
+  state.counters["board_p50_us"] = PercentileUs(board, 50);
+  state.counters["board_p99_us"] = PercentileUs(board, 99);
+  state.counters["relay_p50_us"] = PercentileUs(relay, 50);
+  state.counters["relay_p99_us"] = PercentileUs(relay, 99);
 }
 BENCHMARK(BM_LoopbackBoardInput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

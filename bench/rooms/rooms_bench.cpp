@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "forked_server.h"
+#include "loopback.h"
 #include "server/core/server_core.h"
 #include "server/rooms/lobby.h"
 #include "server/rooms/room_service.h"
@@ -43,11 +44,6 @@ using nlohmann::json;
 namespace khela::bench {
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // One player: a WebSocket client. Set-up runs synchronously on the benchmark thread;
 // then reads run on the io threads and sends are posted to the player's strand.
 class Player : public std::enable_shared_from_this<Player> {
@@ -57,26 +53,11 @@ class Player : public std::enable_shared_from_this<Player> {
   explicit Player(net::io_context& ioc) : ws_(net::make_strand(ioc)) {}
 
   void Connect(uint16_t port) {
-    beast::get_lowest_layer(ws_).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
-    ws_.handshake("127.0.0.1", "/ws");
-    ws_.text(true);
+    OpenLink(ws_, port);
   }
 
   // A request answered before any other frame is read (set-up only).
-  json Request(json req) {
-    req["id"] = ++nextId_;
-    ws_.write(net::buffer(req.dump()));
-    for (;;) {
-      buf_.clear();
-      ws_.read(buf_);
-      json f = json::parse(beast::buffers_to_string(buf_.data()));
-      if (f.contains("id") && f["id"] == nextId_) {
-        if (!f.value("ok", false)) throw std::runtime_error(f.value("message", "request failed"));
-        return f["result"];
-      }
-    }
-  }
+  json Request(json req) { return BlockingRequest(ws_, buf_, nextId_, std::move(req)); }
 
   void StartReading(FrameFn fn) {
     onFrame_ = std::move(fn);
@@ -137,13 +118,6 @@ class Player : public std::enable_shared_from_this<Player> {
   int64_t nextId_ = 0;
   FrameFn onFrame_;
 };
-
-rooms::LobbyLimits UnlimitedCalls() {
-  rooms::LobbyLimits l;
-  l.callsPerSecond = 1e12;
-  l.callBurst = 1e12;
-  return l;
-}
 
 // Players of one benchmark: a child-process server, io threads, signed-in players.
 class Field {
@@ -257,9 +231,8 @@ void BM_LoopbackRelay(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rooms * perRoom);
   std::lock_guard lock(latMu);
   if (!latencies.empty()) {
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["p50_us"] = latencies[latencies.size() / 2] / 1e3;
-    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100] / 1e3;
+    state.counters["p50_us"] = PercentileUs(latencies, 50);
+    state.counters["p99_us"] = PercentileUs(latencies, 99);
   }
 }
 BENCHMARK(BM_LoopbackRelay)->Arg(1000)->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,27 +2,14 @@
 // DrawList to pixels), on the software renderer so it runs without a display.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/engine.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/painter.h"
-#include "scenes/scenes.h"
+#include "scene_frame.h"
 
-namespace khela {
+namespace khela::bench {
 namespace {
-
-std::unique_ptr<Engine> DemoEngine() {
-  EngineOptions o;
-  o.screenSize = {540, 960};
-  auto engine = std::make_unique<Engine>(o);
-  RegisterScenes(*engine);
-  engine->LoadSceneNow(kDemoSceneIndex);
-  engine->Tick(1.0 / 60.0);
-  return engine;
-}
 
 // The engine's part: every drawable paints into the list.
 void BM_RenderDemoToDrawList(benchmark::State& state) {
-  auto engine = DemoEngine();
+  SceneEngine engine(kDemoSceneIndex);
   DrawList list;
   for (auto _ : state) {
     list.Clear();
@@ -35,13 +22,9 @@ BENCHMARK(BM_RenderDemoToDrawList);
 
 // The backend's part, with the text and image caches warm as in a running window.
 void BM_PaintDemoFrame(benchmark::State& state) {
-  auto engine = DemoEngine();
-  std::string error;
-  auto canvas = OffscreenPainter::Create(540, 960, error);
-  if (!canvas) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  SceneEngine engine(kDemoSceneIndex);
+  auto canvas = CanvasOrSkip(state);
+  if (!canvas) return;
   DrawList list;
   engine->Render(list);
   canvas->Paint(list);
@@ -54,26 +37,10 @@ void BM_PaintDemoFrame(benchmark::State& state) {
 BENCHMARK(BM_PaintDemoFrame)->Unit(benchmark::kMillisecond);
 
 // A label whose text changes every frame: each frame lays out and renders a new line.
-void BM_PaintChangingText(benchmark::State& state) {
-  std::string error;
-  auto canvas = OffscreenPainter::Create(540, 200, error);
-  if (!canvas) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  int n = 0;
-  DrawList list;
-  for (auto _ : state) {
-    list.Clear();
-    list.Text("Coins: " + std::to_string(n++), {{0, 0}, {540, 200}}, 40, Color::White(), TextAlign::Center);
-    Image img = canvas->Paint(list);
-    benchmark::DoNotOptimize(img.pixels().data());
-  }
-  state.counters["cached lines"] = static_cast<double>(canvas->painter().cachedTextLines());
-}
+void BM_PaintChangingText(benchmark::State& state) { PaintChangingText(state, "Coins: "); }
 BENCHMARK(BM_PaintChangingText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace khela
+}  // namespace khela::bench
 
 BENCHMARK_MAIN();

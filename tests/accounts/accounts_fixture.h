@@ -1,7 +1,6 @@
 #pragma once
-// A device on an in-process server: one engine whose GameServices are a
-// ServiceConnection to a TestServer (with the referral operation installed), a data
-// folder of its own, and helpers that run frames on the fixed clock.
+// A device on an in-process server (with the referral operation installed) and
+// helpers that run frames on the fixed clock.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +8,6 @@
 #include <regex>
 #include <string>
 
-#include "accounts/game_services.h"
-#include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/storage/save_store.h"
@@ -18,40 +15,17 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "server/accounts/referral_op.h"
+#include "support/connected_device.h"
 #include "support/test_server.h"
 #include "wallet/private_data.h"
 
 namespace khela {
 
-// One device: an engine, its data folder and its connection to `server`.
-struct Device {
-  Device(TestServer& server, const std::string& dataDir) {
-    EngineOptions options;
-    options.dataDir = dataDir;
-    engine = std::make_unique<Engine>(options);
-    ServiceConnectionOptions o;
-    o.dataDir = dataDir;
-    // Each link the connection opens is this device's.
-    TransportFactory links = server.Links();
-    TestServer* srv = &server;
-    connection = std::make_unique<ServiceConnection>(
-        engine->dispatcher(),
-        [this, links, srv] {
-          auto t = links();
-          link = srv->lastLink();
-          return t;
-        },
-        o);
+// One device: an engine, its data folder and its connection to `server`, which also
+// tells the engine whether the server is reachable.
+struct Device : ConnectedDevice {
+  Device(TestServer& server, const std::string& dataDir) : ConnectedDevice(server, dataDir) {
     connection->BindReachability(*engine);
-    GameServices& s = engine->Get<GameServices>();
-    s.auth = connection.get();
-    s.database = connection.get();
-    s.files = connection.get();
-    s.channel = connection.get();
-  }
-  ~Device() {
-    engine.reset();
-    connection.reset();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine->Tick(1.0 / 60.0);
@@ -70,28 +44,6 @@ struct Device {
     return t.IsCompletedSuccessfully();
   }
   SaveStore& save() { return engine->Get<SaveStore>(); }
-  int scene() const { return engine->activeScene().index; }
-  GameObject* Find(const char* name) const { return engine->Find(name); }
-  template <typename T>
-  T* Get(const char* name) const {
-    GameObject* o = engine->Find(name);
-    return o ? o->GetComponent<T>() : nullptr;
-  }
-  void Type(const char* field, const std::string& text) {
-    InputField* f = Get<InputField>(field);
-    ASSERT_NE(f, nullptr) << field;
-    f->SetText(text);
-  }
-  std::string Label(const char* name) const {
-    Text* t = Get<Text>(name);
-    return t ? t->text : "<no label " + std::string(name) + ">";
-  }
-
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<ServiceConnection> connection;
-  // The device's newest link (null before the first). framesSent() of a link counts
-  // what went out on it.
-  InProcessTransport* link = nullptr;
   size_t Sent() const { return link ? link->framesSent() : 0; }
 };
 

@@ -52,7 +52,22 @@ struct SignInDevice : Device {
   int builds = 0;
 };
 
-class AuthManagerTest : public AccountsTest {};
+class AuthManagerTest : public AccountsTest {
+ protected:
+  // The player "p@b.com", signed in on the device "phone" and left so, as a closed app
+  // keeps the sign-in (with the player id saved when `saveId`); their balance on the
+  // server is then `coinData`. Returns the player id.
+  std::string KeptSignIn(const std::string& coinData, bool saveId) {
+    std::string id = MakeEmailPlayer("p@b.com");
+    {
+      Device first(server, DeviceDir("phone"));
+      EXPECT_TRUE(first.Await(first.connection->SignInWithEmail("p@b.com", "secret123")));
+      if (saveId) first.save().SetString("PlayerID", id);
+    }
+    server.OperatorSet("users/" + id + "/CoinData", coinData);
+    return id;
+  }
+};
 
 TEST(AuthMessages, EachCodeInEachFormsWords) {
   struct Row { int code; const char* login; const char* reg; const char* forget; };
@@ -307,12 +322,7 @@ TEST_F(AuthManagerTest, KeptSignInOfAnAccountWithoutARecordCreatesIt) {
 }
 
 TEST_F(AuthManagerTest, KeptSignInGoesStraightToTheMenuWithOneBalanceRead) {
-  std::string id = MakeEmailPlayer("p@b.com");
-  {
-    Device first(server, DeviceDir("phone"));
-    ASSERT_TRUE(first.Await(first.connection->SignInWithEmail("p@b.com", "secret123")));
-  }
-  server.OperatorSet("users/" + id + "/CoinData", "77");
+  KeptSignIn("77", false);
   {
     SaveStore before(DeviceDir("phone"));
     before.SetString("PlayerName", "Kept");
@@ -326,14 +336,8 @@ TEST_F(AuthManagerTest, KeptSignInGoesStraightToTheMenuWithOneBalanceRead) {
 }
 
 TEST_F(AuthManagerTest, FailedBalanceReadAtStartOffersRetryAndSignOut) {
-  std::string id = MakeEmailPlayer("p@b.com");
-  {
-    Device first(server, DeviceDir("phone"));
-    ASSERT_TRUE(first.Await(first.connection->SignInWithEmail("p@b.com", "secret123")));
-    first.save().SetString("PlayerID", id);
-  }
   // A balance that does not read as an integer.
-  server.OperatorSet("users/" + id + "/CoinData", "lots");
+  std::string id = KeptSignIn("lots", true);
   SignInDevice d(server, DeviceDir("phone"));
   ASSERT_TRUE(d.RunUntil([&] { return d.manager->LoadFailed->activeSelf(); }));
   d.Frames(3);
@@ -347,13 +351,7 @@ TEST_F(AuthManagerTest, FailedBalanceReadAtStartOffersRetryAndSignOut) {
 }
 
 TEST_F(AuthManagerTest, SignOutFromTheBusyPanelForgetsThePlayer) {
-  std::string id = MakeEmailPlayer("p@b.com");
-  {
-    Device first(server, DeviceDir("phone"));
-    ASSERT_TRUE(first.Await(first.connection->SignInWithEmail("p@b.com", "secret123")));
-    first.save().SetString("PlayerID", id);
-  }
-  server.OperatorSet("users/" + id + "/CoinData", "lots");
+  KeptSignIn("lots", true);
   SignInDevice d(server, DeviceDir("phone"));
   ASSERT_TRUE(d.RunUntil([&] { return d.manager->LoadFailed->activeSelf(); }));
   int builds = d.builds;

@@ -10,89 +10,43 @@
 #include <string>
 #include <vector>
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "platform/client/rooms/room_client.h"
-#include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"
-#include "platform/ui/input_field.h"
-#include "platform/ui/text.h"
 #include "scenes/scenes.h"
 #include "server/games/games.h"
 #include "server/rooms/lobby.h"
 #include "server/rooms/room_service.h"
+#include "support/connected_device.h"
 #include "support/test_server.h"
 #include "wallet/private_data.h"
 
 namespace khela::onlinetest {
 
-struct Device {
-  Device(TestServer& server, const std::string& dir) {
-    EngineOptions options;
-    options.dataDir = dir;
-    engine = std::make_unique<Engine>(options);
-    ServiceConnectionOptions o;
-    o.dataDir = dir;
-    TransportFactory links = server.Links();
-    TestServer* srv = &server;
-    connection = std::make_unique<ServiceConnection>(
-        engine->dispatcher(),
-        [this, links, srv] {
-          auto t = links();
-          link = srv->lastLink();
-          return t;
-        },
-        o);
-    GameServices& s = engine->Get<GameServices>();
-    s.auth = connection.get();
-    s.database = connection.get();
-    s.files = connection.get();
-    s.channel = connection.get();
+// A device of the app: its scenes and a room client on the connection.
+struct Device : ConnectedDevice {
+  Device(TestServer& server, const std::string& dir) : ConnectedDevice(server, dir) {
     rooms = std::make_unique<RoomClient>(*engine, *connection, [this] { return connection->CheckDependencies(); });
     RegisterScenes(*engine);
   }
   // The room client first (it leaves the engine's registry), as the app's main() ends.
-  ~Device() {
-    rooms.reset();
-    engine.reset();
-    connection.reset();
-  }
-  GameObject* Find(const char* name) const { return engine->Find(name); }
-  template <typename T>
-  T* Get(const char* name) const {
-    GameObject* o = engine->Find(name);
-    return o ? o->GetComponent<T>() : nullptr;
-  }
+  ~Device() { rooms.reset(); }
   bool Shown(const char* name) const { return engine->Find(name) != nullptr; }
-  std::string Label(const char* name) const {
-    Text* t = Get<Text>(name);
-    return t ? t->text : "<no label " + std::string(name) + ">";
-  }
   void Click(const char* name) {
     Button* b = Get<Button>(name);
     ASSERT_NE(b, nullptr) << name;
     b->onClick.Raise();
   }
-  void Type(const char* field, const std::string& text) {
-    InputField* f = Get<InputField>(field);
-    ASSERT_NE(f, nullptr) << field;
-    f->SetText(text);
-  }
-  int scene() const { return engine->activeScene().index; }
   int32_t Coin() const {
     PrivateData* p = PrivateData::Instance(*engine);
     return p ? p->Coin() : -1;
   }
 
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<ServiceConnection> connection;
   std::unique_ptr<RoomClient> rooms;
   std::string id;
-  InProcessTransport* link = nullptr;  // the newest link; framesSent() counts what went out
 };
 
 class OnlineTest : public ::testing::Test {

@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/engine/draw_list.h"
 #include "platform/engine/engine.h"
@@ -15,6 +13,7 @@
 #include "platform/sdl/desktop_hooks.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/window_fit.h"
 #include "platform/ui/text_metrics.h"
 
 namespace khela {
@@ -75,34 +74,37 @@ void UpdateScreenSize(Engine& engine, SDL_Renderer* renderer) {
 
 // Window coordinates to the engine's screen pixels (renderer pixels differ from window
 // coordinates on high-density displays; the viewport's offset is taken off).
-Vec2 ToPixels(SDL_Window* window, SDL_Renderer* renderer, float x, float y) {
-  int ww = 0, wh = 0, rw = 0, rh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
+Vec2 OutputPixels(SDL_Renderer* renderer) {
+  int rw = 0, rh = 0;
   SDL_GetRendererOutputSize(renderer, &rw, &rh);
-  if (ww <= 0 || wh <= 0) return {x - g_viewport.min.x, y - g_viewport.min.y};
-  return {x * rw / ww - g_viewport.min.x, y * rh / wh - g_viewport.min.y};
+  return {static_cast<float>(rw), static_cast<float>(rh)};
 }
 
-// A window the player resized keeps the aspect it had: the side that changed less
-// follows the one that changed more.
-void KeepAspect(SDL_Window* window, float aspect, int& lastW, int& lastH) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  if (w <= 0 || h <= 0 || aspect <= 0 || (w == lastW && h == lastH)) return;
+Vec2 ToPixels(SDL_Window* window, SDL_Renderer* renderer, float x, float y) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  return CanvasPoint({x, y}, {static_cast<float>(ww), static_cast<float>(wh)}, OutputPixels(renderer), g_viewport);
+}
+
+// The aspect a window keeps and the size it was last held to.
+struct AspectLock {
+  float aspect = 0;
+  WindowSize last;
+};
+
+// A window the player resized keeps the aspect it had (see KeptAspect), unless it is
+// maximised or full-screen.
+void KeepAspect(SDL_Window* window, AspectLock& lock) {
+  WindowSize now;
+  SDL_GetWindowSize(window, &now.w, &now.h);
+  std::optional<WindowSize> kept = KeptAspect(now, lock.last, lock.aspect);
+  if (!kept) return;
   if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
-  bool widthLed = std::abs(w - lastW) * lastH >= std::abs(h - lastH) * lastW;
-  int nw = widthLed ? w : std::max(1, static_cast<int>(std::lround(h * aspect)));
-  int nh = widthLed ? std::max(1, static_cast<int>(std::lround(w / aspect))) : h;
-  lastW = nw;
-  lastH = nh;
-  if (nw != w || nh != h) SDL_SetWindowSize(window, nw, nh);
+  lock.last = *kept;
+  if (*kept != now) SDL_SetWindowSize(window, kept->w, kept->h);
 }
 
 // Feeds one window event to the engine. False when the window was closed.
-struct AspectLock {
-  float aspect = 0;
-  int w = 0, h = 0;
-};
 
 bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Renderer* renderer,
                  SDL_FingerID& primaryFinger, bool& fingerDown, AspectLock& lock) {
@@ -111,7 +113,7 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_RESIZED) KeepAspect(window, lock.aspect, lock.w, lock.h);
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED) KeepAspect(window, lock);
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(engine, renderer);
       break;
     // Touches synthesise mouse events too; those are skipped, the finger events count.
@@ -134,9 +136,7 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      int rw = 0, rh = 0;
-      SDL_GetRendererOutputSize(renderer, &rw, &rh);
-      Vec2 p{e.tfinger.x * rw - g_viewport.min.x, e.tfinger.y * rh - g_viewport.min.y};
+      Vec2 p = CanvasPoint({e.tfinger.x, e.tfinger.y}, {1, 1}, OutputPixels(renderer), g_viewport);
       if (e.type == SDL_FINGERDOWN && !fingerDown) {
         fingerDown = true;
         primaryFinger = e.tfinger.fingerId;
@@ -174,13 +174,6 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
 }
 
 }  // namespace
-
-Rect PortraitViewport(Vec2 px) {
-  constexpr float kAspect = 1080.0f / 1920.0f;
-  if (px.x <= 0 || px.y <= 0 || px.x <= px.y * kAspect + 0.5f) return {{0, 0}, px};
-  float w = std::round(px.y * kAspect);
-  return {{std::floor((px.x - w) / 2), 0}, {w, px.y}};
-}
 
 int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   FontFiles fonts;
@@ -226,7 +219,7 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   TextMetrics& metrics = engine.Get<TextMetrics>();
   metrics.SetMeasure([&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
   AspectLock lock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
-                  std::max(1, options.width), std::max(1, options.height)};
+                  {std::max(1, options.width), std::max(1, options.height)}};
 
   DrawList list;
   RendererFrame frame(sdl.renderer, painter, list);

@@ -5,6 +5,7 @@
 
 #include "platform/media/image.h"
 #include "platform/sdl/audio_out.h"
+#include "platform/sdl/window_fit.h"
 
 namespace khela {
 
@@ -40,11 +41,6 @@ class FrameHook {
   // After the frame was painted, before it is shown. Returning false ends the loop.
   virtual bool AfterFrame(WindowFrame& frame) = 0;
 };
-
-// The part of a window (renderer pixels, min = top-left) the engine paints into: the
-// whole window when it is no wider than the 1080 x 1920 portrait canvas, otherwise the
-// largest 9:16 box in its middle, with bars at both sides (never stretched).
-Rect PortraitViewport(Vec2 windowPixels);
 
 // Opens the window and runs frames until the hook says stop, the engine asks to quit or
 // the window is closed. Each frame: window events are fed to engine.input(), the hook's

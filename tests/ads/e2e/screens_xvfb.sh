@@ -4,29 +4,23 @@
 # virtual X display on a real khela-server (3 s rewarded ads); each picture is checked
 # for its size and for colours where the screens put them. Exits 77 (skipped) where no
 # virtual display is available.
-set -uo pipefail
+set -euo pipefail
 SERVER=$1 GAME=$2 CHECK=$3 OUT=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run not found: skipped"; exit 77; }
+source "$HERE/../../support/e2e_lib.sh"
+e2e_init ads-screens
 rm -rf "$OUT"
 mkdir -p "$OUT"
-server_pid=""
-cleanup() { if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$OUT/game.log" >&2 2>/dev/null; exit 1; }
 
-"$SERVER" --listen "127.0.0.1:0" --data-dir "$OUT/server" --rewarded-ad-seconds 3 >"$OUT/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do grep -q "ready on" "$OUT/server.log" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*ready on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$OUT/server.log" | head -n1)
-[ -n "$port" ] || fail "server did not get ready"
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --rewarded-ad-seconds 3
 
-sed -e "s#@OUT@#$OUT#g" -e "s#@SMS@#$OUT/server/outbox/sms#g" "$HERE/screens.jsonl" >"$OUT/screens.jsonl"
+sed -e "s#@OUT@#$OUT#g" -e "s#@SMS@#$work/server/outbox/sms#g" "$HERE/screens.jsonl" >"$work/screens.jsonl"
 export SDL_AUDIODRIVER=dummy
 # The window system's libraries leave allocations behind at exit (see the app's window tests).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "http://127.0.0.1:$port" \
-  --data-dir "$OUT/device" --script "$OUT/screens.jsonl" >"$OUT/game.log" 2>&1 || fail "window run"
+timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "$base" \
+  --data-dir "$work/device" --script "$work/screens.jsonl" >"$work/game.log" 2>&1 || fail "window run"
 
 # 540 x 960 window, canvas scale 0.5. Menu: the felt backdrop 1f5c45 at the top, the
 # referral field's white, the Down bar fbf6ea. The ad: its creative's backdrop fills the

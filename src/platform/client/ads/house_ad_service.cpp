@@ -87,22 +87,26 @@ void HouseAdService::Load(const std::string& unit, AdLoadCallbacks callbacks) {
     });
     return;
   }
+  Fetch(unit, [this, unit, callbacks](bool ok, const nlohmann::json& ad, const Error& error) {
+    if (ok) {
+      ready_[unit] = ad;
+      if (callbacks.loaded) callbacks.loaded(unit);
+      return;
+    }
+    AdLoadError why = error.code == 404 ? AdLoadError::InvalidArgument
+                      : LinkFailure(error) ? AdLoadError::Timeout
+                                           : AdLoadError::Internal;
+    if (callbacks.failed) callbacks.failed(unit, why, Reason(error));
+  });
+}
+
+void HouseAdService::Fetch(const std::string& unit, Fetched done) {
   Task<nlohmann::json> call = channel_.Call("ad.load", {{"unit", unit}});
-  call.OnComplete([this, alive = alive_, unit, callbacks](const Task<nlohmann::json>& t) {
+  call.OnComplete([this, alive = alive_, done = std::move(done)](const Task<nlohmann::json>& t) {
     if (!*alive) return;
     bool ok = t.IsCompletedSuccessfully();
     nlohmann::json ad = ok ? t.Result() : nlohmann::json();
-    Later([this, unit, callbacks, ok, ad, error = t.error()] {
-      if (ok) {
-        ready_[unit] = ad;
-        if (callbacks.loaded) callbacks.loaded(unit);
-        return;
-      }
-      AdLoadError why = error.code == 404 ? AdLoadError::InvalidArgument
-                        : LinkFailure(error) ? AdLoadError::Timeout
-                                             : AdLoadError::Internal;
-      if (callbacks.failed) callbacks.failed(unit, why, Reason(error));
-    });
+    Later([done, ok, ad, error = t.error()] { done(ok, ad, error); });
   });
 }
 
@@ -215,20 +219,14 @@ void HouseAdService::LoadBanner(const std::string& unit, BannerLoadCallbacks cal
     });
     return;
   }
-  Task<nlohmann::json> call = channel_.Call("ad.load", {{"unit", unit}});
-  call.OnComplete([this, alive = alive_, unit, callbacks](const Task<nlohmann::json>& t) {
-    if (!*alive) return;
-    bool ok = t.IsCompletedSuccessfully();
-    nlohmann::json ad = ok ? t.Result() : nlohmann::json();
-    Later([this, unit, callbacks, ok, ad, error = t.error()] {
-      if (!ok) {
-        if (callbacks.failed) callbacks.failed(Reason(error));
-        return;
-      }
-      ready_[unit] = ad;
-      bannerAd_ = ad;
-      if (callbacks.loaded) callbacks.loaded();
-    });
+  Fetch(unit, [this, unit, callbacks](bool ok, const nlohmann::json& ad, const Error& error) {
+    if (!ok) {
+      if (callbacks.failed) callbacks.failed(Reason(error));
+      return;
+    }
+    ready_[unit] = ad;
+    bannerAd_ = ad;
+    if (callbacks.loaded) callbacks.loaded();
   });
 }
 

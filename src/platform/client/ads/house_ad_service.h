@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/error.h"
 #include "platform/engine/object.h"
 #include "platform/services/ad_service.h"
 
@@ -47,6 +48,10 @@ class HouseAdService : public AdService {
 
  private:
   void Later(std::function<void()> fn);
+  // Asks the server for an ad of `unit`; `done` runs on a later frame with the ad, or
+  // without one (`ok` false) and the call's error.
+  using Fetched = std::function<void(bool ok, const nlohmann::json& ad, const Error& error)>;
+  void Fetch(const std::string& unit, Fetched done);
   HouseAdPlayer& EnsurePlayer();
   void Play(const std::string& unit, const nlohmann::json& ad, const std::string& view, AdShowCallbacks callbacks);
   void PlaceBanner();
