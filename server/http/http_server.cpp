@@ -301,36 +301,36 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
     DbPathOfTarget(req.target, path);
     try {
       Session s = SessionOfRequest(core_, req);
-      // Subscribing checks the rules first; its events are posted to this loop,
-      // so they follow the header written below.
+      // Subscribing checks the rules first; its events reach this loop through the
+      // inbox, so they follow the header written below. Called from any thread:
+      // the event is encoded there, then only handed over; events that arrive while
+      // a hand-off is pending join it, so a burst costs one post. The inbox counts
+      // the bytes not yet written; a stream that finds the count over the limit (a
+      // reader that stopped reading) ends.
       std::weak_ptr<SseSession> weak = this->shared_from_this();
-      auto ex = stream_.get_executor();
-      // The bytes not yet written are counted as the core hands them over; a stream
-      // that finds the count over the limit (a reader that stopped reading) ends.
-      handle_ = core_.Subscribe(s, path, [weak, ex, pending = pending_](const nlohmann::json& snap) {
-        if (snap.is_null()) {  // the session ended (signed out): so does the stream
-          net::post(ex, [weak] {
-            if (auto s = weak.lock()) s->EndStream();
-          });
-          return;
+      handle_ = core_.Subscribe(s, path, [weak, ex = stream_.get_executor(), inbox = inbox_](const nlohmann::json& snap) {
+        std::string event;
+        if (!snap.is_null())
+          event = "event: value\ndata: " + snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+        std::lock_guard lock(inbox->mu);
+        if (inbox->ended || inbox->overflow) return;
+        if (snap.is_null()) {
+          inbox->ended = true;  // the session ended (signed out): so does the stream
+        } else if (inbox->bytes > kMaxOutgoingBytes) {
+          inbox->overflow = true;
+        } else {
+          inbox->bytes += event.size();
+          inbox->events.push_back(std::move(event));
         }
-        if (pending->load() > kMaxOutgoingBytes) {
-          net::post(ex, [weak] {
-            if (auto s = weak.lock()) s->Close();
-          });
-          return;
-        }
-        std::string event = "event: value\ndata: " +
-                            snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
-        *pending += event.size();
-        net::post(ex, [weak, e = std::move(event)]() mutable {
-          if (auto s = weak.lock()) s->Send(std::move(e));
+        if (inbox->posted) return;
+        inbox->posted = true;
+        net::post(ex, [weak] {
+          if (auto s = weak.lock()) s->DrainInbox();
         });
       });
       subscribed_ = true;
       std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
                          "Connection: close\r\n\r\n";
-      *pending_ += head.size();
       Send(std::move(head));
     } catch (const OpError& e) {
       nlohmann::json body = {{"code", e.code}, {"message", e.what()}};
@@ -338,7 +338,6 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
       std::string answer = "HTTP/1.1 " + std::to_string(HttpStatusForCode(e.code)) +
                            " Error\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                            std::to_string(text.size()) + "\r\n\r\n" + text;
-      *pending_ += answer.size();
       Send(std::move(answer));
       closing_ = true;
       return;
@@ -357,10 +356,28 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
     });
   }
 
+  // Takes what the core handed over: the events join the queue, then the end of
+  // the stream (signed out) or its drop (over the limit) if either came.
+  void DrainInbox() {
+    bool ended = false;
+    bool overflow = false;
+    {
+      std::lock_guard lock(inbox_->mu);
+      for (auto& e : inbox_->events) queue_.push_back(std::move(e));
+      inbox_->events.clear();
+      inbox_->posted = false;
+      ended = inbox_->ended;
+      overflow = inbox_->overflow;
+    }
+    if (overflow) return Close();
+    if (!writing_) DoWrite();
+    if (ended && subscribed_) EndStream();
+  }
+
   // The core ended the subscription: close once what is queued has been written.
   void EndStream() {
     subscribed_ = false;
-    if (queue_.empty()) Close();
+    if (queue_.empty() && !writing_) Close();
     else closing_ = true;
   }
 
@@ -375,20 +392,35 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
     beast::get_lowest_layer(stream_).close();
   }
 
+  // The header or an error answer, ahead of any event.
   void Send(std::string text) {
     if (closed_) return;
+    {
+      std::lock_guard lock(inbox_->mu);
+      inbox_->bytes += text.size();
+    }
     queue_.push_back(std::move(text));
-    if (queue_.size() == 1) DoWrite();
+    if (!writing_) DoWrite();
   }
 
+  // One socket write takes everything queued; what is queued meanwhile follows it.
   void DoWrite() {
-    net::async_write(stream_, net::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+    if (closed_ || queue_.empty()) return;
+    writing_ = true;
+    flying_.swap(queue_);
+    buffers_.clear();
+    for (const auto& t : flying_) buffers_.emplace_back(t.data(), t.size());
+    net::async_write(stream_, buffers_, [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->writing_ = false;
+      self->flying_.clear();
       if (ec) {
         self->Close();
         return;
       }
-      *self->pending_ -= self->queue_.front().size();
-      self->queue_.pop_front();
+      {
+        std::lock_guard lock(self->inbox_->mu);
+        self->inbox_->bytes -= n;
+      }
       if (!self->queue_.empty()) self->DoWrite();
       else if (self->closing_) self->Close();
     });
@@ -400,8 +432,21 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
   bool subscribed_ = false;
   bool closing_ = false;
   bool closed_ = false;
-  std::deque<std::string> queue_;
-  std::shared_ptr<std::atomic<std::size_t>> pending_ = std::make_shared<std::atomic<std::size_t>>(0);
+  bool writing_ = false;
+  std::vector<std::string> queue_;
+  std::vector<std::string> flying_;  // held until their write completes
+  std::vector<net::const_buffer> buffers_;
+  // Events from the core, not yet on the loop, and the bytes of everything queued
+  // and not yet written.
+  struct Inbox {
+    std::mutex mu;
+    std::vector<std::string> events;
+    std::size_t bytes = 0;
+    bool posted = false;
+    bool ended = false;     // the session ended: the stream ends after its events
+    bool overflow = false;  // over the limit: the stream is dropped
+  };
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   char scratch_[512];
   LoopHold hold_;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -188,6 +189,70 @@ TEST_F(IoLoopsTest, StopClosesTheConnectionsOfEveryLoopDuringPushes) {
   }
   pushing = false;
   pusher.join();
+}
+
+// Reads a Server-Sent Events stream (GET /db/<path>) to its end.
+class SseClient {
+ public:
+  SseClient(std::uint16_t port, const std::string& path, const std::string& token) : sock_(ioc_) {
+    tcp::resolver r(ioc_);
+    net::connect(sock_, r.resolve("127.0.0.1", std::to_string(port)));
+    std::string req = "GET /db/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+                      "Authorization: Bearer " + token + "\r\n\r\n";
+    net::write(sock_, net::buffer(req));
+    net::read_until(sock_, buf_, "\r\n\r\n");
+    status_ = Take("\r\n\r\n").substr(0, 15);
+  }
+  // The data of the next event, or nullopt once the server has ended the stream.
+  std::optional<json> Next() {
+    beast::error_code ec;
+    net::read_until(sock_, buf_, "\n\n", ec);
+    if (ec) return std::nullopt;
+    std::string event = Take("\n\n");
+    return json::parse(event.substr(event.find("data: ") + 6));
+  }
+  const std::string& status() const { return status_; }
+
+ private:
+  // Takes the buffered text up to and with the first `end_mark`.
+  std::string Take(const std::string& end_mark) {
+    std::string text(net::buffers_begin(buf_.data()), net::buffers_end(buf_.data()));
+    auto end = text.find(end_mark) + end_mark.size();
+    buf_.consume(end);
+    return text.substr(0, end);
+  }
+  net::io_context ioc_;
+  tcp::socket sock_;
+  net::streambuf buf_;
+  std::string status_;
+};
+
+// An event stream on one loop, its changes made from another connection: a burst
+// of writes arrives as events in order, and signing out ends the stream after the
+// events already handed over.
+TEST_F(IoLoopsTest, AnEventStreamGetsItsBurstInOrderThenEndsOnSignOut) {
+  Client& writer = *clients.front();
+  writer.Send({{"id", 3}, {"op", "auth.signUp"}, {"email", "sse@example.com"}, {"password", "secret1"}});
+  json up = writer.Answer(3);
+  ASSERT_EQ(up["ok"], true) << up.dump();
+  const std::string node = "users/" + up["result"]["playerId"].get<std::string>() + "/Count";
+  writer.Send({{"id", 4}, {"op", "db.set"}, {"path", node}, {"value", 0}});
+  ASSERT_EQ(writer.Answer(4)["ok"], true);
+  SseClient sse(port, node, up["result"]["token"]);
+  ASSERT_EQ(sse.status(), "HTTP/1.1 200 OK");
+  ASSERT_EQ(sse.Next().value_or(json())["value"], 0);
+  constexpr int kWrites = 40;
+  for (int i = 1; i <= kWrites; ++i) writer.Send({{"id", 100 + i}, {"op", "db.set"}, {"path", node}, {"value", i}});
+  ASSERT_EQ(writer.Answer(100 + kWrites)["ok"], true);
+  writer.Send({{"id", 5}, {"op", "auth.signOut"}});
+  ASSERT_EQ(writer.Answer(5)["ok"], true);
+  int last = 0;
+  while (auto e = sse.Next()) {
+    int v = (*e)["value"];
+    EXPECT_GT(v, last) << "out of order";
+    last = v;
+  }
+  EXPECT_EQ(last, kWrites);
 }
 
 // New connections go to the loop with the fewest open ones.
