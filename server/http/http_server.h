@@ -15,7 +15,9 @@ class HttpServer {
   struct Options {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7350;  // 0 picks a free port
-    int threads = 2;  // the program passes --io-threads (default: DefaultThreads())
+    // I/O loops, each run by a thread of its own; every connection lives on one of
+    // them. The program passes --io-threads (default: DefaultThreads()).
+    int threads = 2;
     // Both set: the port speaks TLS only (HTTPS and WSS), with this certificate chain
     // and private key (PEM files). Both empty: plain HTTP and WebSocket.
     std::string tls_cert_file;
