@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -153,16 +154,24 @@ std::function<Session*(ServerCoreImpl&)> ServerCoreImpl::LiveSession(ConnectionI
   };
 }
 
+namespace {
+
+// Hands `frames` to the connection `c` (its shard's lock held); false when it is
+// gone or takes no frames.
+bool PushTo(ConnState* c, std::span<OutgoingFrame> frames) {
+  if (!c || !c->push) return false;
+  try {
+    for (auto& f : frames) c->push(std::move(f));
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
-  return WithOpen(to, [&](ConnState* c) {
-    if (!c || !c->push) return false;
-    try {
-      c->push(std::move(frame));
-    } catch (const std::exception& e) {
-      Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
-    }
-    return true;
-  });
+  return WithOpen(to, [&](ConnState* c) { return PushTo(c, std::span(&frame, 1)); });
 }
 
 bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
@@ -180,23 +189,11 @@ bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
 
 bool ServerCoreImpl::QueueFrames(ConnectionId to, std::vector<OutgoingFrame>& frames) {
   if (tBatch) {
-    {
-      std::lock_guard lock(conn_mu);
-      auto it = conns.find(to);
-      if (it == conns.end() || it->second.closed) return false;
-    }
+    if (!WithOpen(to, [](ConnState* c) { return c != nullptr; })) return false;
     for (auto& f : frames) tBatch->emplace_back(to, std::move(f));
     return true;
   }
-  std::lock_guard lock(conn_mu);
-  auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed || !it->second.push) return false;
-  try {
-    for (auto& f : frames) it->second.push(std::move(f));
-  } catch (const std::exception& e) {
-    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
-  }
-  return true;
+  return WithOpen(to, [&](ConnState* c) { return PushTo(c, frames); });
 }
 
 void ServerCoreImpl::AfterResponse(std::function<void()> fn) {
