@@ -44,23 +44,20 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
     own = before.SignedOut();
   }
   // Other connections holding a session it picks. Their sessions are read and
-  // reset under the connections' lock (their concurrent ops copy them under it).
+  // reset under their shard's lock (their concurrent ops read them under it).
   std::vector<Session> others;
-  {
-    std::lock_guard lock(conn_mu);
-    for (auto& [id, c] : conns)
-      if (!c.closed && c.session.SignedIn() && &c.session != &own && ends(c.session)) others.push_back(c.session);
-  }
+  ForEachConn([&](ConnectionId, ConnState& c) {
+    if (!c.closed && c.session.SignedIn() && &c.session != &own && ends(c.session)) others.push_back(c.session);
+  });
   for (const Session& before : others) {
     end_uses(before);
-    {
-      std::lock_guard lock(conn_mu);
-      auto it = conns.find(before.connection);
-      if (it == conns.end() || it->second.session.token_hash != before.token_hash) continue;
-      it->second.session = before.SignedOut();
-      Publish(it->second);
-    }
-    Queue(before.connection, {{"event", "auth.signedOut"}});
+    bool reset = WithOpen(before.connection, [&](ConnState* c) {
+      if (!c || c->session.token_hash != before.token_hash) return false;
+      c->session = before.SignedOut();
+      Publish(*c);
+      return true;
+    });
+    if (reset) Queue(before.connection, {{"event", "auth.signedOut"}});
   }
   // Event streams opened with such a session end.
   std::vector<std::function<void(const nlohmann::json&)>> streams;

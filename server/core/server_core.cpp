@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -137,33 +138,40 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   wallet = std::make_unique<Wallet>(*db, now);
 }
 
-ConnState* ServerCoreImpl::OpenConn(ConnectionId id) {
-  auto it = conns.find(id);
-  return it == conns.end() || it->second.closed ? nullptr : &it->second;
-}
-
 void ServerCoreImpl::Publish(ConnState& c) {
   if (!c.published || *c.published != c.session) c.published = std::make_shared<const Session>(c.session);
 }
 
+void ServerCoreImpl::Publish(ConnectionId id) {
+  WithOpen(id, [](ConnState* c) {
+    if (c) Publish(*c);
+  });
+}
+
 std::function<Session*(ServerCoreImpl&)> ServerCoreImpl::LiveSession(ConnectionId id) {
   return [id](ServerCoreImpl& core) -> Session* {
-    std::lock_guard conns(core.conn_mu);
-    ConnState* c = core.OpenConn(id);
-    return c ? &c->session : nullptr;
+    return core.WithOpen(id, [](ConnState* c) { return c ? &c->session : nullptr; });
   };
 }
 
-bool ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
-  std::lock_guard lock(conn_mu);
-  ConnState* c = OpenConn(to);
+namespace {
+
+// Hands `frames` to the connection `c` (its shard's lock held); false when it is
+// gone or takes no frames.
+bool PushTo(ConnState* c, std::span<OutgoingFrame> frames) {
   if (!c || !c->push) return false;
   try {
-    c->push(std::move(frame));
+    for (auto& f : frames) c->push(std::move(f));
   } catch (const std::exception& e) {
     Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
   }
   return true;
+}
+
+}  // namespace
+
+bool ServerCoreImpl::Deliver(ConnectionId to, OutgoingFrame frame) {
+  return WithOpen(to, [&](ConnState* c) { return PushTo(c, std::span(&frame, 1)); });
 }
 
 bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
@@ -172,10 +180,7 @@ bool ServerCoreImpl::Queue(ConnectionId to, nlohmann::json event) {
 
 bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
   if (tBatch) {
-    {
-      std::lock_guard lock(conn_mu);
-      if (!OpenConn(to)) return false;
-    }
+    if (!WithOpen(to, [](ConnState* c) { return c != nullptr; })) return false;
     tBatch->emplace_back(to, std::move(frame));
     return true;
   }
@@ -184,23 +189,11 @@ bool ServerCoreImpl::QueueFrame(ConnectionId to, OutgoingFrame frame) {
 
 bool ServerCoreImpl::QueueFrames(ConnectionId to, std::vector<OutgoingFrame>& frames) {
   if (tBatch) {
-    {
-      std::lock_guard lock(conn_mu);
-      auto it = conns.find(to);
-      if (it == conns.end() || it->second.closed) return false;
-    }
+    if (!WithOpen(to, [](ConnState* c) { return c != nullptr; })) return false;
     for (auto& f : frames) tBatch->emplace_back(to, std::move(f));
     return true;
   }
-  std::lock_guard lock(conn_mu);
-  auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed || !it->second.push) return false;
-  try {
-    for (auto& f : frames) it->second.push(std::move(f));
-  } catch (const std::exception& e) {
-    Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
-  }
-  return true;
+  return WithOpen(to, [&](ConnState* c) { return PushTo(c, frames); });
 }
 
 void ServerCoreImpl::AfterResponse(std::function<void()> fn) {
@@ -296,8 +289,7 @@ bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, 
             BatchScope scope(out, nullptr);
             Ctx ctx(*impl, *s, request);
             result = handler(ctx);
-            std::lock_guard conns(impl->conn_mu);
-            if (ConnState* c = impl->OpenConn(s->connection)) Publish(*c);
+            impl->Publish(s->connection);
           } catch (const OpError& e) {
             failure = e;
             out.clear();
@@ -323,13 +315,13 @@ bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, 
 
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
   Session closed;
-  {
-    std::lock_guard lock(conn_mu);
-    auto it = conns.find(id);
-    if (it == conns.end() || it->second.closed) return;
-    it->second.closed = true;
-    closed = it->second.session;
-  }
+  bool open = WithOpen(id, [&](ConnState* c) {
+    if (!c) return false;
+    c->closed = true;
+    closed = c->session;
+    return true;
+  });
+  if (!open) return;
   EndListeners(id);
   metrics.ConnectionClosed();
   Batch out;
@@ -347,8 +339,9 @@ void ServerCoreImpl::CloseConnection(ConnectionId id) {
     }
   }
   Flush(out);
-  std::lock_guard lock(conn_mu);
-  conns.erase(id);
+  ConnShard& shard = ShardOf(id);
+  std::lock_guard lock(shard.mu);
+  shard.conns.erase(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,10 +408,7 @@ ServerCore::~ServerCore() {
   impl_->db->Flush();
   std::lock_guard lock(handle_->mu);
   std::vector<ConnectionId> ids;
-  {
-    std::lock_guard conns(impl_->conn_mu);
-    for (auto& [id, c] : impl_->conns) ids.push_back(id);
-  }
+  impl_->ForEachConn([&](ConnectionId id, ConnState&) { ids.push_back(id); });
   for (auto id : ids) impl_->CloseConnection(id);
   impl_->db->SetObserver(nullptr);
   handle_->impl = nullptr;
@@ -429,14 +419,17 @@ std::shared_ptr<ServerConnection> ServerCore::Connect(PushFn push, std::string a
 }
 
 std::shared_ptr<ServerConnection> ServerCore::ConnectFrames(FramePushFn push, std::string address) {
-  std::lock_guard lock(impl_->conn_mu);
   ConnectionId id = impl_->next_conn++;
   ConnState st;
   st.push = std::move(push);
   st.session.connection = id;
   st.session.address = std::move(address);
   ServerCoreImpl::Publish(st);
-  impl_->conns.emplace(id, std::move(st));
+  {
+    auto& shard = impl_->ShardOf(id);
+    std::lock_guard lock(shard.mu);
+    shard.conns.emplace(id, std::move(st));
+  }
   impl_->metrics.ConnectionOpened();
   return std::shared_ptr<ServerConnection>(new ServerConnection(handle_, id));
 }
@@ -598,16 +591,16 @@ void ServerConnection::Close() {
 bool ServerConnection::closed() const {
   std::lock_guard lock(handle_->mu);
   if (!handle_->impl) return true;
-  std::lock_guard conns(handle_->impl->conn_mu);
-  return !handle_->impl->OpenConn(id_);
+  return !handle_->impl->WithOpen(id_, [](ConnState* c) { return c != nullptr; });
 }
 
 Session ServerConnection::session() const {
   std::lock_guard lock(handle_->mu);
   if (!handle_->impl) return {};
-  std::lock_guard conns(handle_->impl->conn_mu);
-  auto it = handle_->impl->conns.find(id_);
-  return it == handle_->impl->conns.end() ? Session{} : it->second.session;
+  auto& shard = handle_->impl->ShardOf(id_);
+  std::lock_guard conns(shard.mu);
+  auto it = shard.conns.find(id_);
+  return it == shard.conns.end() ? Session{} : it->second.session;
 }
 
 void ServerConnection::Refuse(int code, std::string_view message) {
@@ -682,12 +675,7 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
   if (concurrent) return impl->RunConcurrent(id_, *concurrent, concurrent->handler, request, id, start, done);
   if (const SlowOpHandler* slow = frame_error ? nullptr : impl->SlowOp(request)) {
     Session copy;
-    {
-      std::lock_guard conns(impl->conn_mu);
-      ConnState* c = impl->OpenConn(id_);
-      if (!c) return true;
-      copy = c->session;
-    }
+    if (!impl->WithOpen(id_, [&](ConnState* c) { return c && (copy = c->session, true); })) return true;
     ConnectionId me = id_;
     std::string op_name = OpNameFor(*impl, request);
     auto answer = [impl, me, id, op_name, start](nlohmann::json result, const OpError* failure, Batch& out) {
@@ -703,10 +691,7 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
   Lock lock(handle_->mu);
   impl = handle_->impl;
   if (!impl) return true;
-  {
-    std::lock_guard conns(impl->conn_mu);
-    if (!impl->OpenConn(id_)) return true;
-  }
+  if (!impl->WithOpen(id_, [](ConnState* c) { return c != nullptr; })) return true;
 
   std::string op_name = frame_error ? "unknown" : OpNameFor(*impl, request);
   int code = 0;
@@ -715,8 +700,7 @@ bool ServerConnection::Receive(std::string_view frame, std::function<void()> don
     if (frame_error) throw *frame_error;
     // The handler works on the live session; a copy would lose sign-in changes.
     nlohmann::json result = Execute(*impl, ServerCoreImpl::LiveSession(id_), request, out);
-    std::lock_guard conns(impl->conn_mu);
-    if (ConnState* c = impl->OpenConn(id_)) ServerCoreImpl::Publish(*c);
+    impl->Publish(id_);
     return result;
   });
   impl = handle_->impl;
@@ -740,13 +724,10 @@ const ConcurrentEntry* ServerCoreImpl::FindConcurrent(const nlohmann::json& requ
 bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const ConcurrentEntry& op, const OpHandler& handler,
                                    const nlohmann::json& request, const nlohmann::json& id,
                                    std::chrono::steady_clock::time_point start, std::function<void()>& done) {
-  std::shared_ptr<const Session> session;
-  {
-    std::lock_guard lock(conn_mu);
-    ConnState* c = OpenConn(conn);
-    if (!c) return true;
-    session = c->published;
-  }
+  std::shared_ptr<const Session> session = WithOpen(conn, [](ConnState* c) {
+    return c ? c->published : nullptr;
+  });
+  if (!session) return true;
   int code = 0;
   Batch out;
   std::vector<std::function<void()>> after;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to server/core: the state behind ServerCore. The op files (db_ops,
 // auth_ops, file_ops) add their handlers through Register*Ops.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,11 +136,34 @@ class ServerCoreImpl {
   std::vector<CloseHandler> close_handlers;
   std::vector<CloseHandler> sign_out_handlers;
   std::vector<std::function<void()>> tick_handlers;
-  // The connections: the map, their closed flags and pushes (held briefly). A
-  // connection's session is changed only by its own ops, which run one at a time.
-  std::mutex conn_mu;
-  ConnectionId next_conn = 1;
-  std::map<ConnectionId, ConnState> conns;
+  // The connections, in shards by id so that threads delivering to different
+  // connections seldom wait for each other. A shard's lock covers its map and its
+  // connections' closed flags, published sessions and pushes (held briefly). A
+  // connection's live session is changed only by its own ops, which run one at a time.
+  struct ConnShard {
+    std::mutex mu;
+    std::unordered_map<ConnectionId, ConnState> conns;
+  };
+  static constexpr std::size_t kConnShards = 16;
+  std::array<ConnShard, kConnShards> conn_shards;
+  std::atomic<ConnectionId> next_conn{1};
+  ConnShard& ShardOf(ConnectionId id) { return conn_shards[id % kConnShards]; }
+  // Runs fn(state) under the shard's lock: the open connection `id`, or null.
+  template <typename Fn>
+  auto WithOpen(ConnectionId id, Fn&& fn) {
+    ConnShard& shard = ShardOf(id);
+    std::lock_guard lock(shard.mu);
+    auto it = shard.conns.find(id);
+    return fn(it == shard.conns.end() || it->second.closed ? nullptr : &it->second);
+  }
+  // Runs fn(id, state) for every connection, open or closing, a shard's lock at a time.
+  template <typename Fn>
+  void ForEachConn(Fn&& fn) {
+    for (auto& shard : conn_shards) {
+      std::lock_guard lock(shard.mu);
+      for (auto& [id, c] : shard.conns) fn(id, c);
+    }
+  }
   // The listeners, their last values, matching and delivery of changes.
   std::mutex listen_mu;
   std::uint64_t next_listener = 1;
@@ -153,10 +178,10 @@ class ServerCoreImpl {
   std::mutex deliver_mu;
 
   std::int64_t Now() const { return config.now_ms(); }
-  // The open connection `id` (null: closed or gone). conn_mu held.
-  ConnState* OpenConn(ConnectionId id);
-  // Publishes the connection's live session once an op may have changed it. conn_mu held.
+  // Publishes the connection's live session once an op may have changed it. Its shard's lock held.
   static void Publish(ConnState& c);
+  // Publish for the open connection `id`.
+  void Publish(ConnectionId id);
   // Finds the live session of connection `id` for an op that may change it.
   static std::function<Session*(ServerCoreImpl&)> LiveSession(ConnectionId id);
   // Hands the frame to the open connection `to` now; false when there is none.
