@@ -76,6 +76,7 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   }
   // In the order the listeners were added; one listener's hits side by side.
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
+  out.reserve(hits.size());
   // Many listeners often watch one node: read and print each touched node once, and
   // every listener's frame shares that text (only the listener id is its own).
   struct Read {
@@ -92,17 +93,18 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   for (std::size_t i = 0; i < hits.size();) {
     const Hit& hit = hits[i];
     Listener& l = *hit.listener;
+    std::size_t first = i;
     bool whole = false;
-    std::set<std::string> keys;
-    for (; i < hits.size() && hits[i].id == hit.id; ++i) {
-      if (hits[i].key) keys.insert(*hits[i].key);
-      else whole = true;
-    }
+    for (; i < hits.size() && hits[i].id == hit.id; ++i)
+      if (!hits[i].key) whole = true;
     if (!l.armed) {
       l.missed = true;
       continue;
     }
     if (l.child_events) {
+      std::set<std::string> keys;
+      if (!whole)
+        for (std::size_t k = first; k < i; ++k) keys.insert(*hits[k].key);
       SendChildEvents(l, whole ? nullptr : &keys, children, out);
       continue;
     }

@@ -140,6 +140,28 @@ TEST_F(ListenerTest, AChangeReachesItsNodeItsAncestorsAndItsDescendantsOnly) {
   }
 }
 
+// A connection holds at most 10,000 listeners; one that ends frees its place, and
+// another connection of the same player has places of its own.
+TEST_F(ListenerTest, EachConnectionHoldsAtMostTenThousandListeners) {
+  Client& a = EmailPlayer();
+  Client& b = NewClient();
+  b.Ok("auth.resume", {{"token", a.token}});
+  const std::string node = "users/" + a.player + "/Name";
+  for (int i = 1; i <= 10000; ++i)
+    a.conn().Receive(json{{"id", 100000 + i}, {"op", "db.listen"}, {"path", node}}.dump());
+  json last;
+  for (const auto& f : a.TakeAll()) {
+    if (!f.contains("id")) continue;
+    if (f.value("ok", false)) last = f["result"]["listener"];
+    else ADD_FAILURE() << f.dump();
+  }
+  EXPECT_EQ(a.Code("db.listen", {{"path", node}}), 413);
+  b.Ok("db.listen", {{"path", node}});
+  a.Ok("db.unlisten", {{"listener", last}});
+  a.Ok("db.listen", {{"path", node}});
+  EXPECT_EQ(a.Code("db.listen", {{"path", node}}), 413);
+}
+
 TEST_F(ListenerTest, ListeningIsCheckedLikeReading) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
