@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <stdexcept>
@@ -144,7 +145,12 @@ class Database::Impl : public DbTxn {
   std::condition_variable done_cv;       // a group finished; the notifier went idle
   std::condition_variable notice_cv;     // a completion to run, or the committer ended
   bool committer_done = false;
-  std::atomic<int> entering{0};          // writers on their way into the open group
+  // Writers inside the writer or waiting for it. The committer takes the group
+  // once they are out (at most kGroupWait after it was handed over), so every
+  // write already under way shares the commit.
+  std::atomic<int> active{0};
+  std::atomic<bool> drain_wait{false};   // the committer waits for active to reach 0
+  static constexpr std::chrono::milliseconds kGroupWait{1};
   std::shared_ptr<Group> ready;          // the group the committer is to commit next
   std::deque<std::function<void()>> notices;
   bool notifier_busy = false;
@@ -195,12 +201,10 @@ class Database::Impl : public DbTxn {
         notice_cv.notify_all();
         return;
       }
-      // Writers already queued for the writer join this group: one fsync for all.
-      for (int spins = 0; entering.load() > 0 && spins < 64; ++spins) {
-        b.unlock();
-        std::this_thread::yield();
-        b.lock();
-      }
+      // Writers already at the writer join this group: one fsync for all.
+      drain_wait = true;
+      committer_cv.wait_for(b, kGroupWait, [&] { return active.load() == 0 || stopping; });
+      drain_wait = false;
       std::shared_ptr<Group> group = ready;
       b.unlock();
       bool ok = false;
@@ -237,7 +241,16 @@ class Database::Impl : public DbTxn {
   void Finish(Group& group, bool ok) {
     group.done = true;
     group.ok = ok;
-    for (auto& w : group.waiters) notices.push_back([w = std::move(w), ok] { w(ok); });
+    if (!group.waiters.empty())
+      notices.push_back([waiters = std::move(group.waiters), ok] {
+        for (const auto& w : waiters) {
+          try {
+            w(ok);
+          } catch (const std::exception& e) {
+            Log::Error(std::string("database: a completion failed: ") + e.what());
+          }
+        }
+      });
     group.waiters.clear();
     notice_cv.notify_all();
     done_cv.notify_all();
@@ -446,9 +459,19 @@ void Database::Transact(const std::function<void(DbTxn&)>& fn) {
   std::vector<DbPath> written;
   std::shared_ptr<Group> group;
   {
-    ++m.entering;
+    // Counts this writer until it has left the writer (declared before the lock,
+    // so it ends after the lock is released).
+    struct Active {
+      Impl& m;
+      explicit Active(Impl& impl) : m(impl) { ++m.active; }
+      ~Active() {
+        if (--m.active == 0 && m.drain_wait.load()) {
+          std::lock_guard b(m.bmu);
+          m.committer_cv.notify_all();
+        }
+      }
+    } active(m);
     std::unique_lock lock(m.mu);
-    --m.entering;
     if (m.depth > 0) {  // joins the outer call
       ++m.depth;
       try {
