@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <vector>
 #include <memory>
@@ -140,6 +142,42 @@ void BM_ConcurrentDbSet(benchmark::State& state) {
   conn.reset();
 }
 BENCHMARK(BM_ConcurrentDbSet)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(16)->Threads(64);
+
+// The writer's own time per write: what one write costs inside the database's
+// writer (its savepoint, the rows it replaces and inserts), measured without the
+// wait for the commit. Each batch of 64 writes joins one group; the clock stops
+// while the group is committed. This is the part of a write no other write can
+// share, so it bounds the writes per second whatever the disk.
+void BM_WriterTimePerWrite(benchmark::State& state) {
+  std::string t = (std::filesystem::temp_directory_path() / "khela-bench-XXXXXX").string();
+  std::filesystem::path dir = mkdtemp(t.data());
+  {
+    Database db(dir / "khela.db");
+    const std::string value(64, 'x');
+    long n = 0;
+    for (auto _ : state) {
+      Database::Deferral deferral(db);
+      for (int i = 0; i < 64; ++i, ++n)
+        db.Transact([&](DbTxn& txn) { txn.Put(DbPath({"users", "p1", "W", "c" + std::to_string(n)}), value); });
+      state.PauseTiming();
+      std::mutex mu;
+      std::condition_variable cv;
+      bool durable = false;
+      deferral.OnDurable([&](bool, const std::vector<DbPath>&) {
+        std::lock_guard lock(mu);
+        durable = true;
+        cv.notify_all();
+      });
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return durable; });
+      state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_WriterTimePerWrite)->Unit(benchmark::kMicrosecond);
 
 // One write fanned out to 1,000 listening connections (in-process, no socket):
 // the server's share of the listener notification latency. Each iteration waits

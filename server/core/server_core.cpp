@@ -381,6 +381,18 @@ ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandl
            "khela_password_hashes_total " + std::to_string(impl->hash_pool->ran()) + "\n";
   });
   impl_->metrics.AddSource([impl = impl_.get()] {
+    auto c = impl->db->Stats();
+    return "# HELP khela_db_commits_total Group commits of the database (each one fsync).\n"
+           "# TYPE khela_db_commits_total counter\n"
+           "khela_db_commits_total " + std::to_string(c.commits) + "\n"
+           "# HELP khela_db_committed_writes_total Writes stored by those commits.\n"
+           "# TYPE khela_db_committed_writes_total counter\n"
+           "khela_db_committed_writes_total " + std::to_string(c.writes) + "\n"
+           "# HELP khela_db_failed_commits_total Group commits that failed (their writes answered 500).\n"
+           "# TYPE khela_db_failed_commits_total counter\n"
+           "khela_db_failed_commits_total " + std::to_string(c.failed) + "\n";
+  });
+  impl_->metrics.AddSource([impl = impl_.get()] {
     std::string limits =
         "# HELP khela_sign_up_limit Sign-ups (kind email: new accounts, phone: codes sent) allowed per hour.\n"
         "# TYPE khela_sign_up_limit gauge\n";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <stdexcept>
@@ -29,6 +30,17 @@ constexpr const char* kDeleteSubtree =
 constexpr const char* kSubtreeBytes =
     "SELECT COALESCE(SUM(LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM nodes "
     "WHERE path = ?1 OR (path >= ?2 AND path < ?3)";
+constexpr const char* kSubtreeRowsAndBytes =
+    "SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM nodes "
+    "WHERE path = ?1 OR (path >= ?2 AND path < ?3)";
+constexpr const char* kLeafBytes =
+    "SELECT LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB)) FROM nodes WHERE path = ?1";
+
+// Statements without parameters that every write runs: prepared once, like any query.
+void Run(sqlite3* db, const char* sql) {
+  Query q(db, sql);
+  q.Run();
+}
 
 void BindRange(Query& q, const std::string& p) {
   q.Bind(1, p).Bind(2, p + "/").Bind(3, p + "0");
@@ -125,6 +137,7 @@ class Database::Impl : public DbTxn {
     return path.size() >= 2 && path[0] == "users" ? path[1] : std::string();
   }
   std::function<void(int)> commit_hook;
+  std::atomic<std::uint64_t> commits{0}, committed_writes{0}, failed_commits{0};
 
   // Group bookkeeping, the committer and the notifier.
   std::mutex bmu;
@@ -132,7 +145,12 @@ class Database::Impl : public DbTxn {
   std::condition_variable done_cv;       // a group finished; the notifier went idle
   std::condition_variable notice_cv;     // a completion to run, or the committer ended
   bool committer_done = false;
-  std::atomic<int> entering{0};          // writers on their way into the open group
+  // Writers inside the writer or waiting for it. The committer takes the group
+  // once they are out (at most kGroupWait after it was handed over), so every
+  // write already under way shares the commit.
+  std::atomic<int> active{0};
+  std::atomic<bool> drain_wait{false};   // the committer waits for active to reach 0
+  static constexpr std::chrono::milliseconds kGroupWait{1};
   std::shared_ptr<Group> ready;          // the group the committer is to commit next
   std::deque<std::function<void()>> notices;
   bool notifier_busy = false;
@@ -183,12 +201,10 @@ class Database::Impl : public DbTxn {
         notice_cv.notify_all();
         return;
       }
-      // Writers already queued for the writer join this group: one fsync for all.
-      for (int spins = 0; entering.load() > 0 && spins < 64; ++spins) {
-        b.unlock();
-        std::this_thread::yield();
-        b.lock();
-      }
+      // Writers already at the writer join this group: one fsync for all.
+      drain_wait = true;
+      committer_cv.wait_for(b, kGroupWait, [&] { return active.load() == 0 || stopping; });
+      drain_wait = false;
       std::shared_ptr<Group> group = ready;
       b.unlock();
       bool ok = false;
@@ -203,7 +219,7 @@ class Database::Impl : public DbTxn {
         try {
           if (commit_hook) commit_hook(group->writes);
           if (sqlite3_get_autocommit(db)) throw std::runtime_error("the transaction was rolled back");
-          ExecSql(db, "COMMIT");
+          Run(db, "COMMIT");
           ok = true;
         } catch (const std::exception& e) {
           Log::Error(std::string("database: a group commit failed: ") + e.what());
@@ -212,6 +228,9 @@ class Database::Impl : public DbTxn {
         txn_open = false;
         GroupEnded(ok);
       }
+      ++commits;
+      if (ok) committed_writes += static_cast<std::uint64_t>(group->writes);
+      else ++failed_commits;
       b.lock();
       if (ready == group) ready.reset();
       Finish(*group, ok);
@@ -222,7 +241,16 @@ class Database::Impl : public DbTxn {
   void Finish(Group& group, bool ok) {
     group.done = true;
     group.ok = ok;
-    for (auto& w : group.waiters) notices.push_back([w = std::move(w), ok] { w(ok); });
+    if (!group.waiters.empty())
+      notices.push_back([waiters = std::move(group.waiters), ok] {
+        for (const auto& w : waiters) {
+          try {
+            w(ok);
+          } catch (const std::exception& e) {
+            Log::Error(std::string("database: a completion failed: ") + e.what());
+          }
+        }
+      });
     group.waiters.clear();
     notice_cv.notify_all();
     done_cv.notify_all();
@@ -234,6 +262,7 @@ class Database::Impl : public DbTxn {
     GroupEnded(false);
     std::shared_ptr<Group> group = std::move(open);
     if (!group) return;
+    ++failed_commits;
     std::lock_guard b(bmu);
     if (ready == group) ready.reset();
     Finish(*group, false);
@@ -292,15 +321,16 @@ class Database::Impl : public DbTxn {
     const std::string owner = OwnerOf(path);
     if (owner.empty() && (path.IsRoot() || path[0] == "users")) recount_all = true;
     std::int64_t removed = 0;
-    // A leaf on the way down becomes an object holding the new child.
+    // A leaf on the way down becomes an object holding the new child. Such leaves
+    // are rare: each ancestor costs one lookup, and a delete only when it is there.
     std::string prefix;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-      prefix += (i ? "/" : "") + path[i];
-      if (!owner.empty() && i >= 1) {
-        Query size(db, "SELECT LENGTH(CAST(path AS BLOB)) + LENGTH(CAST(value AS BLOB)) FROM nodes WHERE path = ?1");
-        size.Bind(1, prefix);
-        if (size.Step()) removed += size.Int(0);
-      }
+      if (i) prefix += '/';
+      prefix += path[i];
+      Query size(db, kLeafBytes);
+      size.Bind(1, prefix);
+      if (!size.Step()) continue;
+      if (!owner.empty() && i >= 1) removed += size.Int(0);
       Query del(db, "DELETE FROM nodes WHERE path = ?1");
       del.Bind(1, prefix);
       del.Run();
@@ -309,11 +339,22 @@ class Database::Impl : public DbTxn {
     if (path.IsRoot()) {
       Query del(db, "DELETE FROM nodes");
       del.Run();
-    } else {
-      if (!owner.empty()) removed += RangeBytes(p);
+    } else if (owner.empty()) {
       Query del(db, kDeleteSubtree);
       BindRange(del, p);
       del.Run();
+    } else {
+      // What the write replaces, counted for the player's stored bytes; a new
+      // node (the common case) replaces nothing and needs no delete.
+      Query old(db, kSubtreeRowsAndBytes);
+      BindRange(old, p);
+      old.Step();
+      if (old.Int(0) > 0) {
+        removed += old.Int(1);
+        Query del(db, kDeleteSubtree);
+        BindRange(del, p);
+        del.Run();
+      }
     }
     std::int64_t added = InsertLeaves(p, value);
     if (!owner.empty()) pending_bytes[owner] += added - removed;
@@ -418,9 +459,19 @@ void Database::Transact(const std::function<void(DbTxn&)>& fn) {
   std::vector<DbPath> written;
   std::shared_ptr<Group> group;
   {
-    ++m.entering;
+    // Counts this writer until it has left the writer (declared before the lock,
+    // so it ends after the lock is released).
+    struct Active {
+      Impl& m;
+      explicit Active(Impl& impl) : m(impl) { ++m.active; }
+      ~Active() {
+        if (--m.active == 0 && m.drain_wait.load()) {
+          std::lock_guard b(m.bmu);
+          m.committer_cv.notify_all();
+        }
+      }
+    } active(m);
     std::unique_lock lock(m.mu);
-    --m.entering;
     if (m.depth > 0) {  // joins the outer call
       ++m.depth;
       try {
@@ -433,17 +484,17 @@ void Database::Transact(const std::function<void(DbTxn&)>& fn) {
       return;
     }
     if (!m.txn_open) {
-      ExecSql(m.db, "BEGIN IMMEDIATE");
+      Run(m.db, "BEGIN IMMEDIATE");
       m.txn_open = true;
       m.open = std::make_shared<Group>();
     }
-    ExecSql(m.db, "SAVEPOINT one_write");
+    Run(m.db, "SAVEPOINT one_write");
     m.depth = 1;
     m.written.clear();
     const auto changes_before = sqlite3_total_changes64(m.db);
     try {
       fn(m);
-      ExecSql(m.db, "RELEASE one_write");
+      Run(m.db, "RELEASE one_write");
       m.Released();
     } catch (...) {
       m.depth = 0;
@@ -465,7 +516,7 @@ void Database::Transact(const std::function<void(DbTxn&)>& fn) {
     if (sqlite3_total_changes64(m.db) != changes_before) ++group->writes;
     if (group->writes == 0) {
       // Nothing of this group is waiting: a read-only call ends at once.
-      ExecSql(m.db, "COMMIT");
+      Run(m.db, "COMMIT");
       m.GroupEnded(true);
       m.txn_open = false;
       m.open.reset();
@@ -569,6 +620,10 @@ std::vector<LedgerRow> Database::Ledger(std::string_view player) {
 void Database::SetObserver(std::function<void(const std::vector<DbPath>&)> observer) {
   std::lock_guard lock(impl_->mu);
   impl_->observer = std::move(observer);
+}
+
+Database::CommitStats Database::Stats() const {
+  return {impl_->commits.load(), impl_->committed_writes.load(), impl_->failed_commits.load()};
 }
 
 void Database::SetCommitHook(std::function<void(int writes)> hook) {

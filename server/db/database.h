@@ -76,6 +76,14 @@ class Database {
   // commit. Tests inject slow and failing commits.
   void SetCommitHook(std::function<void(int writes)> hook);
 
+  // Group commits so far: how many, how many writes they held, how many failed.
+  struct CommitStats {
+    std::uint64_t commits = 0;
+    std::uint64_t writes = 0;
+    std::uint64_t failed = 0;
+  };
+  CommitStats Stats() const;
+
   // Returns once every write begun before it is committed (or failed) and every
   // completion of those writes has run.
   void Flush();

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace khela {
 
@@ -12,9 +13,10 @@ namespace {
 
 // Prepared statements are kept per connection and SQL text and reused: a query
 // borrows one (or prepares a new one when all are in use) and gives it back reset.
+// After a text's first use, borrowing and returning allocate nothing.
 struct StatementCache {
   std::mutex mu;
-  std::map<sqlite3*, std::multimap<std::string, sqlite3_stmt*>> idle;
+  std::map<sqlite3*, std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>>> idle;
 };
 StatementCache& Cache() {
   static StatementCache cache;
@@ -26,14 +28,16 @@ StatementCache& Cache() {
 }
 }  // namespace
 
-Query::Query(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+Query::Query(sqlite3* db, const char* sql) : db_(db) {
   {
     std::lock_guard lock(Cache().mu);
-    auto& idle = Cache().idle[db];
-    auto it = idle.find(sql_);
-    if (it != idle.end()) {
-      stmt_ = it->second;
-      idle.erase(it);
+    auto& texts = Cache().idle[db];
+    auto it = texts.find(std::string_view(sql));
+    if (it == texts.end()) it = texts.emplace(sql, std::vector<sqlite3_stmt*>()).first;
+    idle_ = &it->second;
+    if (!idle_->empty()) {
+      stmt_ = idle_->back();
+      idle_->pop_back();
       return;
     }
   }
@@ -44,14 +48,15 @@ Query::~Query() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   std::lock_guard lock(Cache().mu);
-  Cache().idle[db_].emplace(std::move(sql_), stmt_);
+  idle_->push_back(stmt_);
 }
 
 void FinalizeStatements(sqlite3* db) {
   std::lock_guard lock(Cache().mu);
   auto it = Cache().idle.find(db);
   if (it == Cache().idle.end()) return;
-  for (auto& [_, stmt] : it->second) sqlite3_finalize(stmt);
+  for (auto& [_, stmts] : it->second)
+    for (sqlite3_stmt* stmt : stmts) sqlite3_finalize(stmt);
   Cache().idle.erase(it);
 }
 

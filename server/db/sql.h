@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,7 +36,7 @@ class Query {
 
  private:
   sqlite3* db_;
-  std::string sql_;
+  std::vector<sqlite3_stmt*>* idle_ = nullptr;  // where the statement goes back
   sqlite3_stmt* stmt_ = nullptr;
 };
 
