@@ -1,6 +1,7 @@
 #include "forked_server.h"
 
 #include "../support/child_process.h"
+#include "../support/scratch_dir.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -19,9 +20,7 @@
 namespace khela::bench {
 
 ForkedServer::ForkedServer(rooms::LobbyLimits limits, Setup setup) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "khela-rooms-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
+  dir_ = bench_support::MakeScratchDir("khela-rooms-bench");
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "match/game_master.h"
 #include "platform/engine/engine.h"
 #include "platform/lang/language.h"
@@ -51,8 +52,10 @@ void RunScene(benchmark::State& state, int scene, void (*prepare)(Engine&), Lang
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::vector<double> all;
   for (auto _ : state) {
+    bench_support::ScratchDir data("khela-bench-frames");  // settings of its own
     EngineOptions o;
     o.screenSize = {540, 960};
+    o.dataDir = data.path();
     Engine engine(o);
     RegisterScenes(engine);
     if (prepare) prepare(engine);

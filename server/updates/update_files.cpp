@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 namespace khela::updates {
 
@@ -18,6 +19,23 @@ bool IsValidVersion(std::string_view version) {
   for (char c : version)
     if (!IsNameChar(c)) return false;
   return true;
+}
+
+int CheckPackageArguments(const std::string& version, const std::filesystem::path& package, std::ostream& err) {
+  if (sodium_init() < 0) {
+    err << "the crypto library could not start\n";
+    return 1;
+  }
+  if (!IsValidVersion(version)) {
+    err << "the version is 1 to 64 letters, digits, '.', '_', '-' or '+'\n";
+    return 2;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(package, ec)) {
+    err << "no package file at " << package.string() << "\n";
+    return 2;
+  }
+  return 0;
 }
 
 std::string Hex(const unsigned char* data, std::size_t size) {

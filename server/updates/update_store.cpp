@@ -156,19 +156,7 @@ std::optional<std::string> ServedManifest(const fs::path& data_dir, const std::s
 
 int PublishCommand(const fs::path& data_dir, const std::string& version, const fs::path& package,
                    const fs::path& signature_file, std::ostream& out, std::ostream& err) {
-  if (sodium_init() < 0) {
-    err << "the crypto library could not start\n";
-    return 1;
-  }
-  if (!IsValidVersion(version)) {
-    err << "the version is 1 to 64 letters, digits, '.', '_', '-' or '+'\n";
-    return 2;
-  }
-  std::error_code ec;
-  if (!fs::is_regular_file(package, ec)) {
-    err << "no package file at " << package.string() << "\n";
-    return 2;
-  }
+  if (int refused = CheckPackageArguments(version, package, err)) return refused;
   std::string name = package.filename().string();
   if (!IsServableName(name) || name == kManifestName) {
     err << "the package's file name must be letters, digits, '.', '_', '-' or '+', not starting with '.', "
@@ -204,6 +192,7 @@ int PublishCommand(const fs::path& data_dir, const std::string& version, const f
         << ", not " << version << "\n";
     return 2;
   }
+  std::error_code ec;
   if (fs::exists(data_dir / kOldKeyFolder, ec))
     err << "warning: " << (data_dir / kOldKeyFolder).string()
         << " holds a publisher key on the server: move it to where you sign, then delete it here\n";

@@ -1,7 +1,8 @@
 # cmake -DEXPECT_EXIT=N [-DEXPECT_STDERR=REGEX] [-DEXPECT_STDOUT=REGEX] [-DEXPECT_FILE=PATH]
-#       -P expect_run.cmake PROGRAM ARGS...
+#       [-DFRESH_DIR=PATH] -P expect_run.cmake PROGRAM ARGS...
 # Runs the program and fails unless it exits with EXPECT_EXIT, its stderr (and stdout)
-# match the regular expressions, and EXPECT_FILE exists afterwards.
+# match the regular expressions, and EXPECT_FILE exists afterwards. FRESH_DIR (the run's
+# data folder, say) is emptied first, so nothing an earlier run left there counts.
 # The program and its arguments follow the script's own path, which follows -P.
 set(cmd)
 set(start -1)
@@ -13,6 +14,9 @@ foreach(i RANGE 0 ${last})
     math(EXPR start "${i} + 2")
   endif()
 endforeach()
+if(DEFINED FRESH_DIR)
+  file(REMOVE_RECURSE "${FRESH_DIR}")
+endif()
 execute_process(COMMAND ${cmd} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 message(STATUS "exit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
 if(NOT "${rc}" STREQUAL "${EXPECT_EXIT}")

@@ -5,6 +5,7 @@
 #include "online/match_room.h"
 #include "online/server_place_holder.h"
 #include "platform/media/animator.h"
+#include "support/scratch_engine.h"
 
 namespace khela::test {
 namespace {
@@ -125,7 +126,7 @@ TEST(RelayHubTest, ARemoteThrowWaitsForItsDieThenReportsTheSameFaceAfterOneSecon
 
 TEST(RelayHubTest, TheSecondPlayerOfARoomSeesItsTokensTurnedRound) {
   for (int actor : {0, 1, 2}) {
-    Engine e;
+    ScratchEngine e;
     e.RegisterScene(kBoardSceneIndex, kBoardSceneName, BuildBoardScene);
     if (actor > 0) {
       auto room = std::make_shared<FakeRoom>();

@@ -9,12 +9,13 @@
 #include "platform/engine/game_object.h"
 #include "platform/ui/text.h"
 #include "scenes/main_menu_scene.h"
+#include "support/scratch_engine.h"
 
 namespace khela {
 namespace {
 
 TEST(MainMenuPaintTest, TheAdUnitsStatusLinesAreHeldButNotPainted) {
-  Engine engine;
+  ScratchEngine engine;
   engine.RegisterScene(kMainMenuSceneIndex, kMainMenuSceneName, BuildMainMenuScene);
   engine.LoadSceneNow(kMainMenuSceneIndex);
   for (int i = 0; i < 3; ++i) engine.Tick(1.0 / 60.0);

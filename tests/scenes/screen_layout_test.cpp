@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "scenes/main_menu_scene.h"
 #include "scenes/scenes.h"
 #include "shell/all_canvas.h"
+#include "support/scratch_engine.h"
 
 namespace khela {
 namespace {
@@ -37,17 +37,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 bool OnCanvas(const Rect& r) { return r.min.x >= 0 && r.min.y >= 0 && r.Max().x <= 1080 && r.Max().y <= 1920; }
 
 struct Screens {
-  Engine engine;
+  ScratchEngine engine;
 
-  static EngineOptions Options() {
-    EngineOptions o;
-    o.dataDir = testing::TempDir() + "/screen_layout_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(o.dataDir);
-    std::filesystem::create_directories(o.dataDir);
-    return o;
-  }
-
-  Screens() : engine(Options()) {
+  Screens() {
     RegisterScenes(engine);
     SaveStore& save = engine.Get<SaveStore>();
     save.SetString(save_keys::kPlayerId, kWideId);

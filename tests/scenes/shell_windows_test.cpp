@@ -14,6 +14,7 @@
 #include "scenes/shell_ui.h"
 #include "scenes/ui_kit.h"
 #include "shell/all_canvas.h"
+#include "support/scratch_engine.h"
 
 namespace khela {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 struct ShellScreen {
-  Engine engine;
+  ScratchEngine engine;
   AllCanvas* shell;
   GameObject* ground;  // the centre window CloseIap brings back
   std::vector<std::string> clicks;

@@ -2,9 +2,6 @@
 // message lists each English text missing from lang/bn.json, ready to be added there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "accounts/auth_messages.h"
 #include "accounts/phone_auth.h"
 #include "accounts/profile_picture.h"
@@ -18,11 +15,10 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "scenes/scenes.h"
+#include "support/scratch_engine.h"
 
 namespace khela {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every translatable text and placeholder of a freshly built scene, hidden panels too.
 void CollectSceneTexts(Engine& engine, std::vector<std::string>& out) {
@@ -32,14 +28,10 @@ void CollectSceneTexts(Engine& engine, std::vector<std::string>& out) {
 }
 
 TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
-  fs::path dir = fs::temp_directory_path() / ("khela-coverage-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
   std::vector<std::string> shown;
   std::vector<std::string> scenes;
   {
-    EngineOptions o;
-    o.dataDir = dir.string();
-    Engine engine(o);
+    ScratchEngine engine;
     RegisterScenes(engine);
     for (const SceneInfo& scene : engine.Scenes()) {
       engine.LoadSceneNow(scene.index);
@@ -48,7 +40,6 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
       if (shown.size() > before) scenes.push_back(scene.name);
     }
   }
-  fs::remove_all(dir);
   // The sign-in, menu and board scenes at least: a scene that built no texts would
   // make this check pass without looking.
   EXPECT_GE(scenes.size(), 3u);

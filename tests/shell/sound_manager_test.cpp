@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/media/audio_source.h"
+#include "support/scratch_engine.h"
 
 namespace khela {
 namespace {
@@ -24,7 +25,7 @@ class SoundManagerTest : public ::testing::Test {
     return m;
   }
   AudioClipPtr click = Clip("Click", 0.05);
-  Engine e;
+  ScratchEngine e;
 };
 
 TEST_F(SoundManagerTest, InstanceIsTheLastOneThatStarted) {

@@ -18,8 +18,8 @@
 namespace khela::publish {
 
 namespace fs = std::filesystem;
+using updates::CheckPackageArguments;
 using updates::Hex;
-using updates::IsValidVersion;
 using updates::SystemError;
 using updates::WriteAll;
 
@@ -115,19 +115,7 @@ int Keygen(const fs::path& key_file, std::ostream& out, std::ostream& err) {
 
 int Sign(const fs::path& key_file, const std::string& version, const fs::path& package,
          const fs::path& signature_file, std::ostream& out, std::ostream& err) {
-  if (sodium_init() < 0) {
-    err << "the crypto library could not start\n";
-    return 1;
-  }
-  if (!IsValidVersion(version)) {
-    err << "the version is 1 to 64 letters, digits, '.', '_', '-' or '+'\n";
-    return 2;
-  }
-  std::error_code ec;
-  if (!fs::is_regular_file(package, ec)) {
-    err << "no package file at " << package.string() << "\n";
-    return 2;
-  }
+  if (int refused = CheckPackageArguments(version, package, err)) return refused;
   std::vector<unsigned char> sk = ReadSecretKey(key_file);
   if (sk.empty()) {
     err << "no secret key in " << key_file.string() << ": make one with khela-publish keygen --key FILE\n";

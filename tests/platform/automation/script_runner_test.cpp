@@ -9,6 +9,7 @@
 #include "platform/automation/script_runner.h"
 #include "platform/automation/text_source.h"
 #include "scene_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace khela::test {
 namespace {
@@ -133,15 +134,13 @@ TEST_F(DriverScene, AWindowLoopWithItsOwnFrameTimesDrivesTheSameScript) {
 
 class TextFromFileTest : public ::testing::Test {
  protected:
-  TextFromFileTest() : dir(fs::temp_directory_path() / ("khela_text_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)))) {
-    fs::create_directories(dir / "sub");
-  }
-  ~TextFromFileTest() override { fs::remove_all(dir); }
+  TextFromFileTest() { fs::create_directories(dir / "sub"); }
   void Write(const fs::path& p, const std::string& content, int ageSeconds) {
     std::ofstream(p) << content;
     fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
   }
-  fs::path dir;
+  khela::testing::ScratchDir scratch;
+  fs::path dir = scratch.path();
 };
 
 TEST_F(TextFromFileTest, TheNewestFileGivesTheFirstMatchOrItsFirstGroup) {
@@ -164,8 +163,8 @@ TEST_F(TextFromFileTest, TheNewestFileGivesTheFirstMatchOrItsFirstGroup) {
 
 class ScriptFromFile : public DriverScene {
  protected:
-  ~ScriptFromFile() override { fs::remove_all(dir); }
-  fs::path dir = fs::temp_directory_path() / ("khela_outbox_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  khela::testing::ScratchDir scratch;
+  fs::path dir = scratch.path();
 };
 
 TEST_F(ScriptFromFile, AScriptTypesACodeReadFromTheNewestFile) {

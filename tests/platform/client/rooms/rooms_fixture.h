@@ -17,6 +17,7 @@
 #include "server/rooms/draw_room.h"
 #include "server/rooms/room_service.h"
 #include "server/wallet/wallet.h"
+#include "support/scratch_engine.h"
 #include "support/test_server.h"
 
 namespace khela::roomtest {
@@ -54,7 +55,7 @@ struct Device {
     return out;
   }
 
-  Engine engine;
+  ScratchEngine engine;
   TransportFactory links;
   InProcessTransport* link = nullptr;
   std::unique_ptr<ServiceConnection> conn;
