@@ -186,17 +186,16 @@ bool ServerCoreImpl::QueueFrames(ConnectionId to, std::vector<OutgoingFrame>& fr
   if (tBatch) {
     {
       std::lock_guard lock(conn_mu);
-      auto it = conns.find(to);
-      if (it == conns.end() || it->second.closed) return false;
+      if (!OpenConn(to)) return false;
     }
     for (auto& f : frames) tBatch->emplace_back(to, std::move(f));
     return true;
   }
   std::lock_guard lock(conn_mu);
-  auto it = conns.find(to);
-  if (it == conns.end() || it->second.closed || !it->second.push) return false;
+  ConnState* c = OpenConn(to);
+  if (!c || !c->push) return false;
   try {
-    for (auto& f : frames) it->second.push(std::move(f));
+    for (auto& f : frames) c->push(std::move(f));
   } catch (const std::exception& e) {
     Log::Warning(std::string("server: pushing to a connection failed: ") + e.what());
   }
