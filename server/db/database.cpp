@@ -158,6 +158,48 @@ class Database::Impl : public DbTxn {
   std::thread committer;
   std::thread notifier;
 
+  // Checkpoints (copying the WAL back into the database file, and that file's
+  // fsync) run on a connection and thread of their own, so a commit never waits
+  // for one. They take no write lock: the WAL is rewound only once a checkpoint
+  // has copied every frame, which under a steady stream of commits the writer
+  // finishes itself now and then (cheaply, as the frames are mostly copied).
+  static constexpr int kCheckpointFrames = 500;
+  static constexpr int kWriterCheckpointFrames = 4000;
+  sqlite3* ckpt = nullptr;
+  std::mutex ckpt_mu;
+  std::condition_variable ckpt_cv;
+  bool ckpt_wanted = false;
+  bool ckpt_stop = false;
+  std::thread checkpointer;
+
+  // SQLite's hook after each commit on the writer, with the WAL's frame count.
+  static int OnWalCommit(void* arg, sqlite3* conn, const char* name, int frames) {
+    auto* m = static_cast<Impl*>(arg);
+    if (frames >= kWriterCheckpointFrames) {
+      // SQLITE_BUSY while the background checkpoint runs: the next commit tries again.
+      sqlite3_wal_checkpoint_v2(conn, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (frames >= kCheckpointFrames) {
+      std::lock_guard lock(m->ckpt_mu);
+      m->ckpt_wanted = true;
+      m->ckpt_cv.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+  void CheckpointLoop() {
+    std::unique_lock lock(ckpt_mu);
+    while (true) {
+      ckpt_cv.wait(lock, [&] { return ckpt_wanted || ckpt_stop; });
+      if (ckpt_stop) return;
+      ckpt_wanted = false;
+      lock.unlock();
+      int rc = sqlite3_wal_checkpoint_v2(ckpt, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        Log::Warning(std::string("database: a checkpoint failed: ") + sqlite3_errmsg(ckpt));
+      lock.lock();
+    }
+  }
+
   std::function<void(const std::vector<DbPath>&)> Observer() {
     std::lock_guard lock(mu);
     return observer;
@@ -419,10 +461,18 @@ Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<I
             " reference TEXT NOT NULL, time_ms INTEGER NOT NULL);"
             "CREATE INDEX IF NOT EXISTS ledger_player ON ledger(player, seq);");
     open(&impl_->reader);
+    open(&impl_->ckpt);
+    ExecSql(impl_->ckpt, "PRAGMA synchronous=FULL");
+    // The writer's own checkpoints give way to the checkpointer's (above).
+    sqlite3_wal_autocheckpoint(impl_->db, 0);
+    sqlite3_wal_hook(impl_->db, &Impl::OnWalCommit, impl_.get());
   } catch (...) {
+    sqlite3_close(impl_->ckpt);
+    sqlite3_close(impl_->reader);
     sqlite3_close(impl_->db);
     throw;
   }
+  impl_->checkpointer = std::thread([this] { impl_->CheckpointLoop(); });
   impl_->committer = std::thread([this] { impl_->CommitLoop(); });
   impl_->notifier = std::thread([this] { impl_->NotifyLoop(); });
 }
@@ -435,6 +485,13 @@ Database::~Database() {
   }
   impl_->committer.join();
   impl_->notifier.join();
+  {
+    std::lock_guard lock(impl_->ckpt_mu);
+    impl_->ckpt_stop = true;
+    impl_->ckpt_cv.notify_all();
+  }
+  impl_->checkpointer.join();
+  sqlite3_close(impl_->ckpt);
   {
     std::lock_guard w(impl_->mu);
     if (impl_->txn_open) sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr);
