@@ -72,6 +72,9 @@ class GatherStream {
 
   // A socket write failed: every later write fails at once with its error.
   bool failed() const { return static_cast<bool>(state_->error); }
+  // A socket write is on its way (its handler, and the hold Kick was given, still
+  // outstanding).
+  bool writing() const { return state_->writing; }
 
   template <class Buffers, class Handler>
   auto async_read_some(const Buffers& buffers, Handler&& handler) {

@@ -141,7 +141,17 @@ class WsSessionOf : public WsSessionBase, public std::enable_shared_from_this<Ws
       beast::error_code ec;
       beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
       beast::get_lowest_layer(self->ws_).close();
-      done();
+      self->AfterWrite(std::move(done));
+    });
+  }
+
+  // Runs `done` once the socket write in flight (ended by the close) has come back:
+  // until then its handler holds the session, and a loop stopped before it runs
+  // would destroy that handler without ever letting the session go.
+  void AfterWrite(std::function<void()> done) {
+    if (!ws_.next_layer().writing()) return done();
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), done = std::move(done)]() mutable {
+      self->AfterWrite(std::move(done));
     });
   }
 
