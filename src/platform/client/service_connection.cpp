@@ -276,6 +276,15 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     return probe;
   }
 
+  // Files a new value or child listener and subscribes it, or, while a new link is
+  // coming, leaves it to listen on that link.
+  ValueListenerId AddListener(Listener l) {
+    const ValueListenerId id = nextListener++;
+    listeners.emplace(id, std::move(l));
+    if (!(state == LinkState::Closed && WillReconnect())) Subscribe(id);
+    return id;
+  }
+
   // Sends db.listen for a listener and files the server's listener id.
   void Subscribe(ValueListenerId id) {
     auto it = listeners.find(id);
@@ -563,31 +572,20 @@ Task<Unit> ServiceConnection::Remove(const std::string& path) {
 }
 
 ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) {
-  Impl& s = *impl_;
-  const ValueListenerId id = s.nextListener++;
   Impl::Listener l;
   l.path = path;
   l.onChange = std::move(onChange);
   l.onError = std::move(onError);
-  s.listeners.emplace(id, std::move(l));
-  // While a new link is coming, the listener waits for it.
-  if (s.state == LinkState::Closed && s.WillReconnect()) return id;
-  s.Subscribe(id);
-  return id;
+  return impl_->AddListener(std::move(l));
 }
 
 ValueListenerId ServiceConnection::ListenChildren(const std::string& path, ChildListener onChild,
                                                   ListenerErrorHandler onError) {
-  Impl& s = *impl_;
-  const ValueListenerId id = s.nextListener++;
   Impl::Listener l;
   l.path = path;
   l.onChild = std::move(onChild);
   l.onError = std::move(onError);
-  s.listeners.emplace(id, std::move(l));
-  if (s.state == LinkState::Closed && s.WillReconnect()) return id;
-  s.Subscribe(id);
-  return id;
+  return impl_->AddListener(std::move(l));
 }
 
 void ServiceConnection::Unlisten(ValueListenerId id) {
