@@ -55,6 +55,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
   shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
+  shown.push_back(UpdateDownload::kUpToDate);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
   std::string list;
