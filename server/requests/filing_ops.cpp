@@ -26,7 +26,7 @@ nlohmann::json FileDeposit(WalletTxn& txn, const Session& caller, const nlohmann
   if (!txn.Balance(caller.player_id)) throw OpError(op_code::kCheckFailed, "You have no balance yet");
   // A payment that bought coins once never buys them again, for this player or another.
   if (ReferenceUsed(txn, record["Transaction"].get<std::string>()))
-    throw OpError(op_code::kConflict, kUsedReferenceMessage);
+    throw OpError(op_code::kCheckFailed, kUsedReferenceMessage);
   txn.Set(path, record);
   return nlohmann::json::object();
 }

@@ -17,7 +17,7 @@ namespace khela::requests {
 
 inline constexpr const char* kPaymentReference = "deposit.reference";
 inline constexpr const char* kUsedReferenceMessage =
-    "This Transaction ID was already used for a deposit. Check the ID of your payment";
+    "This Transaction ID was already used. Check the ID of your payment";
 inline constexpr const char* kReferenceSeenOp = "requests.referenceSeen";
 
 // The form a reference is compared in: blanks dropped and letters upper-case, since the

@@ -100,6 +100,10 @@ RequestCoin& DepositRow(Engine& e, GameObject& container) {
   r.Transaction->translate = false;
   r.m_haveBkash = &ServiceFlag(e, row, "m_haveBkash", "bKash", {200, -190});
   r.m_HaveNagad = &ServiceFlag(e, row, "m_HaveNagad", "Nagad", {200, -260});
+  r.SeenMark = &LeftLabel(e, row, "ReferenceSeen", "Transaction ID seen before: check the payment before accepting",
+                          26, {0, -105}, {900, 40}, theme::kDanger);
+  r.SeenMark->bold = true;
+  r.SeenMark->gameObject().SetActive(false);
   return r;
 }
 

@@ -32,7 +32,7 @@ TEST_F(PaymentReferenceTest, AnAcceptedReferenceIsNeverFiledAgainByAnyone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.transaction);
     json r = c.who->Send("deposit.request", Deposit("500", c.transaction));
-    EXPECT_EQ(r.value("code", 0), 409) << r.dump();
+    EXPECT_EQ(r.value("code", 0), 422) << r.dump();
     EXPECT_EQ(r.value("message", ""), requests::kUsedReferenceMessage);
     EXPECT_TRUE(Stored("CoinRequest/List/" + c.who->player).is_null());  // nothing filed
   }
@@ -77,7 +77,7 @@ TEST_F(PaymentReferenceTest, ReferencesAcceptedBeforeTheyWereKeptAreReadFromTheL
   });
   requests::BackfillPaymentReferences(core());
   requests::BackfillPaymentReferences(core());  // at every start: idempotent
-  EXPECT_EQ(p.Send("deposit.request", Deposit("500", "OLD-1")).value("code", 0), 409);
+  EXPECT_EQ(p.Send("deposit.request", Deposit("500", "OLD-1")).value("code", 0), 422);
   p.Ok("deposit.request", Deposit("500", "OLD-2"));
 }
 
