@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

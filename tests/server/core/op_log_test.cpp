@@ -2,7 +2,7 @@
 // carried (no email, password, player id, path or value).
 #include <gtest/gtest.h>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/core_fixture.h"
 #include "server/core/metrics.h"
 
