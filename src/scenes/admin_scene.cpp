@@ -100,8 +100,9 @@ RequestCoin& DepositRow(Engine& e, GameObject& container) {
   r.Transaction->translate = false;
   r.m_haveBkash = &ServiceFlag(e, row, "m_haveBkash", "bKash", {200, -190});
   r.m_HaveNagad = &ServiceFlag(e, row, "m_HaveNagad", "Nagad", {200, -260});
-  r.SeenMark = &LeftLabel(e, row, "ReferenceSeen", "Transaction ID seen before: check the payment before accepting",
-                          26, {0, -105}, {900, 40}, theme::kDanger);
+  // Between the Transaction line and the balance, left of the service flags.
+  r.SeenMark = &LeftLabel(e, row, "ReferenceSeen", "Transaction ID seen before", 24, {-170, -182}, {560, 32},
+                          theme::kDanger);
   r.SeenMark->bold = true;
   r.SeenMark->gameObject().SetActive(false);
   return r;
