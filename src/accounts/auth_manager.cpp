@@ -4,7 +4,7 @@
 #include "accounts/sign_out.h"
 #include "accounts/update_download.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"
@@ -37,7 +37,8 @@ void AuthManager::OnCreate() {
   GameServices& services = engine().Get<GameServices>();
   if (!services.auth || !services.database) {
     dependencyStatus = DependencyStatus::Unreachable;
-    Log::Error(std::string("Could not resolve all dependencies: ") + ToString(dependencyStatus));
+    // No server for this run (--offline, or headless without --server): nothing failed.
+    Log::Debug("No server for this run: the start-up check is skipped");
     return;
   }
   checking_ = true;

@@ -4,7 +4,7 @@
 
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
@@ -17,7 +17,8 @@ namespace khela {
 void Referral::OnCreate() {
   GameServices& services = engine().Get<GameServices>();
   if (!services.auth || !services.database) {
-    Log::Error("Could not resolve all dependencies: Unreachable");
+    // No server for this run (--offline, or headless without --server): nothing failed.
+    Log::Debug("No server for this run: the start-up check is skipped");
     return;
   }
   Task<DependencyStatus> check = services.auth->CheckDependencies();

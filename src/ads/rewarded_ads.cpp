@@ -5,7 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "wallet/free_coin_animation.h"

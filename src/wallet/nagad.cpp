@@ -6,7 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/ui/input_field.h"
@@ -101,6 +101,9 @@ Routine Nagad::SendRequest() {
     } else if (filed.error().code == 409) {
       outcome = kOpen;
       Log::Debug(kOpen);
+    } else if (filed.error().message == kUsedReference) {
+      outcome = kUsedReference;  // the player's words, in the chosen language
+      Log::Info("Deposit request refused: the payment reference was used before");
     } else {
       outcome = filed.error().message;
       Log::Warning("Deposit request refused: " + outcome);

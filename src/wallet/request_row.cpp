@@ -4,7 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/ui/button.h"
@@ -99,6 +99,12 @@ void RequestCoin::ShowRecord() {
   ShowFlag(m_haveBkash, depositInfo.m_ByBkash);
   ShowFlag(m_HaveNagad, depositInfo.m_ByNagad);
   SetProblem(depositInfo.problem);
+  if (SeenMark) SeenMark->gameObject().SetActive(false);  // until the summary says
+}
+
+void RequestCoin::ShowSummary() {
+  RequestRow::ShowSummary();
+  if (SeenMark) SeenMark->gameObject().SetActive(summary_.referenceSeen);
 }
 
 void WithDrawContainer::SetInfo(WindrawInfo record) {

@@ -8,6 +8,7 @@
 #include "accounts/update_download.h"
 #include "wallet/request_results.h"
 #include "board/token.h"
+#include "wallet/nagad.h"
 #include "match/turn_banner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/error.h"
@@ -61,6 +62,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
     for (bool accepted : {true, false})
       for (const char* amount : {"500", "invalid"})
         shown.push_back(RequestResultMessage({kind, amount, "09:05 01 May, 2026", accepted}));
+  shown.push_back(Nagad::kUsedReference);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
   std::string list;
