@@ -23,7 +23,7 @@ class RequestResultsTest : public WalletSceneTest {
   }
   void FileDeposit(const Player& p, const std::string& amount) {
     File(p, "deposit.request", {{"ByBkash", "True"}, {"ByNagad", "False"}, {"PhoneNumber", "017"},
-                                {"Amount", amount}, {"Transaction", "TX" + amount}});
+                                {"Amount", amount}, {"Transaction", "TX" + amount + "-" + p.id}});
   }
   void FileWithdrawal(const Player& p, const std::string& amount) {
     File(p, "withdraw.request", {{"haveBkash", "False"}, {"HaveNagad", "True"}, {"PhoneNumber", "018"}, {"Amount", amount}});
