@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/paid_once.h"
@@ -26,7 +26,7 @@ class Txn : public WalletTxn {
   Txn(DbTxn& db, std::string reason, std::int64_t now) : db_(db), reason_(std::move(reason)), now_(now) {}
 
   std::optional<std::int64_t> Balance(std::string_view player) override {
-    auto v = db_.Get(BalancePath(player));
+    auto v = db_.GetForUpdate(BalancePath(player));
     if (!v) return std::nullopt;
     auto n = ParseBalance(*v);
     if (!n) throw OpError(op_code::kCheckFailed, "the stored balance is not a whole number");
@@ -60,10 +60,10 @@ class Txn : public WalletTxn {
   }
 
   std::optional<std::string> PaidTo(std::string_view kind, std::string_view key) override {
-    return paid_once::Holder(db_.handle(), kind, key);
+    return db_.paid_once().Holder(kind, key);
   }
   bool RecordPaid(std::string_view kind, std::string_view key, std::string_view player) override {
-    return paid_once::Record(db_.handle(), kind, key, player, now_);
+    return db_.paid_once().Record(kind, key, player, now_);
   }
 
  private:
@@ -76,8 +76,7 @@ class Txn : public WalletTxn {
 
 Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {
   db_.Transact([](DbTxn& txn) {
-    paid_once::CreateTable(txn.handle());
-    paid_once::BackfillPhoneSignups(txn.handle(), kPhoneSignupReason);
+    paid_once::BackfillPhoneSignups(txn, kPhoneSignupReason);
   });
 }
 

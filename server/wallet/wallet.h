@@ -1,6 +1,6 @@
 #pragma once
 // Every change of a balance (users/{id}/CoinData) goes through a wallet operation
-// registered here by its module. An operation runs inside one SQLite transaction:
+// registered here by its module. An operation runs inside one store transaction:
 // it reads and checks what it must through WalletTxn, changes balances (each
 // change appends a ledger row in the same transaction) and may write other nodes
 // (a request's result, a claimed marker). Throwing OpError rolls everything back.
@@ -17,7 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/session.h"
+#include "server/base/session.h"
+#include "server/db/ledger_row.h"
 
 namespace khela {
 
@@ -25,16 +26,6 @@ class Database;
 
 // How a flow stores the balance it writes: a JSON number or decimal text.
 enum class CoinForm { Number, Text };
-
-struct LedgerRow {
-  std::int64_t seq = 0;
-  std::string player;
-  std::int64_t delta = 0;
-  std::int64_t balance_after = 0;
-  std::string reason;     // the operation's name
-  std::string reference;  // what the change refers to (request key, room, reward id)
-  std::int64_t time_ms = 0;
-};
 
 class WalletTxn {
  public:
@@ -72,7 +63,7 @@ class Wallet {
   void Register(std::string name, WalletOperation op);
   bool Has(std::string_view name) const;
 
-  // Runs a registered operation in one SQLite transaction (all or nothing).
+  // Runs a registered operation in one store transaction (all or nothing).
   // Throws OpError (the operation's, or 404 for an unknown name). The core's
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
