@@ -1,5 +1,6 @@
 #include "server/wallet/wallet.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -106,6 +107,40 @@ nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const n
     result = op(txn, caller, args);
   });
   return result;
+}
+
+void Wallet::Book(std::string_view reason, const std::function<void(WalletTxn&)>& fn) {
+  if (reason.empty()) throw std::logic_error("wallet: a booking needs its reason");
+  std::int64_t now = now_ms_();
+  db_.Transact([&](DbTxn& db) {
+    Txn txn(db, std::string(reason), now);
+    fn(txn);
+  });
+}
+
+TransferDone Wallet::Transfer(std::string_view reason, const CoinTransfer& t) {
+  if (t.amount <= 0 || t.from.empty() || t.to.empty() || t.from == t.to || reason.empty())
+    throw OpError(op_code::kBadRequest, "bad transfer");
+  TransferDone done;
+  Book(reason, [&](WalletTxn& txn) {
+    done = {};
+    auto have = txn.Balance(t.from);
+    auto theirs = txn.Balance(t.to);
+    if (!have || !theirs) throw OpError(op_code::kCheckFailed, "no balance");
+    std::int64_t amount = t.amount;
+    if (*have < amount) {
+      if (!t.up_to_balance) throw OpError(op_code::kCheckFailed, "not enough coins");
+      amount = std::max<std::int64_t>(*have, 0);
+    }
+    if (amount == 0) {
+      done = {*have, *theirs, 0};
+      return;
+    }
+    done.from_balance = txn.Change(t.from, -amount, CoinForm::Number, t.reference);
+    done.to_balance = txn.Change(t.to, amount, CoinForm::Number, t.reference);
+    done.moved = amount;
+  });
+  return done;
 }
 
 std::vector<LedgerRow> Wallet::Ledger(std::string_view player) const { return db_.Ledger(player); }

@@ -55,6 +55,23 @@ class WalletTxn {
 using WalletOperation =
     std::function<nlohmann::json(WalletTxn& txn, const Session& caller, const nlohmann::json& args)>;
 
+// A move of coins from one existing balance to another: it never creates coins.
+struct CoinTransfer {
+  std::string from;
+  std::string to;
+  std::int64_t amount = 0;  // > 0
+  std::string reference;    // the ledger rows' reference
+  // true: moves at most what `from` has (all of a short balance, nothing from 0);
+  // false: a short balance refuses the move.
+  bool up_to_balance = false;
+};
+
+struct TransferDone {
+  std::int64_t from_balance = 0;
+  std::int64_t to_balance = 0;
+  std::int64_t moved = 0;  // coins that changed hands
+};
+
 class Wallet {
  public:
   Wallet(Database& db, std::function<std::int64_t()> now_ms);
@@ -67,6 +84,17 @@ class Wallet {
   // Throws OpError (the operation's, or 404 for an unknown name). The core's
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
+
+  // Typed calls of server code (room logic): no op is looked up by name and
+  // nothing goes through JSON. `reason` is the ledger rows' reason; failures throw
+  // OpError as an operation's do.
+  //
+  // Runs `fn` in one store transaction (all or nothing), as Run runs an operation.
+  void Book(std::string_view reason, const std::function<void(WalletTxn& txn)>& fn);
+  // Moves the coins in one transaction, a ledger row per side (a move of nothing
+  // writes nothing). Refuses (422) when either player has no balance or `from`
+  // is short (unless up_to_balance), (400) for a move that is not one.
+  TransferDone Transfer(std::string_view reason, const CoinTransfer& transfer);
 
   // Ledger rows of one player, oldest first.
   std::vector<LedgerRow> Ledger(std::string_view player) const;
