@@ -14,7 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/base/clock.h"
 #include "server/base/op_error.h"
 #include "server/db/sqlite/sql.h"
