@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     config.delivery = DeliveryConfig::FromEnvironment();
     config.sign_up_limits = cli.sign_up_limits;
     // The store, sign-in, files and the wallet are built here and handed to the core.
-    auto core = AssembleCore(config, OpenDataFolderStore(config.data_dir, config.now_ms));
+    auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms));
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
     requests::InstallRequestOps(*core);

@@ -7,6 +7,9 @@
 #include "server/base/clock.h"
 #include "server/core/server_core.h"
 #include "server/db/sqlite/sqlite_database.h"
+#if KHELA_HAVE_POSTGRES
+#include "server/db/postgres/pg_database.h"
+#endif
 #include "server/files/file_store.h"
 #include "server/outbox/outbox.h"
 #include "server/wallet/wallet.h"
@@ -17,6 +20,19 @@ std::unique_ptr<Database> OpenDataFolderStore(const std::filesystem::path& data_
                                               std::function<std::int64_t()> now_ms) {
   std::filesystem::create_directories(data_dir);
   return std::make_unique<SqliteDatabase>(data_dir / "khela.db", std::move(now_ms));
+}
+
+std::unique_ptr<Database> OpenStore(const std::string& spec, const std::filesystem::path& data_dir,
+                                    std::function<std::int64_t()> now_ms) {
+  if (spec.empty()) return OpenDataFolderStore(data_dir, std::move(now_ms));
+  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) {
+#if KHELA_HAVE_POSTGRES
+    return std::make_unique<PgDatabase>(spec, std::move(now_ms));
+#else
+    throw std::runtime_error("this khela-server is built without PostgreSQL");
+#endif
+  }
+  throw std::runtime_error("--db takes a postgresql:// address (or nothing for the data folder's SQLite file)");
 }
 
 ServerParts BuildServerParts(ServerConfig& config, std::unique_ptr<Database> store) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "server/core/server_config.h"
 #include "server/core/server_parts.h"
@@ -17,6 +18,12 @@ class ServerCore;
 // The store kept in `data_dir`/khela.db; `now_ms` as for SqliteDatabase.
 std::unique_ptr<Database> OpenDataFolderStore(const std::filesystem::path& data_dir,
                                               std::function<std::int64_t()> now_ms = {});
+
+// The store `spec` names: empty for the data folder's SQLite file, a
+// "postgresql://" (or "postgres://") address for a PostgreSQL server. Throws
+// std::runtime_error for a store that cannot be opened or is not built in.
+std::unique_ptr<Database> OpenStore(const std::string& spec, const std::filesystem::path& data_dir,
+                                    std::function<std::int64_t()> now_ms = {});
 
 // Every part but the store made for `config` (its clock set when it has none).
 ServerParts BuildServerParts(ServerConfig& config, std::unique_ptr<Database> store);
