@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     config.sign_up_limits = cli.sign_up_limits;
     // The store, sign-in, files and the wallet are built here and handed to the core.
     auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms));
+    core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
     requests::InstallRequestOps(*core);
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
     games::GameConfig game_config;
     game_config.idleSeconds = cli.idle_seconds;
+    game_config.duelMinimumBalance = cli.duel_minimum;
     std::vector<std::int32_t> duel_prizes;
     game_config.duelPrizes.clear();
     if (ads::ParsePrizeList(cli.duel_prizes, duel_prizes)) game_config.duelPrizes.assign(duel_prizes.begin(), duel_prizes.end());

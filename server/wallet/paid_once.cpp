@@ -40,4 +40,13 @@ void BackfillReferralPairs(DbTxn& txn, std::string_view reason, std::string_view
   }
 }
 
+void BackfillReferences(DbTxn& txn, std::string_view kind, std::string_view reason,
+                        std::string_view reference_prefix, const std::function<std::string(std::string_view)>& key) {
+  for (const LedgerRow& row : txn.LedgerWithReason(reason)) {
+    if (row.reference.rfind(reference_prefix, 0) != 0) continue;
+    txn.paid_once().Record(kind, key(std::string_view(row.reference).substr(reference_prefix.size())), row.player,
+                           row.time_ms);
+  }
+}
+
 }  // namespace khela::paid_once

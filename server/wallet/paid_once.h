@@ -3,6 +3,7 @@
 // coins), kept by the store's paid-once markers (DbTxn::paid_once), which no
 // database op reaches: a client cannot remove the record to be paid again. The
 // backfills run inside the caller's open transaction.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,9 @@ bool LooksLikePhone(std::string_view text);
 // (first payment wins). Idempotent.
 void BackfillPhoneSignups(DbTxn& txn, std::string_view reason);
 void BackfillReferralPairs(DbTxn& txn, std::string_view reason, std::string_view reference_prefix);
+// Rows of `reason` whose reference starts with `reference_prefix`: (kind, key(rest of
+// the reference)) paid to the row's player.
+void BackfillReferences(DbTxn& txn, std::string_view kind, std::string_view reason,
+                        std::string_view reference_prefix, const std::function<std::string(std::string_view)>& key);
 
 }  // namespace khela::paid_once
