@@ -97,6 +97,11 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
+  app.add_option("--seat-grace-seconds", o.seat_grace_seconds,
+                 "Seconds a duel or board player whose link dropped keeps its seat for the same player to take back "
+                 "(0: none)")
+      ->check(CLI::Range(0.0, 600.0))
+      ->capture_default_str();
   app.add_option("--duel-minimum", o.duel_minimum,
                  "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "
                  "duel also ends when the player whose turn comes has less")

@@ -307,10 +307,10 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     CurrentScope scope(ctx);
     self->lobby_->Disconnected(closed.connection);
   });
-  // Signing out ends the membership like a dropped link: the room is the player's.
+  // Signing out ends the membership like a leave: a seat is held only for a lost link.
   core_.OnSignedOut([self](const Session& before, OpContext& ctx) {
     CurrentScope scope(ctx);
-    self->lobby_->Disconnected(before.connection);
+    self->lobby_->Disconnected(before.connection, /*holdSeat=*/false);
   });
   // A room list held back by its interval goes out even when nobody sends anything.
   core_.OnTick([self] { self->lobby_->Tick(); });
