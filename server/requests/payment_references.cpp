@@ -58,7 +58,7 @@ void InstallPaymentReferences(ServerCore& core) {
 
 void BackfillPaymentReferences(ServerCore& core) {
   core.database().Transact([](DbTxn& txn) {
-    paid_once::BackfillReferences(txn.handle(), kPaymentReference, kDepositDecideOp, kDepositLedgerPrefix, ReferenceKey);
+    paid_once::BackfillReferences(txn, kPaymentReference, kDepositDecideOp, kDepositLedgerPrefix, ReferenceKey);
   });
 }
 
