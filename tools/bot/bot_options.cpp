@@ -12,6 +12,7 @@ constexpr const char* kUsage =
     "Usage: khela-bot [options]\n"
     "  --count N            bots in this process, each with its own connection, account and folder (1)\n"
     "  --mix duel=W,board=W,ads=W  how the bots share their time (duel=60,board=30,ads=10)\n"
+    "  --plan A,B,...       every bot plays these activities in order, then the run ends\n"
     "  --duration S         seconds to run; 0 runs until interrupted (60)\n"
     "  --seed N             the seed every bot's choices come from (1)\n"
     "  --server URL         the khela-server to play on (ws://127.0.0.1:8080)\n"
@@ -72,6 +73,26 @@ bool ParseMix(const std::string& text, ActivityMix& mix, std::string& error) {
   return true;
 }
 
+bool ParsePlan(const std::string& text, std::vector<Activity>& plan, std::string& error) {
+  std::vector<Activity> parsed;
+  std::string_view rest = text;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name == "duel") parsed.push_back(Activity::Duel);
+    else if (name == "board") parsed.push_back(Activity::Board);
+    else if (name == "ads") parsed.push_back(Activity::Ads);
+    else {
+      error = "--plan: unknown activity \"" + std::string(name) + "\" (duel, board, ads)";
+      return false;
+    }
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  plan = std::move(parsed);
+  return true;
+}
+
 BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& o) {
   BotParse out;
   auto fail = [&out](std::string why) {
@@ -96,6 +117,9 @@ BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& o) {
     else if (arg == "--mix") {
       std::string error;
       if (!ParseMix(value, o.mix, error)) return fail(error);
+    } else if (arg == "--plan") {
+      std::string error;
+      if (!ParsePlan(value, o.plan, error)) return fail(error);
     } else if (arg == "--duration") ok = Seconds(value, o.duration);
     else if (arg == "--seed") ok = Number(value, o.seed);
     else if (arg == "--server") ok = !value.empty();

@@ -3,6 +3,7 @@
 // which server, from which seed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace khela::bot {
 
@@ -13,6 +14,8 @@ struct ActivityMix {
   int ads = 10;
   int Total() const { return duel + board + ads; }
 };
+
+enum class Activity { Duel, Board, Ads };
 
 struct BotOptions {
   int count = 1;
@@ -27,6 +30,9 @@ struct BotOptions {
   int duelMinimum = 250;
   // The stake of the board matches the bots look for (one of the menu's stakes).
   int stake = 100;
+  // When set, every bot plays these activities in this order and then stops (the run
+  // ends when all have), instead of drawing from the mix.
+  std::vector<Activity> plan;
   // Bot i keeps to one activity of the mix (the i-th of those with a weight), so two
   // bots can wait in two lobbies at once.
   bool fixedActivity = false;
@@ -46,6 +52,8 @@ struct BotParse {
 
 // "duel=60,board=30,ads=10": every name known, weights whole and not negative, one above 0.
 bool ParseMix(const std::string& text, ActivityMix& mix, std::string& error);
+// "duel,board,ads": one or more known activity names.
+bool ParsePlan(const std::string& text, std::vector<Activity>& plan, std::string& error);
 BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& options);
 
 }  // namespace khela::bot

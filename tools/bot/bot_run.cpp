@@ -59,6 +59,11 @@ int BotRun::Run(std::ostream& out, const volatile bool& stop) {
   while (!stop) {
     for (auto& b : bots_) b->Frame();
     const double t = seconds();
+    if (!options_.plan.empty()) {
+      bool allDone = true;
+      for (const auto& b : bots_) allDone = allDone && b->Finished();
+      if (allDone) break;
+    }
     if (options_.duration > 0 && t >= options_.duration) {
       // Time is up: a bot in a match plays it to its end; one on the menu stops there.
       finishing = true;

@@ -1,5 +1,6 @@
 #include "player_bot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -135,6 +136,7 @@ bool PlayerBot::Pressable(const char* target) const { return driver_->Aim(target
 
 Activity PlayerBot::Draw() {
   const ActivityMix& mix = options_.mix;
+  if (!options_.plan.empty()) return options_.plan[std::min(planned_++, options_.plan.size() - 1)];
   if (options_.fixedActivity) {
     // The index-th of the activities that have a weight, round and round.
     std::vector<Activity> weighted;
@@ -176,6 +178,7 @@ void PlayerBot::Decide() {
                 kScreenSeconds, "the main menu");
         return;
       }
+      if (phase_ == Phase::Menu && !options_.plan.empty() && planned_ >= options_.plan.size()) return;  // played
       return Choose();
     case Phase::Duel:
       return DuelTurn();
@@ -231,7 +234,8 @@ void PlayerBot::SignIn() {
 }
 
 void PlayerBot::Choose() {
-  activity_ = Draw();
+  // A bot that went to earn its stake comes back to the same activity.
+  if (phase_ != Phase::Earn || activity_ == Activity::Ads) activity_ = Draw();
   const int need = activity_ == Activity::Duel ? options_.duelMinimum : activity_ == Activity::Board ? options_.stake : 0;
   if (activity_ == Activity::Ads) {
     phase_ = Phase::Earn;

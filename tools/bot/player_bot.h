@@ -35,8 +35,6 @@ struct BotStats {
   std::string lastError;
 };
 
-enum class Activity { Duel, Board, Ads };
-
 struct BotSetup {
   int index = 0;
   std::string dataDir;
@@ -62,6 +60,8 @@ class PlayerBot {
   bool Connected() const;
   // Between activities on the main menu (a run may end here without cutting a match).
   bool Idle() const { return phase_ == Phase::Menu && !step_ && queue_.empty(); }
+  // A bot with a plan has played all of it and is back on the menu.
+  bool Finished() const { return !options_.plan.empty() && planned_ >= options_.plan.size() && Idle(); }
   Engine& engine() { return *engine_; }
 
  private:
@@ -106,6 +106,7 @@ class PlayerBot {
   BotStats stats_;
 
   Activity activity_ = Activity::Duel;
+  size_t planned_ = 0;
   int spinsWanted_ = 0, spinsTaken_ = 0;
   bool wheelEmpty_ = false, adsEmpty_ = false;
 };
