@@ -38,6 +38,9 @@ struct BotOptions {
   bool fixedActivity = false;
   // Lowest level of the game's own log lines on stderr (debug, info, warning, error).
   std::string logLevel = "warning";
+  // Seconds over which the bots join, one after another (sign-ups spread as players
+  // arrive); 0: all at once.
+  double ramp = 0;
   // Seconds between progress lines.
   double progressEvery = 5;
   // The most spins a bot takes in a duel before it asks to stop (drawn from 1 to this).

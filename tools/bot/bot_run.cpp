@@ -56,8 +56,14 @@ int BotRun::Run(std::ostream& out, const volatile bool& stop) {
   auto nextLine = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.progressEvery));
   auto seconds = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   bool finishing = false;
+  size_t joined = 0;
   while (!stop) {
-    for (auto& b : bots_) b->Frame();
+    // Bot i joins at i x ramp / count seconds.
+    const double since = seconds();
+    while (joined < bots_.size() &&
+           (options_.ramp <= 0 || since >= options_.ramp * static_cast<double>(joined) / static_cast<double>(bots_.size())))
+      ++joined;
+    for (size_t i = 0; i < joined; ++i) bots_[i]->Frame();
     const double t = seconds();
     if (!options_.plan.empty()) {
       bool allDone = true;

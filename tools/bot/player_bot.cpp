@@ -43,6 +43,34 @@ class DoAction final : public Action {
   std::function<void()> fn_;
 };
 
+// A press that waits until it reaches its target: a menu entry an interstitial ad or a
+// closing window covers for a few seconds is pressed once it shows, as a player does.
+// Fails with the press's own reason after `frames` frames.
+class PatientClick final : public Action {
+ public:
+  PatientClick(std::string target, int frames) : target_(std::move(target)), frames_(frames) {}
+  std::optional<DriveResult> Before(Driver& d) override {
+    if (!press_) press_ = Driver::MakeClick(target_);
+    return Retry(press_->Before(d));
+  }
+  std::optional<DriveResult> After(Driver& d) override {
+    ++frame_;
+    if (!press_) return std::nullopt;
+    return Retry(press_->After(d));
+  }
+
+ private:
+  std::optional<DriveResult> Retry(std::optional<DriveResult> r) {
+    if (!r || r->ok || frame_ >= frames_) return r;
+    press_.reset();  // not reached yet: a new press next frame
+    return std::nullopt;
+  }
+  std::string target_;
+  int frames_;
+  int frame_ = 0;
+  std::unique_ptr<Action> press_;
+};
+
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
 }  // namespace
@@ -113,6 +141,12 @@ void PlayerBot::WaitFor(std::function<bool(const Driver&)> done, double timeout,
         return done(d) ? DriveResult::Ok() : DriveResult::Fail("waiting for " + what);
       },
       timeout));
+}
+
+// A menu entry is pressed once it can be: an interstitial ad or a closing window may
+// cover the menu for a few seconds, as it does for a player.
+void PlayerBot::MenuClick(std::string target) {
+  Queue(std::make_unique<PatientClick>(std::move(target), static_cast<int>(kScreenSeconds / kFrameSeconds)));
 }
 
 void PlayerBot::Do(std::function<void()> fn) { Queue(std::make_unique<DoAction>(std::move(fn))); }
@@ -258,7 +292,7 @@ void PlayerBot::Earn(int) {
 }
 
 void PlayerBot::SpinWheel() {
-  Click("RewardWheel");
+  MenuClick("RewardWheel");
   WaitFor([](const Driver& d) { return !d.ReadText("WheelStatus").value_or("").empty(); }, 10, "the wheel's spins");
   Do([this] {
     const std::string status = driver_->ReadText("WheelStatus").value_or("");
@@ -279,7 +313,7 @@ void PlayerBot::SpinWheel() {
 void PlayerBot::WatchAd() {
   WaitFor([](const Driver& d) { return StartsWith(d.ReadText("RewardedLog").value_or(""), "Ad Loaded"); }, kScreenSeconds,
           "a rewarded ad to load");
-  Click("RewardedAd");
+  MenuClick("RewardedAd");
   WaitFor([](const Driver& d) {
     return d.CheckActive("HouseAd", true).ok ||
            d.ReadText("RewardedLog").value_or("").find("No more rewarded ads") != std::string::npos;
@@ -302,7 +336,7 @@ void PlayerBot::StartDuel() {
   std::uniform_int_distribution<int> spins(1, options_.maxSpins);
   spinsWanted_ = spins(random_);
   spinsTaken_ = 0;
-  Click("PublicMatch");
+  MenuClick("PublicMatch");
   WaitFor([](const Driver& d) { return d.CheckScene(kMatchScene).ok; }, kScreenSeconds, "the duel screen");
 }
 
@@ -346,7 +380,7 @@ void PlayerBot::DuelTurn() {
 
 void PlayerBot::StartBoard() {
   const std::string stake = "Stake" + std::to_string(options_.stake);
-  Click("OnlineBoard");
+  MenuClick("OnlineBoard");
   WaitFor([stake](const Driver& d) { return d.Aim(stake).ok; }, 10, "the board's stakes");
   Click(stake);
   Click("Players2");

@@ -70,6 +70,7 @@ class PlayerBot {
   void Queue(std::unique_ptr<Action> action) { queue_.push_back(std::move(action)); }
   void Click(std::string target) { Queue(Driver::MakeClick(std::move(target))); }
   void WaitFor(std::function<bool(const Driver&)> done, double timeout, std::string what);
+  void MenuClick(std::string target);
   void Do(std::function<void()> fn);
   void Fail(const std::string& why);
 
