@@ -7,8 +7,8 @@
 #include "platform/services/wire/json_text.h"
 #include "server/admin/operator_channel.h"
 #include "server/admin/operator_writes.h"
-#include "server/core/op.h"
-#include "server/db/database.h"
+#include "server/base/op_error.h"
+#include "server/db/sqlite/sqlite_database.h"
 #include "server/updates/update_store.h"
 #include "server/wallet/balance.h"
 
@@ -100,7 +100,7 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
         return status;
     }
     std::filesystem::create_directories(dir);
-    Database db(dir / "khela.db");
+    SqliteDatabase db(dir / "khela.db");
     if (cmd == "set-code" && args.size() == 2) {
       OperatorSetCode(db, args[1]);
       out << "admin code stored\n";

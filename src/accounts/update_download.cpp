@@ -54,14 +54,26 @@ Routine UpdateDownload::DownloadFile() {
   std::shared_ptr<Download> manifestFetch = start(link, "");
   while (!manifestFetch->done()) co_await NextFrame();
   if (auto failure = manifestFetch->failure()) {
+    // The address answers, with nothing published there.
+    if (failure->code == 404) {
+      Log::Info("No update is published");
+      Finish(kUpToDate);
+      co_return;
+    }
     Log::Warning("Failed to register task with " + failure->message);
     Finish("The update could not be fetched: " + failure->message);
     co_return;
   }
   std::vector<uint8_t> body = manifestFetch->body();
   auto manifest = ParseUpdateManifest(std::string(body.begin(), body.end()));
-  if (!manifest) {
+  std::optional<int> newer = manifest ? CompareVersions(manifest->version, installedVersion) : std::nullopt;
+  if (!manifest || !newer) {
     Finish("The update description is not valid.");
+    co_return;
+  }
+  if (*newer <= 0) {
+    Log::Info("The published version " + manifest->version + " is not newer than " + installedVersion);
+    Finish(kUpToDate);
     co_return;
   }
 

@@ -9,6 +9,10 @@
 // with no address stored, the connected server's (GameServices::updateAddress). The
 // publisher's key is the build's (UpdateKey) unless the scene sets publisherKey. With no
 // key nothing is downloaded or opened.
+//
+// Only a newer version is offered: with nothing published (the manifest's address
+// answers 404) or a published version no newer than installedVersion, the window says
+// "Khela is up to date" and fetches nothing more.
 #include <string>
 
 #include "platform/engine/component.h"
@@ -22,12 +26,16 @@ class UpdateDownload : public Component {
  public:
   static constexpr const char* kAddressSetting = "UpdateAddress";
   static constexpr const char* kTargetFile = "temp.apk";
+  // This build's version: what a published update must be newer than.
+  static constexpr const char* kAppVersion = "1.0.0";
+  static constexpr const char* kUpToDate = "Khela is up to date";
 
   Slider* DownloadPrograssView = nullptr;
   Text* PrograssBar = nullptr;
   Text* UpdateMessage = nullptr;
   std::string UPDATE_LINK;
   std::string publisherKey;
+  std::string installedVersion = kAppVersion;
 
   void DownloadUpdate();
   bool downloading() const { return downloading_; }

@@ -7,6 +7,7 @@
 
 #include "server/admin/admin_commands.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/db/database.h"
 #include "server/wallet/wallet.h"
 
@@ -23,7 +24,7 @@ class AdminCommandsTest : public ::testing::Test {
     ServerConfig c;
     c.data_dir = dir_;
     c.minimum_password_cost = true;
-    core_ = std::make_unique<ServerCore>(c);
+    core_ = AssembleCore(c);
   }
   ~AdminCommandsTest() override {
     core_.reset();
