@@ -40,7 +40,7 @@ ticks0=$(cpu_ticks)
 start=$(date +%s%N)
 # Sign-ups are spread over the first seconds (20 a second), as players arrive.
 "$BOT" --count "$BOTS" --mix "$MIX" --duration "$SECONDS_RUN" --seed "${LOAD_SEED:-1}" --server "$url" \
-  --data-dir "$work/bots" --progress 10 --ramp $(((BOTS + 19) / 20)) 2>"$work/bot.err" | tee "$work/bot.log" &
+  --data-dir "$work/bots" --progress 10 --finish 60 --ramp $(((BOTS + 19) / 20)) 2>"$work/bot.err" | tee "$work/bot.log" &
 bot_pid=$!
 e2e_track "$bot_pid"
 bot_rc=0
@@ -73,7 +73,10 @@ echo "  server:   CPU $(awk -v d=$((ticks1 - ticks0)) -v hz="$hz" -v t="$elapsed
 echo "  refused:  $(grep '^khela_errors_total' "$work/m1.txt" | tr '\n' ' ')"
 echo "  bots:     $(grep '^summary' "$work/bot.log" || echo "no summary")"
 
-# The books.
+# The books, on a stopped server: nothing moves while they are read (a match still
+# running decides nothing and its pot stays open).
+kill -TERM "$server_pid"
+wait "$server_pid" 2>/dev/null || true
 ok=1
 sources=0
 transfers=0

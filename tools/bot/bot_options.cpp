@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  --stake N            stake of the board matches: 100, 250 or 500 (100)\n"
     "  --max-spins N        most spins a bot takes in a duel before asking to stop (6)\n"
     "  --fixed-activity     bot i keeps to the i-th activity of the mix\n"
+    "  --finish S           seconds a bot in a match or lobby has after the duration (120)\n"
     "  --ramp S             seconds over which the bots join one after another (0)\n"
     "  --progress S         seconds between progress lines (5)\n"
     "  --log-level L        the game's own log lines on stderr: debug, info, warning, error (warning)\n"
@@ -129,6 +130,7 @@ BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& o) {
     else if (arg == "--stake") ok = Number(value, o.stake) && (o.stake == 100 || o.stake == 250 || o.stake == 500);
     else if (arg == "--max-spins") ok = Number(value, o.maxSpins) && o.maxSpins >= 1 && o.maxSpins <= 100;
     else if (arg == "--log-level") ok = value == "debug" || value == "info" || value == "warning" || value == "error";
+    else if (arg == "--finish") ok = Seconds(value, o.finish);
     else if (arg == "--ramp") ok = Seconds(value, o.ramp);
     else if (arg == "--progress") ok = Seconds(value, o.progressEvery) && o.progressEvery > 0;
     else return fail("unknown option " + arg + " (see --help)");

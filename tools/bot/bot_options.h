@@ -38,6 +38,9 @@ struct BotOptions {
   bool fixedActivity = false;
   // Lowest level of the game's own log lines on stderr (debug, info, warning, error).
   std::string logLevel = "warning";
+  // Seconds a bot still in a match or a lobby has, once the duration is over, before
+  // the run ends anyway.
+  double finish = 120;
   // Seconds over which the bots join, one after another (sign-ups spread as players
   // arrive); 0: all at once.
   double ramp = 0;

@@ -75,7 +75,7 @@ int BotRun::Run(std::ostream& out, const volatile bool& stop) {
       finishing = true;
       bool allIdle = true;
       for (const auto& b : bots_) allIdle = allIdle && (b->Idle() || !b->Connected());
-      if (allIdle || t >= options_.duration + kFinishSeconds) break;
+      if (allIdle || t >= options_.duration + options_.finish) break;
     }
     if (Clock::now() >= nextLine) {
       Line(out, finishing ? "finishing" : "progress", t);

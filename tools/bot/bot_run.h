@@ -20,11 +20,11 @@ class BotRun {
   ~BotRun();
 
   // Runs until the duration is over (then lets every bot finish its match, at most
-  // `kFinishSeconds` more) or `stop` becomes true. Returns the exit status.
+  // options.finish seconds more), every bot has played its plan, or `stop` becomes
+  // true. Returns the exit status.
   int Run(std::ostream& out, const volatile bool& stop);
 
   RunTotals Totals() const;
-  static constexpr double kFinishSeconds = 120;
 
  private:
   void Line(std::ostream& out, const char* head, double seconds) const;

@@ -20,7 +20,7 @@ TEST(BotOptions, ReadsEveryFlag) {
   BotOptions o;
   BotParse p = Parse({"--count", "20", "--mix", "duel=1,ads=3", "--duration", "30.5", "--seed", "9", "--server",
                       "ws://127.0.0.1:5000", "--data-dir", "/tmp/x", "--duel-minimum", "0", "--stake", "250",
-                      "--max-spins", "3", "--plan", "board,duel,ads", "--fixed-activity", "--log-level", "debug", "--ramp", "2"},
+                      "--max-spins", "3", "--plan", "board,duel,ads", "--fixed-activity", "--log-level", "debug", "--ramp", "2", "--finish", "45"},
                      o);
   ASSERT_TRUE(p.run) << p.message;
   EXPECT_EQ(o.count, 20);
@@ -38,6 +38,7 @@ TEST(BotOptions, ReadsEveryFlag) {
   EXPECT_TRUE(o.fixedActivity);
   EXPECT_EQ(o.logLevel, "debug");
   EXPECT_DOUBLE_EQ(o.ramp, 2);
+  EXPECT_DOUBLE_EQ(o.finish, 45);
 }
 
 TEST(BotOptions, RefusesBadValuesWithTheReason) {
