@@ -102,8 +102,11 @@ for id in $(admin get users | grep -o '"[A-Za-z0-9]\{28\}"' | tr -d '"' | sort -
   sources=$((sources + s))
   transfers=$((transfers + t))
 done
-pots=$(admin get Admin/Pots | grep -o '"total": *[0-9]*' | awk -F: '{ s += $2 } END { print s + 0 }')
-echo "  ledger:   $players players; balances $balances + open pots $pots; sources paid minus withdrawals $sources"
+# Open pots (none: the path is absent).
+pots=$( (admin get Admin/Pots 2>/dev/null || true) | { grep -o '"total": *[0-9]*' || true; } |
+  awk -F: '{ s += $2 } END { print s + 0 }')
+echo "  ledger:   $players players; balances $balances + open pots $pots; sources paid minus withdrawals $sources" \
+  "(transfers between players and pots net $transfers)"
 [ $((balances + pots)) -eq "$sources" ] || { echo "  ledger:   the books do not balance"; ok=0; }
 [ "$ok" = 1 ] || exit 1
 [ "$bot_rc" = 0 ] || { echo "  the bots met errors (exit $bot_rc); see the summary"; tail -n 20 "$work/bot.err" >&2; exit 1; }
