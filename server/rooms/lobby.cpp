@@ -437,7 +437,11 @@ std::shared_ptr<Lobby::Room> Lobby::RoomOf(ConnectionId id) const {
   return it == conns_.end() ? nullptr : it->second.room;
 }
 
-OpResult Lobby::Join(const Caller& c, const std::string& name) {
+OpResult Lobby::Join(const Caller& c, const std::string& name) { return JoinByName(c, name, false); }
+
+OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name) { return JoinByName(c, name, true); }
+
+OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::shared_ptr<Room> room;
   {
@@ -446,12 +450,17 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   }
   std::unique_lock<std::mutex> roomLock;
   if (room) roomLock = std::unique_lock(room->mu);
+  if (resumeOnly && (!room || room->gone)) {
+    std::unique_lock lock(mu_);
+    ++counters_.joinFailures;
+    return OpResult::Fail(RoomError::SeatGone);
+  }
   if (room && !room->gone) {
     // The player's own held seat: taken back within its time, else given up and refused.
     auto seat = std::find_if(room->members.begin(), room->members.end(),
                              [&](const Member& m) { return m.connection == 0 && m.playerId == c.playerId; });
     const bool held = seat != room->members.end();
-    if (held || room->givenUp.count(c.playerId)) {
+    if (held || resumeOnly || room->givenUp.count(c.playerId)) {
       std::function<void()> hook;
       OpResult result;
       {
@@ -468,7 +477,9 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
             RemoveSeat(room, seat->actor, false, hook);
           }
           ++counters_.joinFailures;
-          result = OpResult::Fail(RoomError::SeatGone);
+          // A seat still up on another link of the player's is not gone: the caller
+          // may try again once the server has noticed that link is dead.
+          result = OpResult::Fail(!held && room->Seats(c.playerId) ? RoomError::AlreadyInRoom : RoomError::SeatGone);
         }
       }
       if (hook) hook();

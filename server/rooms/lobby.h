@@ -157,6 +157,9 @@ class Lobby {
   // Joining a room where the player's seat is held (its link dropped) takes that seat
   // back: "room.joined" with "resumed" true, then the events it missed, in order.
   OpResult Join(const Caller& c, const std::string& name);
+  // Only the taking back: no held seat of the player there (none, or its time ran out)
+  // is refused with SeatGone and seats nothing.
+  OpResult ResumeSeat(const Caller& c, const std::string& name);
   // Joins the longest-waiting room of `lobby` that is visible, open and not full. With
   // `wait` (the options a room of that lobby is made with) a join that finds none is
   // not refused: the server opens such a room under a name of its own and seats the
@@ -218,6 +221,7 @@ class Lobby {
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, const std::shared_ptr<Room>& room,
                  bool created, std::function<void()>& hook);
   void RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook);
+  OpResult JoinByName(const Caller& c, const std::string& name, bool resumeOnly);
   // Both locks held: the seat of `actor` is given up (a leave, or a held seat's end).
   void RemoveSeat(const std::shared_ptr<Room>& room, int actor, bool inactive, std::function<void()>& hook);
   // Both locks held: the dropped connection's seat is kept for its player.

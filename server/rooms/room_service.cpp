@@ -255,6 +255,11 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
     return l.Join(c, n);
   });
+  add(op::kResume, [name](Lobby& l, const Caller& c, const json& r) {
+    std::string n = name(r);
+    if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
+    return l.ResumeSeat(c, n);
+  });
   add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
     const json& lobby = Field(r, "lobby");
     if (!lobby.is_null() && !lobby.is_string()) throw OpError(op_code::kBadRequest, "lobby must be a string");

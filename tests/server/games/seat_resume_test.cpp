@@ -230,8 +230,15 @@ TEST_F(SeatResumeTest, OnlyTheSeatsOwnPlayerTakesItBackAndOnlyWhenItsLinkIsLost)
   EXPECT_EQ(Events(1, wire::room_event::kPlayerEntered).size(), 1u);  // player 2's entry only
   EXPECT_TRUE(Events(1, wire::room_event::kPlayerBack).empty());
   EXPECT_EQ(Ask(3, "Spin").code, static_cast<int>(wire::RoomError::NotInRoom));
-  // The owner still can.
-  EXPECT_TRUE(lobby->Join(Back(), "room").ok());
+  const int gone = static_cast<int>(wire::RoomError::SeatGone);
+  EXPECT_EQ(lobby->ResumeSeat(P(3), "room").code, gone);
+  EXPECT_EQ(lobby->ResumeSeat(Back(), "no-such-room").code, gone);
+  EXPECT_TRUE(pushed[3].empty() || Events(3, wire::room_event::kJoined).empty());
+  // The owner still can, once.
+  OpResult back = lobby->ResumeSeat(Back(), "room");
+  ASSERT_TRUE(back.ok()) << back.message;
+  EXPECT_EQ(back.result["actor"], 2);
+  EXPECT_EQ(lobby->ResumeSeat(Caller{8, Id(2)}, "room").code, static_cast<int>(wire::RoomError::AlreadyInRoom));
   EXPECT_EQ(Events(1, wire::room_event::kPlayerBack).size(), 1u);
 }
 
@@ -259,6 +266,7 @@ TEST_F(SeatResumeTest, NoSeatIsHeldForASignOutBeforeTheStartOrWithoutGrace) {
     const ConnectionId dropped = c.started ? 2 : 1;
     lobby->Disconnected(dropped, !c.signOut);
     EXPECT_TRUE(Events(1, wire::room_event::kPlayerAway).empty());
+    EXPECT_EQ(lobby->ResumeSeat(Back(), "room").code, static_cast<int>(wire::RoomError::SeatGone));
     if (c.started) {
       EXPECT_EQ(Events(1, wire::room_event::kPlayerLeft).size(), 1u);
       // Coming back is an ordinary join: a new actor, nothing replayed.

@@ -69,6 +69,7 @@ inline constexpr const char* kList = "room.list";
 inline constexpr const char* kCreate = "room.create";
 inline constexpr const char* kJoin = "room.join";
 inline constexpr const char* kJoinRandom = "room.joinRandom";
+inline constexpr const char* kResume = "room.resume";        // take back the player's held seat
 inline constexpr const char* kLeave = "room.leave";
 inline constexpr const char* kSetOpen = "room.setOpen";
 inline constexpr const char* kSetVisible = "room.setVisible";
