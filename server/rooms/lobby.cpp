@@ -151,6 +151,7 @@ json Lobby::RoomJson(const Room& r) const {
   j["lobby"] = r.options.lobby;
   if (r.logic)
     if (json info = r.logic->Info(); !info.is_null()) j["logicInfo"] = std::move(info);
+  if (r.logic && limits_.seatGraceSeconds > 0) j["seatGraceSeconds"] = limits_.seatGraceSeconds;
   return j;
 }
 
