@@ -597,5 +597,22 @@ TEST_F(HeldSeatTest, ASeatWhoseTimeRanOutEndsInLeftRoomOnReturn) {
   EXPECT_EQ(a.rooms->PlayerCount(), 1);
 }
 
+TEST_F(HeldSeatTest, SigningOutInAHeldSeatRoomLeavesAtOnce) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  RoomCreateOptions o;
+  o.logic = "test.held";
+  ASSERT_TRUE(a.rooms->CreateRoom("m", o));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("m"));
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2 && b.rooms->InRoom(); }));
+  a.Take();
+  b.conn->SignOut();
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 1; }));
+  EXPECT_THAT(a.Take(), ElementsAre("left 2"));
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  EXPECT_FALSE(b.rooms->Reconnecting());
+}
+
 }  // namespace
 }  // namespace khela::roomtest
