@@ -40,6 +40,16 @@ inline constexpr int kInternal = 500;
 inline constexpr int kBusy = 503;
 }  // namespace op_code
 
+// The client's name for one money request (server/wallet/request_keys.h): the
+// player it belongs to, the key, and the client op it names (the wallet
+// operation's own name when empty). An empty key asks for no check.
+struct RequestKey {
+  std::string player;
+  std::string key;
+  std::string op;
+  bool empty() const { return key.empty(); }
+};
+
 class OpContext {
  public:
   virtual ~OpContext() = default;
@@ -67,6 +77,9 @@ class OpContext {
   std::string StringArg(const char* name) const;
   // A missing or null string argument reads as "".
   std::string OptionalStringArg(const char* name) const;
+  // The optional "requestKey" of a money request, as the caller's key ("" absent);
+  // 400 for one that is not 1 to 64 printable ASCII characters.
+  RequestKey RequestKeyOf(const Session& caller) const;
   // Throws OpError(401) unless a player is signed in.
   const Session& RequireSignedIn();
 };

@@ -136,6 +136,7 @@ ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
   auth->SetSignUpLimits(config.sign_up_limits);
   files = std::make_unique<FileStore>(*db, random, config.public_url);
   wallet = std::make_unique<Wallet>(*db, now);
+  wallet->SetKeyRules({config.request_key_keep_ms, config.request_keys_per_player});
 }
 
 void ServerCoreImpl::Publish(ConnState& c) {

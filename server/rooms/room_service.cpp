@@ -6,6 +6,7 @@
 
 #include "server/auth/crypto.h"
 #include "server/rooms/call_frame.h"
+#include "server/rooms/request_slots.h"
 #include "server/core/server_core.h"
 #include "server/wallet/wallet.h"
 
@@ -18,6 +19,17 @@ namespace {
 // The op context of the request (or close) being handled on this thread: lobby events
 // go through it so that they follow the request's response, as the core promises.
 thread_local OpContext* tCurrent = nullptr;
+
+// The request key of the keyed room request being handled on this thread: the first
+// coins its logic books keep it (a second booking of the same request keeps none).
+thread_local RequestKey* tBookingKey = nullptr;
+
+RequestKey TakeBookingKey() {
+  if (!tBookingKey) return {};
+  RequestKey key = std::move(*tBookingKey);
+  tBookingKey = nullptr;
+  return key;
+}
 
 struct CurrentScope {
   explicit CurrentScope(OpContext& ctx) : previous(tCurrent) { tCurrent = &ctx; }
@@ -98,7 +110,8 @@ class RoomService::Host final : public RoomHost {
     }
     try {
       json r = wallet.Run(move.reason, Session{}, json{{"from", move.from}, {"to", move.to}, {"amount", move.amount},
-                                                       {"reference", move.reference}, {"upTo", move.upToBalance}});
+                                                       {"reference", move.reference}, {"upTo", move.upToBalance}},
+                          TakeBookingKey());
       out.ok = true;
       out.fromBalance = r.value("from", int64_t{0});
       out.toBalance = r.value("to", int64_t{0});
@@ -148,7 +161,7 @@ class RoomService::Host final : public RoomHost {
   WalletResult RunPot(const std::string& reason, const json& args) {
     WalletResult out;
     try {
-      json r = core_.wallet().Run(reason, Session{}, args);
+      json r = core_.wallet().Run(reason, Session{}, args, TakeBookingKey());
       if (r.contains("short")) {
         out.code = op_code::kCheckFailed;
         out.message = "Not enough coins for the stake";
@@ -333,8 +346,27 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     else core_.Push(to, json::parse(*event));
   });
   add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
-  add(op::kRequest, [](Lobby& l, const Caller& c, const json& r) {
-    return l.Request(c, Field(r, "method"), Field(r, "args"));
+  // A keyed request that booked coins answers its repeats as it was answered ({})
+  // without reaching the room again; one that booked nothing kept no key.
+  auto slots = std::make_shared<RequestSlots>();
+  core_.RegisterConcurrentOp(op::kRequest, [self, slots](OpContext& ctx) -> json {
+    const Session& s = ctx.RequireSignedIn();
+    RequestKey key = ctx.RequestKeyOf(s);
+    key.op = op::kRequest;
+    CurrentScope scope(ctx);
+    const json& r = ctx.request();
+    Caller caller{s.connection, s.player_id};
+    if (key.empty()) return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
+    RequestSlots::Hold hold(*slots, key.player, key.key);
+    if (auto kept = self->core_.wallet().Kept(key)) {
+      if (kept->op != key.op) throw OpError(op_code::kConflict, "This request key was used for another operation");
+      return json::object();
+    }
+    struct Booking {
+      explicit Booking(RequestKey& key) { tBookingKey = &key; }
+      ~Booking() { tBookingKey = nullptr; }
+    } booking(key);
+    return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
   });
 
   core_.OnConnectionClosed([self](const Session& closed, OpContext& ctx) {

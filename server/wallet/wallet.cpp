@@ -7,6 +7,7 @@
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/paid_once.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
@@ -78,6 +79,7 @@ Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), no
   db_.Transact([](DbTxn& txn) {
     paid_once::CreateTable(txn.handle());
     paid_once::BackfillPhoneSignups(txn.handle(), kPhoneSignupReason);
+    request_keys::CreateTable(txn.handle());
   });
 }
 
@@ -93,20 +95,71 @@ bool Wallet::Has(std::string_view name) const {
 }
 
 nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const nlohmann::json& args) {
+  return Run(name, caller, args, RequestKey{});
+}
+
+nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const nlohmann::json& args,
+                           const RequestKey& key) {
   WalletOperation op;
+  request_keys::Rules rules;
+  std::function<void(const RequestKey&)> before;
   {
     std::lock_guard lock(mu_);
     auto it = ops_.find(name);
     if (it == ops_.end()) throw OpError(op_code::kNotFound, "unknown wallet operation: " + std::string(name));
     op = it->second;
+    rules = key_rules_;
+    if (!key.empty()) before = before_keyed_;
   }
+  if (before) before(key);
+  const std::string client_op = key.op.empty() ? std::string(name) : key.op;
   nlohmann::json result;
   std::int64_t now = now_ms_();
   db_.Transact([&](DbTxn& db) {
+    if (!key.empty()) {
+      if (auto kept = request_keys::Find(db.handle(), key.player, key.key, now, rules)) {
+        if (kept->op != client_op)
+          throw OpError(op_code::kConflict, "This request key was used for another operation");
+        result = std::move(kept->answer);
+        return;
+      }
+    }
     Txn txn(db, std::string(name), now);
     result = op(txn, caller, args);
+    if (!key.empty()) request_keys::Keep(db.handle(), key.player, key.key, client_op, result, now, rules);
   });
   return result;
+}
+
+std::optional<request_keys::Kept> Wallet::Kept(const RequestKey& key) {
+  if (key.empty()) return std::nullopt;
+  request_keys::Rules rules;
+  std::function<void(const RequestKey&)> before;
+  {
+    std::lock_guard lock(mu_);
+    rules = key_rules_;
+    before = before_keyed_;
+  }
+  if (before) before(key);
+  const std::int64_t now = now_ms_();
+  std::optional<request_keys::Kept> kept;
+  db_.Transact([&](DbTxn& db) { kept = request_keys::Find(db.handle(), key.player, key.key, now, rules); });
+  return kept;
+}
+
+void Wallet::SetKeyRules(request_keys::Rules rules) {
+  std::lock_guard lock(mu_);
+  key_rules_ = rules;
+}
+
+request_keys::Rules Wallet::key_rules() const {
+  std::lock_guard lock(mu_);
+  return key_rules_;
+}
+
+void Wallet::SetBeforeKeyedRun(std::function<void(const RequestKey&)> hook) {
+  std::lock_guard lock(mu_);
+  before_keyed_ = std::move(hook);
 }
 
 std::vector<LedgerRow> Wallet::Ledger(std::string_view player) const { return db_.Ledger(player); }

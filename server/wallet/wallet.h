@@ -17,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/op.h"
 #include "server/core/session.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
@@ -64,6 +66,7 @@ class WalletTxn {
 using WalletOperation =
     std::function<nlohmann::json(WalletTxn& txn, const Session& caller, const nlohmann::json& args)>;
 
+
 class Wallet {
  public:
   Wallet(Database& db, std::function<std::int64_t()> now_ms);
@@ -76,6 +79,23 @@ class Wallet {
   // Throws OpError (the operation's, or 404 for an unknown name). The core's
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
+  // The same under a request key: when the key's player used it before (within the
+  // keep time), the first answer is returned and nothing runs; 409 when it named
+  // another op. Else the operation runs and the key is kept with its answer in the
+  // same transaction, so a repeat that comes while the first is committing reads it
+  // (it joins the same commit, or waits for the writer until that commit ended). A
+  // refused operation keeps no key: its repeat is checked again.
+  nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args,
+                     const RequestKey& key);
+  // The kept answer of a key, read inside a write transaction (so a first still
+  // committing is seen, and the caller's answer waits for the same commit).
+  std::optional<request_keys::Kept> Kept(const RequestKey& key);
+
+  void SetKeyRules(request_keys::Rules rules);
+  request_keys::Rules key_rules() const;
+  // Tests only: runs at the start of every keyed Run and Kept, before its transaction (a
+  // test learns that a repeat has come while it holds the first's commit).
+  void SetBeforeKeyedRun(std::function<void(const RequestKey&)> hook);
 
   // Ledger rows of one player, oldest first.
   std::vector<LedgerRow> Ledger(std::string_view player) const;
@@ -90,6 +110,8 @@ class Wallet {
   std::function<std::int64_t()> now_ms_;
   mutable std::mutex mu_;
   std::map<std::string, WalletOperation, std::less<>> ops_;
+  request_keys::Rules key_rules_;
+  std::function<void(const RequestKey&)> before_keyed_;
 };
 
 }  // namespace khela

@@ -106,7 +106,7 @@ Routine WithDraw::SendRequestCrotine() {
     Say("Failed to register task with the server: no connection");
   } else {
     // The server checks again, charges and records the request in one step.
-    Task<nlohmann::json> call = channel->Call("withdraw.request", std::move(args));
+    Task<nlohmann::json> call = channel->CallOnce("withdraw.request", std::move(args));
     co_await Done(call);
     if (call.IsCompletedSuccessfully()) {
       filed = true;
