@@ -1,6 +1,5 @@
 #include "accounts/main_menu_manager.h"
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "accounts/sign_out.h"
 #include "accounts/upload_profile_pic.h"
@@ -8,6 +7,7 @@
 #include "platform/engine/log.h"
 #include "platform/media/png.h"
 #include "platform/services/cloud_file_store.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/raw_image.h"
 #include "wallet/coin_value.h"

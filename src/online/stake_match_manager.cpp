@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "online/online_match.h"
 #include "platform/client/rooms/room_client.h"
@@ -10,6 +9,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/services/cloud_database.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"

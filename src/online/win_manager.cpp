@@ -22,7 +22,7 @@ void WinManager::Win(bool win) {
   if (WinCanvas) WinCanvas->SetActive(true);
   const int s = engine().Get<SaveStore>().GetInt("SetCoin");
   if (win) {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySFX(WinSFX);
+    if (SoundManager* sound = SoundManager::instance(engine())) sound->PlaySFX(WinSFX);
     if (WinRoLossText) WinRoLossText->text = "Match Win!!";
     if (Coin) Coin->text = "Coin: " + std::to_string(s);
   } else {

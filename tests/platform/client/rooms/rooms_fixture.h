@@ -14,7 +14,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "server/rooms/draw_room.h"
+#include "support/draw_room.h"
 #include "server/rooms/room_service.h"
 #include "server/wallet/wallet.h"
 #include "support/scratch_engine.h"
