@@ -82,6 +82,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     json args;  // with its "requestKey"
     Task<json> task;
     int sends = 0;
+    uint64_t epoch = 0;  // the sign-in it was made under
   };
   std::vector<std::shared_ptr<KeyedRequest>> awaitingLink;
 
@@ -293,6 +294,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   Task<json> RequestOnce(std::string_view op, json args) {
     auto r = std::make_shared<KeyedRequest>();
     r->op = std::string(op);
+    r->epoch = signInEpoch;
     if (!args.is_object()) args = json::object();
     args["requestKey"] = NewRequestKey();
     r->args = std::move(args);
@@ -313,6 +315,10 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       // The request may have reached the server (LinkLost) or not (Unreachable):
       // either way the same key makes sending it again safe.
       const bool lost = code == ServiceError::LinkLost || code == ServiceError::Unreachable;
+      if (self && lost && self->signInEpoch != r->epoch) {
+        r->task.Fail(Error(ServiceError::NotSignedIn, "Signed out"));
+        return;
+      }
       if (self && lost && self->WillReconnect() && r->sends < self->options.keyedSends) {
         Log::Debug("A money request waits for the next link: " + r->op);
         self->awaitingLink.push_back(r);
