@@ -40,6 +40,7 @@ struct AuditFigures {
   std::int64_t balances = 0;
   std::int64_t credits = 0;  // sign-up, ads, wheel, referrals, accepted deposits
   std::int64_t charges = 0;  // withdrawals
+  std::int64_t moved = 0;    // from player to player (duel spins, stakes and pots)
   std::int64_t rows = 0;
 };
 

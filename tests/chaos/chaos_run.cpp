@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chaos_link.h"
@@ -72,10 +73,9 @@ class Run {
       if (kill) ++next_kill;
       done += Step(kill);
     }
-    // One more crash before the audit: what was answered must outlive it.
-    server_.Kill();
-    ++kills_;
-    server_.Start();
+    // One more crash before the audit: what was answered must outlive it (and the pots
+    // of unfinished matches go back to their players as the server starts).
+    Crash();
     std::vector<PlayerState> states;
     for (std::size_t i = 0; i + 1 < clients_.size(); ++i) states.push_back(Read((*clients_[i])));
     AuditFigures figures;
@@ -86,12 +86,13 @@ class Run {
       else if (!r.answer->value("ok", false)) ++refused;
       else ++answered;
     }
-    std::printf("chaos seed %llu: %zu requests (%zu acted, %zu refused, %zu given up unanswered), %d retried "
-                "after a lost answer, %d repeats of answered requests, %d kills; %lld ledger rows; balances %lld = "
-                "credits %lld - withdrawals %lld\n",
+    std::printf("chaos seed %llu: %zu keyed money requests (%zu acted, %zu refused, %zu given up unanswered), %d "
+                "retried after a lost answer, %d repeats of answered requests, %d matches, %d kills; %lld ledger rows, "
+                "%lld coins moved between players; balances %lld = credits %lld - withdrawals %lld\n",
                 static_cast<unsigned long long>(o_.seed), sent_.size(), answered, refused, given_up, retried_,
-                repeats_, kills_, static_cast<long long>(figures.rows), static_cast<long long>(figures.balances),
-                static_cast<long long>(figures.credits), static_cast<long long>(figures.charges));
+                repeats_, matches_, kills_, static_cast<long long>(figures.rows), static_cast<long long>(figures.moved),
+                static_cast<long long>(figures.balances), static_cast<long long>(figures.credits),
+                static_cast<long long>(figures.charges));
     for (const auto& f : faults) std::printf("FAULT %s\n", f.c_str());
     for (const auto& f : repeat_faults_) std::printf("FAULT %s\n", f.c_str());
     if (!faults.empty() || !repeat_faults_.empty()) return Fail("the wallet broke a promise");
@@ -191,9 +192,70 @@ class Run {
     if (op == "ad.complete") (*clients_[who]).open_view.clear();
   }
 
+  // Kills the server and starts it again (every link drops; rooms and their matches end).
+  void Crash() {
+    server_.Kill();
+    ++kills_;
+    server_.Start();
+  }
+
+  // A match between two players, each request in turn: a duel (one spin, booked from
+  // the opponent, under a request key) or a board match for a stake (held when the
+  // second joins; the pot goes to the one who stays when the other leaves). The server
+  // may be killed after any request; an unfinished match then ends with the server
+  // (a held pot goes back at the next start). Returns the requests sent.
+  int Match(bool kill) {
+    const int players = static_cast<int>(clients_.size()) - 1;
+    const int a = Pick(players);
+    const int b = (a + 1 + Pick(players - 1)) % players;
+    const bool duel = Chance(0.5);
+    const std::string room = (duel ? "duel-" : "board-") + std::to_string(sent_.size());
+    const std::string key = "k" + std::to_string(sent_.size());
+    json options = duel ? json{{"logic", "duel"}} : json{{"logic", "board"}, {"stake", 100}, {"maxPlayers", 2}};
+    std::vector<std::tuple<int, std::string, json>> steps = {
+        {a, "room.create", {{"name", room}, {"options", options}}},
+        {b, "room.join", {{"name", room}}},
+    };
+    if (duel) steps.push_back({a, "room.request", {{"method", "Spin"}, {"args", json::array()}, {"requestKey", key}}});
+    steps.push_back({a, "room.leave", json::object()});
+    steps.push_back({b, "room.leave", json::object()});
+    const int kill_after = kill ? Pick(static_cast<int>(steps.size()) + 1) : -1;
+    int sent = 0;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+      if (static_cast<int>(i) == kill_after) Crash();
+      if (i == steps.size()) break;
+      auto& [who, op, args] = steps[i];
+      Client& c = *clients_[who];
+      ++sent;
+      SentRequest r{who, op, args, c.link.Call(op, args), false};
+      if (!r.answer && args.contains("requestKey") && Chance(0.8)) {
+        while (!r.answer) {
+          if (!Reconnect(c)) throw std::runtime_error("cannot reconnect");
+          r.answer = c.link.Call(op, args);
+        }
+        r.retried = true;
+        ++retried_;
+      } else if (r.answer && args.contains("requestKey") && r.answer->value("ok", false) && Chance(0.3)) {
+        // Within the match a repeat must not spin again (it would be refused as the
+        // wheel still turns): it answers as the first did.
+        auto again = c.link.Call(op, args);
+        ++repeats_;
+        if (again && (*again)["result"] != (*r.answer)["result"])
+          repeat_faults_.push_back("a repeat of " + op + " answered " + again->dump() + " after " + r.answer->dump());
+      }
+      if (args.contains("requestKey")) sent_.push_back(r);
+      if (!r.answer) break;  // the match ended with the server
+    }
+    for (int who : {a, b})
+      if (!clients_[who]->link.open() && !Reconnect(*clients_[who])) throw std::runtime_error("cannot reconnect");
+    ++matches_;
+    return sent;
+  }
+
   // One step: a few clients send a request each; the server may be killed after any
   // of the sends or answers. Returns the requests sent.
   int Step(bool kill) {
+    if (Chance(0.15)) return Match(kill);
     const int batch = 1 + Pick(std::min<int>(4, static_cast<int>(clients_.size())));
     std::vector<int> who;
     for (int i = 0; i < batch; ++i) {
@@ -214,11 +276,7 @@ class Run {
     }
     const int kill_after = kill ? Pick(static_cast<int>(flights.size()) + 1) : -1;
     for (std::size_t i = 0; i <= flights.size(); ++i) {
-      if (static_cast<int>(i) == kill_after) {
-        server_.Kill();
-        ++kills_;
-        server_.Start();
-      }
+      if (static_cast<int>(i) == kill_after) Crash();
       if (i < flights.size()) flights[i].answer = (*clients_[flights[i].client]).link.Answer(flights[i].id);
     }
     for (auto& f : flights) {
@@ -272,7 +330,7 @@ class Run {
   std::vector<PlayerModel> models_;
   std::vector<SentRequest> sent_;
   std::vector<std::string> repeat_faults_;
-  int kills_ = 0, retried_ = 0, repeats_ = 0;
+  int kills_ = 0, retried_ = 0, repeats_ = 0, matches_ = 0;
 };
 
 bool Parse(int argc, char** argv, Options& o) {

@@ -45,6 +45,13 @@ std::vector<std::string> Audit(const std::vector<PlayerModel>& players, const st
   for (std::size_t i = 0; i < players.size(); ++i) index[players[i].id] = static_cast<int>(i);
   std::set<std::string> paid_views, credited_tx;
   std::set<std::pair<std::string, std::string>> referrals;  // (player, other)
+  // Rows of the transfers between players, by reference (a duel's spin, a board pot).
+  struct Transfer {
+    int player;
+    std::string reason;
+    std::int64_t delta;
+  };
+  std::map<std::string, std::vector<Transfer>> transfers;
 
   for (std::size_t i = 0; i < players.size(); ++i) {
     const PlayerModel& p = players[i];
@@ -101,6 +108,9 @@ std::vector<std::string> Audit(const std::vector<PlayerModel>& players, const st
         if (open == decided)
           fault(who, "the withdrawal of " + std::to_string(amount) + (open ? " is decided and still open" : " was charged but is neither open nor decided"));
         figures.charges -= delta;
+      } else if (reason == "duel.spin" || reason == "board.stake" || reason == "board.pot" || reason == "board.refund") {
+        transfers[ref].push_back({static_cast<int>(i), reason, delta});
+        if (delta > 0) figures.moved += delta;
       } else {
         fault(who, "a ledger row of an undocumented kind: " + row.dump());
       }
@@ -124,6 +134,26 @@ std::vector<std::string> Audit(const std::vector<PlayerModel>& players, const st
         for (const auto& [tx, a] : p.deposits) credited = credited || (std::to_string(a) == amount && credited_tx.count(tx));
         if (!credited) fault(who, "a deposit of " + amount + " accepted without its credit");
       }
+  }
+  // A spin moves coins from one player to the other, both rows or neither; a pot is
+  // held from both players and then paid once to one of them or given back to both.
+  for (const auto& [ref, rows] : transfers) {
+    std::int64_t sum = 0;
+    std::map<std::string, int> count;
+    std::set<int> who;
+    for (const auto& t : rows) {
+      sum += t.delta;
+      ++count[t.reason];
+      who.insert(t.player);
+    }
+    const std::string what = "the transfer " + ref;
+    if (sum != 0) fault(what, "does not sum to 0 (" + std::to_string(sum) + ")");
+    if (count["duel.spin"] && (count["duel.spin"] != 2 || who.size() != 2 || rows.size() != 2))
+      fault(what, "a spin that is not one row at each of two players");
+    if (count["board.stake"] && count["board.stake"] != 2) fault(what, "a stake not held from both players");
+    if (count["board.pot"] > 1 || (count["board.pot"] && count["board.refund"]))
+      fault(what, "a pot paid twice, or paid and given back");
+    if (!count["board.stake"] && (count["board.pot"] || count["board.refund"])) fault(what, "a pot paid that was never held");
   }
   for (const auto& [a, b] : referrals)
     if (!referrals.count({b, a})) fault("referral", "only one side of the pair was paid");
