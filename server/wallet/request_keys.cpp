@@ -50,4 +50,10 @@ void Keep(sqlite3* db, std::string_view player, std::string_view key, std::strin
   ins.Run();
 }
 
+void ForgetExpired(sqlite3* db, std::int64_t now_ms, const Rules& rules) {
+  Query forget(db, "DELETE FROM request_keys WHERE time_ms < ?1");
+  forget.Bind(1, now_ms - rules.keep_ms);
+  forget.Run();
+}
+
 }  // namespace khela::request_keys

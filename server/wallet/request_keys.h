@@ -43,4 +43,8 @@ std::optional<Kept> Find(sqlite3* db, std::string_view player, std::string_view 
 void Keep(sqlite3* db, std::string_view player, std::string_view key, std::string_view op,
           const nlohmann::json& answer, std::int64_t now_ms, const Rules& rules);
 
+// Forgets every player's expired keys (at start: players who never key a request
+// again would otherwise keep theirs).
+void ForgetExpired(sqlite3* db, std::int64_t now_ms, const Rules& rules);
+
 }  // namespace khela::request_keys

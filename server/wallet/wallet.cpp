@@ -148,8 +148,12 @@ std::optional<request_keys::Kept> Wallet::Kept(const RequestKey& key) {
 }
 
 void Wallet::SetKeyRules(request_keys::Rules rules) {
-  std::lock_guard lock(mu_);
-  key_rules_ = rules;
+  {
+    std::lock_guard lock(mu_);
+    key_rules_ = rules;
+  }
+  const std::int64_t now = now_ms_();
+  db_.Transact([&](DbTxn& db) { request_keys::ForgetExpired(db.handle(), now, rules); });
 }
 
 request_keys::Rules Wallet::key_rules() const {

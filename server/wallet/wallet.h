@@ -91,6 +91,7 @@ class Wallet {
   // committing is seen, and the caller's answer waits for the same commit).
   std::optional<request_keys::Kept> Kept(const RequestKey& key);
 
+  // Sets how long keys are kept and how many per player; forgets the expired ones.
   void SetKeyRules(request_keys::Rules rules);
   request_keys::Rules key_rules() const;
   // Tests only: runs at the start of every keyed Run and Kept, before its transaction (a

@@ -207,6 +207,15 @@ class RequestKeysTest : public CoreTest {
     });
     return n;
   }
+  std::int64_t KeptKeys() {
+    std::int64_t n = 0;
+    core().database().Transact([&](DbTxn& t) {
+      Query q(t.handle(), "SELECT COUNT(*) FROM request_keys");
+      q.Step();
+      n = q.Int(0);
+    });
+    return n;
+  }
   json Tree() {
     auto v = core().database().Get(DbPath::Parse(""));
     return v ? *v : json();
@@ -346,6 +355,11 @@ TEST_F(RequestKeysTest, KeysAreKeptForTheKeepTimeAndBoundedPerPlayer) {
   // Once the old keys are out of time there is room again.
   AdvanceMs(24LL * 3600 * 1000 + 1);
   p.Ok("deposit.request", Keyed(Deposit(), "k4"));
+  // A server that starts after every key aged out keeps none of them.
+  EXPECT_EQ(KeptKeys(), 1);
+  AdvanceMs(24LL * 3600 * 1000 + 1);
+  Reopen();
+  EXPECT_EQ(KeptKeys(), 0);
 }
 
 }  // namespace
