@@ -58,6 +58,16 @@ class Run {
                  "--io-threads", "2"}) {}
 
   int Main() {
+    try {
+      return Body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\nthe server's last log lines:\n%s\n", e.what(), server_.LogTail().c_str());
+      return Fail("the run stopped");
+    }
+  }
+
+ private:
+  int Body() {
     if (!server_.Admin({"set-code", kAdminCode})) return Fail("the admin code could not be set");
     server_.Start();
     if (!SignUpAll()) return Fail("signing up the players failed");
@@ -99,7 +109,6 @@ class Run {
     return 0;
   }
 
- private:
   int Fail(const std::string& why) {
     std::fprintf(stderr, "chaos run failed (%s); replay: khela_chaos --server %s --seed %llu --operations %d --kills %d --clients %d\n",
                  why.c_str(), o_.server.c_str(), static_cast<unsigned long long>(o_.seed), o_.operations, o_.kills,

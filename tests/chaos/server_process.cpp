@@ -56,9 +56,13 @@ void ServerProcess::Start() {
     if (at != std::string::npos) {
       port_ = static_cast<unsigned short>(std::stoi(line.substr(at + 19)));
       const int fd = log_fd_;
-      drain_ = std::thread([fd] {
+      drain_ = std::thread([this, fd] {
         char buf[4096];
-        while (read(fd, buf, sizeof buf) > 0) {
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) {
+          std::lock_guard lock(log_mu_);
+          log_tail_.append(buf, static_cast<std::size_t>(n));
+          if (log_tail_.size() > kLogTail) log_tail_.erase(0, log_tail_.size() - kLogTail);
         }
       });
       return;
@@ -82,6 +86,11 @@ void ServerProcess::Reap() {
   if (drain_.joinable()) drain_.join();  // the pipe ends with the process
   if (log_fd_ >= 0) close(log_fd_);
   log_fd_ = -1;
+}
+
+std::string ServerProcess::LogTail() const {
+  std::lock_guard lock(log_mu_);
+  return log_tail_;
 }
 
 bool ServerProcess::Admin(const std::vector<std::string>& command) const {

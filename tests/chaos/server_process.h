@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,9 @@ class ServerProcess {
   // An operator command on the data folder (`khela-server admin ...`); true on exit 0.
   bool Admin(const std::vector<std::string>& args) const;
 
+  // The last lines the server logged (its sanitizer's report, when it died of one).
+  std::string LogTail() const;
+
   unsigned short port() const { return port_; }
   bool running() const { return pid_ > 0; }
 
@@ -38,6 +42,9 @@ class ServerProcess {
   pid_t pid_ = -1;
   int log_fd_ = -1;
   std::thread drain_;  // reads the rest of the log so the server never blocks on it
+  mutable std::mutex log_mu_;
+  std::string log_tail_;  // at most kLogTail bytes
+  static constexpr std::size_t kLogTail = 16 * 1024;
   unsigned short port_ = 0;
 };
 
