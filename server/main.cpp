@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     config.request_key_keep_ms = std::int64_t{cli.request_key_hours} * 60 * 60 * 1000;
     config.request_keys_per_player = cli.request_keys_per_player;
     auto core = std::make_unique<ServerCore>(config);
+    core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
     requests::InstallRequestOps(*core);
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
     games::GameConfig game_config;
     game_config.idleSeconds = cli.idle_seconds;
+    game_config.duelMinimumBalance = cli.duel_minimum;
     std::vector<std::int32_t> duel_prizes;
     game_config.duelPrizes.clear();
     if (ads::ParsePrizeList(cli.duel_prizes, duel_prizes)) game_config.duelPrizes.assign(duel_prizes.begin(), duel_prizes.end());

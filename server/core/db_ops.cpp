@@ -149,7 +149,7 @@ void ServerCoreImpl::RegisterDbOps() {
   };
 
   // The two writes of the sign-in flows that carry a balance, in their validated forms.
-  auto email_record = [this](const Session& s, const DbPath& path, const nlohmann::json& value)
+  auto email_record = [](const Session& s, const DbPath& path, const nlohmann::json& value)
       -> std::function<std::optional<BalanceAllowance>(DbTxn&)> {
     if (s.kind != AccountKind::Email || !AccessRules::IsOwnNode(s, path) || path.size() != 2) return nullptr;
     if (!value.is_object()) return nullptr;

@@ -102,6 +102,11 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Request keys one player may hold within the keep time; beyond it keyed requests answer 413")
       ->check(CLI::Range(100, 1000000))
       ->capture_default_str();
+  app.add_option("--duel-minimum", o.duel_minimum,
+                 "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "
+                 "duel also ends when the player whose turn comes has less")
+      ->check(CLI::Range(0, 100000000))
+      ->capture_default_str();
   app.add_option("--pay-to-bkash", o.pay_to_bkash,
                  "The bKash number players send deposits to, shown in the deposit window (digits, '+' and spaces, "
                  "at most 24); unset: the window says so")

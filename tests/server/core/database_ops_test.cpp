@@ -105,6 +105,7 @@ TEST_F(DatabaseOpsTest, BadFramesGetErrorsAndTheConnectionStaysUsable) {
       {R"({"op":"db.get","path":"x"})", 400},                // no id
       {R"({"id":"7","op":"db.get","path":"x"})", 400},        // id not an integer
       {std::string(70, '[') + std::string(70, ']'), 400},     // nested too deeply
+      {std::string("{\"id\":8,\"op\":\"db.get\",\"path\":\"x\"}\0[", 35), 400},  // a NUL ends no text
   };
   for (const auto& k : cases) {
     json r = c.SendRaw(k.frame, nullptr);
@@ -118,6 +119,9 @@ TEST_F(DatabaseOpsTest, BadFramesGetErrorsAndTheConnectionStaysUsable) {
   EXPECT_EQ(c.Code("db.get", {{"path", "users//x"}}), 400);                   // empty key
   EXPECT_EQ(c.Code("db.get", {{"path", std::string(800, 'a')}}), 413);        // over-long path
   EXPECT_EQ(c.Code("db.setRaw", {{"path", "users/" + c.player + "/x"}, {"json", "{bad"}}), 400);
+  // Text after a NUL byte is not ignored: the whole text is invalid JSON and nothing is stored.
+  EXPECT_EQ(c.Code("db.setRaw", {{"path", "users/" + c.player + "/x"}, {"json", std::string("{\"a\":1}\0}", 9)}}), 400);
+  EXPECT_EQ(c.Get("users/" + c.player + "/x")["exists"], false);
   EXPECT_EQ(c.Code("db.set", {{"path", "users/" + c.player + "/x"}, {"value", std::string(1100000, 'v')}}), 413);
   // Still usable afterwards.
   EXPECT_EQ(c.Get("users/" + c.player + "/CoinData")["value"], "50");
