@@ -47,6 +47,9 @@ struct RequestKey {
   std::string player;
   std::string key;
   std::string op;
+  // A kept key refuses (409) instead of answering again: for a booking inside a
+  // larger request, whose caller would take a replayed answer for coins just moved.
+  bool fresh_only = false;
   bool empty() const { return key.empty(); }
 };
 

@@ -4,6 +4,7 @@
 // booking kept and answers as the first did, instead of reaching the room logic a
 // second time (where it would be refused as out of turn).
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,10 +36,31 @@ class RequestSlots {
     std::pair<std::string, std::string> id_;
   };
 
+  // Keys whose request booked coins in this run of the server: only their repeats
+  // need the database's kept answer. The oldest are forgotten past kBooked.
+  void NoteBooked(const std::string& player, const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto id = std::make_pair(player, key);
+    if (!booked_.insert(id).second) return;
+    order_.push_back(std::move(id));
+    if (order_.size() > kBooked) {
+      booked_.erase(order_.front());
+      order_.pop_front();
+    }
+  }
+  bool Booked(const std::string& player, const std::string& key) {
+    std::lock_guard lock(mu_);
+    return booked_.count({player, key}) > 0;
+  }
+
+  static constexpr std::size_t kBooked = 100000;
+
  private:
   std::mutex mu_;
   std::condition_variable freed_;
   std::set<std::pair<std::string, std::string>> held_;
+  std::set<std::pair<std::string, std::string>> booked_;
+  std::deque<std::pair<std::string, std::string>> order_;
 };
 
 }  // namespace khela::rooms

@@ -25,12 +25,17 @@ thread_local OpContext* tCurrent = nullptr;
 
 // The request key of the keyed room request being handled on this thread: the first
 // coins its logic books keep it (a second booking of the same request keeps none).
-thread_local RequestKey* tBookingKey = nullptr;
+struct BookingKey {
+  RequestKey key;
+  bool taken = false;
+};
+thread_local BookingKey* tBookingKey = nullptr;
 
 RequestKey TakeBookingKey() {
-  if (!tBookingKey) return {};
-  RequestKey key = std::move(*tBookingKey);
-  tBookingKey = nullptr;
+  if (!tBookingKey || tBookingKey->taken) return {};
+  tBookingKey->taken = true;
+  RequestKey key = tBookingKey->key;
+  key.fresh_only = true;
   return key;
 }
 
@@ -364,7 +369,9 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   });
   add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
   // A keyed request that booked coins answers its repeats as it was answered ({})
-  // without reaching the room again; one that booked nothing kept no key.
+  // without reaching the room again; one that booked nothing kept no key. Only keys
+  // that booked in this run of the server are looked up (a room does not outlive
+  // it), so the requests of a match do not wait for the database.
   auto slots = std::make_shared<RequestSlots>();
   core_.RegisterConcurrentOp(op::kRequest, [self, slots](OpContext& ctx) -> json {
     const Session& s = ctx.RequireSignedIn();
@@ -375,15 +382,19 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     Caller caller{s.connection, s.player_id};
     if (key.empty()) return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
     RequestSlots::Hold hold(*slots, key.player, key.key);
-    if (auto kept = self->core_.wallet().Kept(key)) {
-      if (kept->op != key.op) throw OpError(op_code::kConflict, "This request key was used for another operation");
-      return json::object();
-    }
-    struct Booking {
-      explicit Booking(RequestKey& key) { tBookingKey = &key; }
-      ~Booking() { tBookingKey = nullptr; }
-    } booking(key);
-    return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
+    if (slots->Booked(key.player, key.key))
+      if (auto kept = self->core_.wallet().Kept(key)) {
+        if (kept->op != key.op) throw OpError(op_code::kConflict, "This request key was used for another operation");
+        return json::object();
+      }
+    BookingKey booking{key};
+    struct Scope {
+      explicit Scope(BookingKey& b) { tBookingKey = &b; }
+      ~Scope() { tBookingKey = nullptr; }
+    } in_scope(booking);
+    OpResult out = self->lobby_->Request(caller, Field(r, "method"), Field(r, "args"));
+    if (booking.taken) slots->NoteBooked(key.player, key.key);
+    return Checked(out);
   });
 
   core_.OnConnectionClosed([self](const Session& closed, OpContext& ctx) {

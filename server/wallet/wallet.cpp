@@ -129,6 +129,7 @@ nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const n
       if (auto kept = request_keys::Find(db.handle(), key.player, key.key, now, rules)) {
         if (kept->op != client_op)
           throw OpError(op_code::kConflict, "This request key was used for another operation");
+        if (key.fresh_only) throw OpError(op_code::kConflict, "This request key was used before");
         result = std::move(kept->answer);
         return;
       }

@@ -99,7 +99,8 @@ struct Prepared {
 
 class RequestKeysTest : public CoreTest {
  protected:
-  RequestKeysTest() {
+  RequestKeysTest() { InstallModules(); }
+  void InstallModules() {
     requests::InstallRequestOps(core());
     InstallReferralOp(core());
     ads::InstallAdService(core());
@@ -123,10 +124,12 @@ class RequestKeysTest : public CoreTest {
     core().wallet().Run("test.pay", Session{}, {{"player", c.player}, {"delta", balance - 50}});
     return c;
   }
-  Client& SameAs(const Client& owner) {
+  Client& SameAs(const Client& owner) { return Resumed(owner.token, owner.player); }
+  Client& Resumed(const std::string& token, const std::string& player) {
     Client& c = NewClient();
-    c.Ok("auth.resume", {{"token", owner.token}});
-    c.player = owner.player;
+    c.Ok("auth.resume", {{"token", token}});
+    c.token = token;
+    c.player = player;
     return c;
   }
   Client& SecondAdmin() {
@@ -360,6 +363,30 @@ TEST_F(RequestKeysTest, KeysAreKeptForTheKeepTimeAndBoundedPerPlayer) {
   AdvanceMs(24LL * 3600 * 1000 + 1);
   Reopen();
   EXPECT_EQ(KeptKeys(), 0);
+}
+
+TEST_F(RequestKeysTest, AKeyThatBookedInAnEarlierRunBooksNothingInANewRoom) {
+  Client& a = PlayerWith(1000);
+  Client& b = PlayerWith(1000);
+  const std::string a_token = a.token, b_token = b.token, a_id = a.player, b_id = b.player;
+  a.Ok("room.create", {{"name", "first"}, {"options", {{"logic", "duel"}}}});
+  b.Ok("room.join", {{"name", "first"}});
+  a.Ok("room.request", {{"method", "Spin"}, {"args", json::array()}, {"requestKey", "spin-1"}});
+  // The server stops (its rooms go with it) and starts again.
+  Reopen();
+  InstallModules();
+  Client& a2 = Resumed(a_token, a_id);
+  Client& b2 = Resumed(b_token, b_id);
+  a2.Ok("room.create", {{"name", "second"}, {"options", {{"logic", "duel"}}}});
+  b2.Ok("room.join", {{"name", "second"}});
+  const json tree = Tree();
+  const std::int64_t rows = LedgerRows();
+  // The old key names a spin that is over: it moves nothing here, and the turn stays.
+  EXPECT_EQ(a2.Code("room.request", {{"method", "Spin"}, {"args", json::array()}, {"requestKey", "spin-1"}}), 409);
+  EXPECT_EQ(Tree(), tree);
+  EXPECT_EQ(LedgerRows(), rows);
+  a2.Ok("room.request", {{"method", "Spin"}, {"args", json::array()}, {"requestKey", "spin-2"}});
+  EXPECT_EQ(LedgerRows() - rows, 2);
 }
 
 }  // namespace
