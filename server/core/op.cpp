@@ -31,7 +31,7 @@ RequestKey OpContext::RequestKeyOf(const Session& caller) const {
   if (request().contains("requestKey") && !request()["requestKey"].is_null()) {
     if (std::string why = request_keys::CheckKey(key); !why.empty()) throw OpError(op_code::kBadRequest, why);
   }
-  return RequestKey{caller.player_id, std::move(key), {}};
+  return RequestKey{caller.player_id, std::move(key), {}, false};
 }
 
 const Session& OpContext::RequireSignedIn() {

@@ -13,45 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/session.h"
+#include "server/base/op_error.h"
+#include "server/base/session.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
 class ServerCore;
-
-// A refused or failed operation: the numeric code and message go to the client.
-// Codes are listed in docs/protocol.md.
-struct OpError : std::runtime_error {
-  int code;
-  OpError(int c, const std::string& message) : std::runtime_error(message), code(c) {}
-};
-
-// Common codes (sign-in codes live in server/auth/auth_codes.h).
-namespace op_code {
-inline constexpr int kTooManyAttempts = 13;
-inline constexpr int kBadRequest = 400;
-inline constexpr int kNotSignedIn = 401;
-inline constexpr int kForbidden = 403;
-inline constexpr int kNotFound = 404;
-inline constexpr int kConflict = 409;
-inline constexpr int kTooLarge = 413;
-inline constexpr int kCheckFailed = 422;
-inline constexpr int kInternal = 500;
-inline constexpr int kBusy = 503;
-}  // namespace op_code
-
-// The client's name for one money request (server/wallet/request_keys.h): the
-// player it belongs to, the key, and the client op it names (the wallet
-// operation's own name when empty). An empty key asks for no check.
-struct RequestKey {
-  std::string player;
-  std::string key;
-  std::string op;
-  // A kept key refuses (409) instead of answering again: for a booking inside a
-  // larger request, whose caller would take a replayed answer for coins just moved.
-  bool fresh_only = false;
-  bool empty() const { return key.empty(); }
-};
 
 class OpContext {
  public:

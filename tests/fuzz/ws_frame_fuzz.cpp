@@ -20,6 +20,7 @@
 #include "fuzz/scratch_folder.h"
 #include "platform/services/wire/frame.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct Server {
     config.random_seed = 7;
     config.minimum_password_cost = true;
     config.hash_workers = 1;
-    core = std::make_unique<khela::ServerCore>(std::move(config));
+    core = khela::AssembleCore(std::move(config));
   }
 };
 

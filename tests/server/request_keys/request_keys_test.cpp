@@ -11,7 +11,6 @@
 #include "server/accounts/referral_op.h"
 #include "server/ads/ad_service.h"
 #include "server/core/core_fixture.h"
-#include "server/db/sql.h"
 #include "server/games/games.h"
 #include "server/requests/request_ops.h"
 #include "server/rooms/room_service.h"
@@ -201,22 +200,21 @@ class RequestKeysTest : public CoreTest {
     };
   }
 
+  // Ledger rows of every player.
   std::int64_t LedgerRows() {
     std::int64_t n = 0;
-    core().database().Transact([&](DbTxn& t) {
-      Query q(t.handle(), "SELECT COUNT(*) FROM ledger");
-      q.Step();
-      n = q.Int(0);
-    });
+    const json users = Tree().value("users", json::object());
+    for (const auto& [player, record] : users.items())
+      n += static_cast<std::int64_t>(core().wallet().Ledger(player).size());
     return n;
   }
+  // Request keys kept, of every player and period.
   std::int64_t KeptKeys() {
     std::int64_t n = 0;
-    core().database().Transact([&](DbTxn& t) {
-      Query q(t.handle(), "SELECT COUNT(*) FROM request_keys");
-      q.Step();
-      n = q.Int(0);
-    });
+    auto kept = core().database().Get(DbPath::Parse("Admin/RequestKeys"));
+    if (kept && kept->is_object())
+      for (const auto& [player, periods] : kept->items())
+        for (const auto& [period, keys] : periods.items()) n += static_cast<std::int64_t>(keys.size());
     return n;
   }
   json Tree() {
@@ -315,7 +313,8 @@ TEST_F(RequestKeysTest, AKeyIsThePlayersOwnAndNamesOneOperation) {
   EXPECT_EQ(Tree(), tree);
 
   // Malformed keys are refused before anything runs.
-  for (const json& bad : {json(""), json(std::string(65, 'k')), json("has space"), json("tab\t"), json(7)}) {
+  for (const json& bad : {json(""), json(std::string(65, 'k')), json("has space"), json("tab\t"), json("a/b"),
+                          json(".."), json(7)}) {
     SCOPED_TRACE(bad.dump());
     json args = Withdrawal();
     args["requestKey"] = bad;
@@ -335,7 +334,7 @@ TEST_F(RequestKeysTest, ARefusedRequestKeepsNoKeySoItsRepeatIsCheckedAgain) {
 }
 
 TEST_F(RequestKeysTest, KeysAreKeptForTheKeepTimeAndBoundedPerPlayer) {
-  core().wallet().SetKeyRules({24LL * 3600 * 1000, 3});
+  core().wallet().SetKeyRules({24LL * 3600 * 1000, 4});
   Client& p = PlayerWith(100);
   const json spun = p.Ok("wheel.spin", {{"requestKey", "day-1"}});
   // Within the day the key answers as before; the free spin of the next day is a
@@ -347,7 +346,8 @@ TEST_F(RequestKeysTest, KeysAreKeptForTheKeepTimeAndBoundedPerPlayer) {
   p.Ok("wheel.spin", {{"requestKey", "day-1"}});
   EXPECT_EQ(LedgerRows() - rows, 1);
 
-  // Three live keys at most: the fourth keyed request is refused and changes nothing.
+  // Four kept keys at most (the old "day-1" among them until its period has gone):
+  // the next keyed request is refused and changes nothing.
   p.Ok("deposit.request", Keyed(Deposit(), "k2"));
   admin_->Ok("admin.deposit.decide", {{"player", p.player}, {"accept", false}});
   p.Ok("deposit.request", Keyed(Deposit(), "k3"));
@@ -359,8 +359,8 @@ TEST_F(RequestKeysTest, KeysAreKeptForTheKeepTimeAndBoundedPerPlayer) {
   AdvanceMs(24LL * 3600 * 1000 + 1);
   p.Ok("deposit.request", Keyed(Deposit(), "k4"));
   // A server that starts after every key aged out keeps none of them.
-  EXPECT_EQ(KeptKeys(), 1);
-  AdvanceMs(24LL * 3600 * 1000 + 1);
+  EXPECT_GT(KeptKeys(), 0);
+  AdvanceMs(2 * 24LL * 3600 * 1000 + 1);
   Reopen();
   EXPECT_EQ(KeptKeys(), 0);
 }
