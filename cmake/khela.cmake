@@ -14,10 +14,18 @@ endfunction()
 set(KHELA_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 
 # The headers nearly every test file includes, precompiled once and shared by every
-# test executable (the same flags throughout; -Winvalid-pch, with -Werror, stops the
-# build should a target ever not match).
+# test executable of a Debug build (the sanitizer build), where reading them is about a
+# sixth of a test file's compile time. Only there: at -O0 GCC's flow-based warnings do
+# not run, so the different inlining context of a precompiled header cannot change what
+# is reported, while with optimisation it made GCC 12 report a -Warray-bounds it does
+# not report without. -Winvalid-pch, with -Werror, stops the build should a target ever
+# not match the shared header's flags.
+set(KHELA_TEST_PCH OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(KHELA_TEST_PCH ON)
+endif()
 function(khela_test_pch)
-  if(TARGET khela_test_pch)
+  if(NOT KHELA_TEST_PCH OR TARGET khela_test_pch)
     return()
   endif()
   add_library(khela_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
@@ -37,7 +45,9 @@ function(khela_test name)
   add_executable(${name} ${K_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${KHELA_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${name} REUSE_FROM khela_test_pch)
+  if(KHELA_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM khela_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${K_DEPS} nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
