@@ -156,7 +156,9 @@ class AdService {
     ForgetView(txn, book.open);
     ForgetView(txn, book.last);
     book.last.clear();
-    book.open = core_.random().Hex(12);
+    // Unguessable, and never a view id of an earlier start (it names the payment's
+    // ledger reference, "ad:<view>").
+    book.open = core_.wallet().UniqueTag() + "-" + core_.random().Hex(12);
     StoreView(txn, book.open, {me, args.value("unit", ""), now, now + config_.rewarded_ms, "open"});
     StorePlayer(txn, me, book);
     return {{"view", book.open}, {"lengthMs", config_.rewarded_ms}};
@@ -216,7 +218,7 @@ class AdService {
     std::uint32_t sector = core_.random().Uniform(n);
     std::uint32_t turns = core_.random().Uniform(3) + 1;
     std::int32_t prize = config_.wheel_prizes[sector];
-    std::int64_t balance = txn.Change(me, prize, CoinForm::Number, "wheel:" + std::to_string(now));
+    std::int64_t balance = txn.Change(me, prize, CoinForm::Number, "wheel:" + core_.wallet().UniqueTag());
     StorePlayer(txn, me, book);
     return {{"sector", sector},
             {"turns", turns},

@@ -3,8 +3,8 @@
 #include <exception>
 #include <future>
 
-#include "platform/engine/log.h"
-#include "server/core/op.h"
+#include "platform/log/log.h"
+#include "server/base/op_error.h"
 
 namespace khela {
 

@@ -40,6 +40,9 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Data folder: khela.db, files, outbox/mail and outbox/sms, updates (created if missing; one "
                  "server per folder)")
       ->capture_default_str();
+  app.add_option("--db", o.db,
+                 "The store: empty for DIR/khela.db (SQLite), or a postgresql:// address (libpq; several hosts with "
+                 "target_session_attrs=read-write) shared by every node");
   app.add_option("--public-url", o.public_url,
                  "Base of the addresses the server hands out (downloads, reset links); default: http:// (https:// "
                  "with TLS) and the bound address");
@@ -93,6 +96,11 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--idle-seconds", o.idle_seconds,
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
+      ->capture_default_str();
+  app.add_option("--duel-minimum", o.duel_minimum,
+                 "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "
+                 "duel also ends when the player whose turn comes has less")
+      ->check(CLI::Range(0, 100000000))
       ->capture_default_str();
   app.add_option("--pay-to-bkash", o.pay_to_bkash,
                  "The bKash number players send deposits to, shown in the deposit window (digits, '+' and spaces, "

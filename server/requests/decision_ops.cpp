@@ -6,6 +6,7 @@
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/path.h"
+#include "server/requests/payment_references.h"
 #include "server/requests/request_fields.h"
 #include "server/requests/request_ops.h"
 #include "server/requests/result_time.h"
@@ -22,14 +23,14 @@ struct Kind {
   bool credits;  // an accepted deposit credits its amount
 };
 
-constexpr Kind kDeposit{"CoinRequest/List/", "Deposit Result", ReadDeposit, true};
-constexpr Kind kWithdrawal{"WithDraw/List/", "WithDraw Result", ReadWithdrawal, false};
+constexpr Kind kDeposit{wire::requests::kDepositList, wire::requests::kDepositResult, ReadDeposit, true};
+constexpr Kind kWithdrawal{wire::requests::kWithdrawalList, wire::requests::kWithdrawalResult, ReadWithdrawal, false};
 
 // args: {"id", "accept", "time"} as the op handler checked them.
 nlohmann::json Decide(const Kind& kind, WalletTxn& txn, const nlohmann::json& args) {
   const std::string id = args["id"];
   const bool accept = args["accept"];
-  const std::string request_path = kind.list + id;
+  const std::string request_path = std::string(kind.list) + "/" + id;
   auto stored = txn.Get(request_path);
   if (!stored) throw OpError(op_code::kNotFound, "This request is no longer open");
   StoredRequest request = kind.read(*stored);
@@ -40,6 +41,10 @@ nlohmann::json Decide(const Kind& kind, WalletTxn& txn, const nlohmann::json& ar
                            {"time", args["time"]}};
   if (accept && kind.credits) {
     if (!txn.Balance(id)) throw OpError(op_code::kCheckFailed, "The player has no balance yet: the request stays open");
+    // A reference accepted before (a request filed before it was, or by two players at
+    // once) credits nothing: such a request can only be rejected.
+    if (!RecordReference(txn, request.transaction, id))
+      throw OpError(op_code::kConflict, "This Transaction ID was accepted before: the request can only be rejected");
     result["balance"] = txn.Change(id, *request.amount, CoinForm::Text, "deposit:" + request.transaction);
   }
   txn.Set(request_path, nullptr);

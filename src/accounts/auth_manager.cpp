@@ -4,7 +4,7 @@
 #include "accounts/sign_out.h"
 #include "accounts/update_download.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"

@@ -4,7 +4,7 @@
 #include "accounts/sign_out.h"
 #include "accounts/upload_profile_pic.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/png.h"
 #include "platform/services/cloud_file_store.h"
 #include "platform/services/game_services.h"

@@ -5,7 +5,7 @@
 #include "accounts/player_records.h"
 #include "accounts/text_animation.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"

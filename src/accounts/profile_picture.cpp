@@ -7,7 +7,7 @@
 
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/png.h"
 #include "platform/services/auth.h"
 #include "platform/services/cloud_file_store.h"

@@ -4,7 +4,7 @@
 
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"

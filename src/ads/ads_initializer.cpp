@@ -4,7 +4,7 @@
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/game_services.h"
 #include "platform/ui/text.h"

@@ -8,7 +8,7 @@
 #include "match/dice.h"
 #include "match/dice_manager.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

@@ -8,7 +8,7 @@
 #include "match/game_master.h"
 #include "match/turn_manager.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/ui/text.h"
 
 namespace khela {

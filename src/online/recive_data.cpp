@@ -8,8 +8,8 @@
 #include "board/match_room.h"
 #include "board/token.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
 #include "platform/engine/physics2d.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

@@ -2,19 +2,21 @@
 // RequestCoin: a deposit row of the console. Accepting credits the requested coins
 // ("admin.deposit.decide"), refusing closes the request; either way the server records
 // the outcome and removes the request.
+#include "platform/services/wire/requests.h"
 #include "wallet/request_row.h"
 
 namespace khela {
 
 class RequestCoin : public RequestRow {
  public:
-  static constexpr const char* kDecideOp = "admin.deposit.decide";
+  static constexpr const char* kDecideOp = wire::requests::kDepositDecideOp;
 
   DepositInfo depositInfo;
   Text* PlayerID = nullptr;
   Text* m_PhoneNumber = nullptr;
   Text* m_Amount = nullptr;
   Text* Transaction = nullptr;
+  Text* SeenMark = nullptr;  // shown when the request's Transaction ID was seen before
   Toggle* m_haveBkash = nullptr;  // display only
   Toggle* m_HaveNagad = nullptr;
 
@@ -23,6 +25,7 @@ class RequestCoin : public RequestRow {
 
  protected:
   void ShowRecord() override;
+  void ShowSummary() override;
 };
 
 }  // namespace khela

@@ -4,9 +4,10 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/requests.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -42,7 +43,7 @@ void RequestRow::SetProblem(const std::string& problem) {
 Routine RequestRow::LoadSummary() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> asked = channel->Call("admin.player.summary", {{"player", key_}});
+  Task<nlohmann::json> asked = channel->Call(wire::requests::kPlayerSummaryOp, {{"player", key_}});
   co_await Done(asked);
   if (!asked.IsCompletedSuccessfully()) {
     if (Balance) Balance->text = "Balance unknown";
@@ -99,6 +100,12 @@ void RequestCoin::ShowRecord() {
   ShowFlag(m_haveBkash, depositInfo.m_ByBkash);
   ShowFlag(m_HaveNagad, depositInfo.m_ByNagad);
   SetProblem(depositInfo.problem);
+  if (SeenMark) SeenMark->gameObject().SetActive(false);  // until the summary says
+}
+
+void RequestCoin::ShowSummary() {
+  RequestRow::ShowSummary();
+  if (SeenMark) SeenMark->gameObject().SetActive(summary_.referenceSeen);
 }
 
 void WithDrawContainer::SetInfo(WindrawInfo record) {

@@ -4,7 +4,7 @@
 
 #include "ai/opponent_controller.h"
 #include "board/mini_board.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela::test {
 namespace {

@@ -4,6 +4,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
 #include "server/requests/pay_to.h"
+#include "server/wallet/wallet.h"
+#include "wallet/coin_red_light.h"
 #include "wallet/nagad.h"
 #include "wallet/with_draw.h"
 #include "wallet_fixture.h"
@@ -105,6 +107,37 @@ TEST_F(WalletWindowsTest, ARequestGoesWithBothTogglesOffAndBlocksTheNext) {
   EXPECT_EQ(Stored(DepositPath(p) + "/Amount"), "500");
 }
 
+TEST_F(WalletWindowsTest, APaymentReferenceThatBoughtCoinsBeforeIsRefusedInThePlayersWords) {
+  Player earlier = MakePlayer("e@b.com", "50");
+  Player p = MakePlayer("p@b.com", "50");
+  // Another player's deposit with this reference was accepted.
+  Session filer;
+  filer.player_id = earlier.id;
+  server.core().wallet().Run("deposit.request", filer,
+                             {{"ByBkash", "True"}, {"ByNagad", "False"}, {"PhoneNumber", "017"}, {"Amount", "500"},
+                              {"Transaction", "TX5"}});
+  server.core().wallet().Run("admin.deposit.decide", Session{}, {{"id", earlier.id}, {"accept", true}, {"time", "t"}});
+  AppDevice d(server, DeviceDir("p"));
+  d.Open(p.email, p.id, kMainMenuSceneIndex);
+  d.Ok(d.drive.Click("Deposit"));
+  Nagad& form = *d.Get<Nagad>("Diposit");
+  int completed = 0;
+  form.Complete.Add([&] { ++completed; });
+  Fill(d, "DepositAmount", "500");
+  Fill(d, "DepositPhone", "017");
+  Fill(d, "DepositTID", "tx5");  // typed another way
+  d.Ok(d.drive.Click("SendDeposit"));
+  ASSERT_TRUE(d.RunUntil([&] { return completed == 1; }));
+  EXPECT_EQ(d.Label("SuccText"), Nagad::kUsedReference);
+  EXPECT_FALSE(d.Active("DepositLoading"));
+  EXPECT_EQ(Stored(DepositPath(p)), nullptr);
+  // A new payment's reference goes through.
+  Fill(d, "DepositTID", "TX6");
+  d.Ok(d.drive.Click("SendDeposit"));
+  ASSERT_TRUE(d.RunUntil([&] { return completed == 2; }));
+  EXPECT_EQ(Stored(DepositPath(p) + "/Transaction"), "TX6");
+}
+
 TEST_F(WalletWindowsTest, EachToggleShowsTheNumberToPayToOrThatItIsNotSet) {
   requests::InstallPayToOp(server.core(), {"", "+880 1811 000000"});
   Player p = MakePlayer("p@b.com", "50");
@@ -169,6 +202,23 @@ TEST_F(WalletWindowsTest, WithdrawalsNeedEveryFieldAndTheNetwork) {
   d.engine->platform().reachable = true;
   EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), 5000);
   EXPECT_EQ(Stored("WithDraw/List/" + p.id), nullptr);
+}
+
+// The amount field says as the player types whether it can be cashed out: green from
+// the smallest withdrawal up to the balance, red below or beyond.
+TEST_F(WalletWindowsTest, TheWithdrawalAmountIsGreenOnlyWhenTheBalanceCoversIt) {
+  Player p = MakePlayer("p@b.com", 5000);
+  AppDevice d(server, DeviceDir("p"));
+  OpenMenu(d, p, "5000");
+  d.Ok(d.drive.Click("CashOut"));
+  CoinRedLight& light = *d.Get<CoinRedLight>("WithdrawAmount");
+  const InputField& field = *d.Get<InputField>("WithdrawAmount");
+  struct Case { const char* amount; bool green; };
+  for (Case c : {Case{"1998", false}, Case{"1999", true}, Case{"5000", true}, Case{"5001", false}, Case{"300", false}}) {
+    d.Ok(d.drive.Type("WithdrawAmount", c.amount));
+    EXPECT_EQ(field.colors.normal, c.green ? light.Green : light.Red) << c.amount;
+  }
+  EXPECT_NE(light.Green, light.Red);
 }
 
 TEST_F(WalletWindowsTest, AWithdrawalChargesAtOnceAndBlocksTheNext) {

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 namespace {

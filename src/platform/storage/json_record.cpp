@@ -30,7 +30,10 @@ JsonRecord& JsonRecord::Add(std::string_view name, double value) { return Put(na
 
 std::string JsonRecord::Dump() const {
   OrderedJson doc = OrderedJson::object();
-  for (const auto& [name, value] : members_) {
+  for (const auto& member : members_) {
+    // Named copies of the pair's parts: a lambda may capture them on every compiler.
+    const auto& name = member.first;
+    const auto& value = member.second;
     std::visit(
         [&doc, &name](const auto& v) {
           using T = std::decay_t<decltype(v)>;

@@ -13,7 +13,7 @@
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "support/draw_room.h"
 #include "server/rooms/room_service.h"
 #include "server/wallet/wallet.h"
