@@ -28,7 +28,7 @@ struct CurrentScope {
 };
 
 json Checked(const OpResult& r) {
-  if (!r.ok()) throw OpError(r.code, r.message);
+  if (!r.ok()) r.Throw();
   return r.result;
 }
 
@@ -144,7 +144,8 @@ class RoomService::Host final : public RoomHost {
       book(out);
       if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
-      out = WalletResult::Refused(e.code, e.what());
+      out = WalletResult{};
+      static_cast<Refusal&>(out) = Refusal::Of(e);
     }
     return out;
   }
