@@ -45,7 +45,7 @@ struct CurrentScope {
 };
 
 json Checked(const OpResult& r) {
-  if (!r.ok()) throw OpError(r.code, r.message);
+  if (!r.ok()) r.Throw();
   return r.result;
 }
 
@@ -162,7 +162,8 @@ class RoomService::Host final : public RoomHost {
       book(out);
       if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
-      out = WalletResult::Refused(e.code, e.what());
+      out = WalletResult{};
+      static_cast<Refusal&>(out) = Refusal::Of(e);
     }
     return out;
   }
