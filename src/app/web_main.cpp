@@ -1,0 +1,173 @@
+// khela in a browser: the same engine, scenes and services as the desktop window, with
+// the browser owning the frame loop. The page (src/platform/web/page) mounts the kept
+// data folder before this runs, hands over its settings through Module.khela, and
+// calls back into the exported functions below for the back gesture.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+
+#include "accounts/connect_services.h"
+#include "accounts/game_services.h"
+#include "app/app_session.h"
+#include "app/scene_choice.h"
+#include "match/game_master.h"
+#include "platform/client/rooms/room_client.h"
+#include "platform/client/service_connection.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/lang/language.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_mixer.h"
+#include "platform/sdl/window.h"
+#include "platform/web/browser_hooks.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+// One setting of the page's Module.khela ("" when unset), a copy the caller frees.
+EM_JS(char*, khela_page_setting, (const char* name), {
+  var settings = Module['khela'] || {};
+  var value = settings[UTF8ToString(name)];
+  var text = value === undefined || value === null ? "" : String(value);
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+
+// Tells the page how a script run ended (the browser tests wait for it).
+EM_JS(void, khela_page_script_ended, (int code, const char* failure), {
+  if (Module['onScriptEnded']) Module['onScriptEnded'](code, UTF8ToString(failure));
+});
+
+std::string PageSetting(const char* name) {
+  char* raw = khela_page_setting(name);
+  std::string value(raw);
+  free(raw);
+  return value;
+}
+
+// The app around each frame: the script steps, and the page hears when it ends.
+class PageHook : public khela::FrameHook {
+ public:
+  explicit PageHook(khela::AppSession& session) : session_(session) {}
+  void BeforeTick(khela::WindowFrame&) override { session_.BeforeTick(); }
+  bool AfterFrame(khela::WindowFrame&) override {
+    bool more = session_.AfterTick();
+    if (!more && !reported_ && session_.script()) {
+      reported_ = true;
+      khela_page_script_ended(session_.exitCode(), session_.failure().c_str());
+    }
+    return true;  // the page stays when a script or frame limit ends
+  }
+
+ private:
+  khela::AppSession& session_;
+  bool reported_ = false;
+};
+
+struct WebApp {
+  std::unique_ptr<khela::Engine> engine;
+  std::unique_ptr<khela::ServiceConnection> services;
+  std::unique_ptr<khela::RoomClient> rooms;
+  std::unique_ptr<khela::AppSession> session;
+  std::unique_ptr<PageHook> hook;
+  std::unique_ptr<khela::WindowLoop> loop;
+  bool releaseEscape = false;
+};
+
+// The page lives as long as the tab: the app is never torn down.
+WebApp* g_app = nullptr;
+
+void Frame() {
+  if (g_app->releaseEscape) {
+    g_app->engine->input().FeedKeyUp(khela::Key::Escape);
+    g_app->releaseEscape = false;
+  }
+  g_app->loop->Step();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  // A hidden tab runs no frames; on return the clock resumes without a catch-up burst
+  // (a frame counts at most a tenth of a second).
+  if (e->hidden) emscripten_pause_main_loop();
+  else emscripten_resume_main_loop();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+// Brings in the runtime functions SDL's audio needs (src/platform/web/page/library.js).
+void khela_page_libraries();
+
+// The back gesture closes one level, as Escape does on the desktop.
+EMSCRIPTEN_KEEPALIVE void khela_back() {
+  if (!g_app || g_app->releaseEscape) return;
+  g_app->engine->input().FeedKeyDown(khela::Key::Escape);
+  g_app->releaseEscape = true;
+}
+}
+
+int main() {
+  using namespace khela;
+  khela_page_libraries();
+  LogLevel logLevel = LogLevel::Plain;
+  if (Log::ParseLevel(PageSetting("logLevel"), logLevel)) Log::SetLevel(logLevel);
+
+  g_app = new WebApp();
+  EngineOptions engineOptions;
+  engineOptions.fixedDeltaTime = 0.02;
+  engineOptions.dataDir = PageSetting("dataDir");
+  g_app->engine = std::make_unique<Engine>(engineOptions);
+  Engine& engine = *g_app->engine;
+  RegisterScenes(engine);
+
+  // The server that served the page.
+  const std::string server = PageSetting("server");
+  if (!server.empty()) {
+    g_app->services = ConnectGameServices(engine, server);
+    ServiceConnection& services = *g_app->services;
+    g_app->rooms = std::make_unique<RoomClient>(engine, services, [&services] { return services.CheckDependencies(); });
+    // On the web the page itself is the update: no package is ever fetched.
+    engine.Get<GameServices>().updateAddress.clear();
+  }
+
+  Language& language = engine.Get<Language>();
+  language.Restore();
+  if (auto id = ParseLanguageId(PageSetting("language"))) language.Use(*id);
+
+  std::string error;
+  int scene = ChooseScene(engine, PageSetting("scene"), error);
+  if (scene < 0) {
+    Log::Error(error);
+    return 2;
+  }
+  g_app->session = std::make_unique<AppSession>(engine, -1);
+  // A JSON-lines script handed over by the page drives the app as on the desktop.
+  if (std::string script = PageSetting("scriptFile"); !script.empty()) {
+    if (!g_app->session->LoadScript(script, error)) {
+      Log::Error(error);
+      return 2;
+    }
+  }
+  engine.LoadSceneNow(scene);
+
+  WindowOptions window;
+  window.width = 412;
+  window.height = 915;
+  window.highDensity = true;
+  window.hostPaced = true;
+  window.makeHooks = [] { return std::make_unique<BrowserHooks>(); };
+  AudioMixer& mixer = engine.Get<AudioMixer>();
+  window.audio = [&mixer](float* out, int frames) { mixer.Mix(out, frames, 2); };
+  window.audioFormat = {kAudioSampleRate, 2};
+  g_app->hook = std::make_unique<PageHook>(*g_app->session);
+  g_app->loop = std::make_unique<WindowLoop>(engine, window, *g_app->hook);
+  if (int status = g_app->loop->Open(); status != 0) return status;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_main_loop(Frame, 0, 0);
+  return 0;
+}
