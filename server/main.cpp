@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/accounts/referral_op.h"
 #include "server/ads/ad_service.h"
 #include "server/admin/admin_commands.h"

@@ -8,7 +8,7 @@
 #include "match/match_result.h"
 #include "match/match_starter.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "scenes/board_scene.h"
 
 namespace khela {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/audio_mixer.h"
 #include "platform/media/png.h"
 #include "platform/storage/save_store.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/server_core.h"
 #include "server/http/http_server.h"
 #include "server/rooms/room_service.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <future>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/op.h"
 
 namespace khela {

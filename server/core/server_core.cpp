@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/wire/json_text.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/op.h"
 #include "server/db/sql.h"
 

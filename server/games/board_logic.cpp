@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/games/game_errors.h"
 #include "server/rooms/lobby.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/games/game_errors.h"
 #include "server/rooms/lobby.h"
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/server_core.h"
 #include "server/core/session.h"
 #include "server/db/database.h"

@@ -1,11 +1,11 @@
 #include "accounts/auth_manager.h"
 
 #include "accounts/auth_messages.h"
-#include "accounts/game_services.h"
 #include "accounts/sign_out.h"
 #include "accounts/update_download.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"

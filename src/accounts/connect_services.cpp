@@ -1,11 +1,11 @@
 #include "accounts/connect_services.h"
 
-#include "accounts/game_services.h"
-#include "accounts/http_download.h"
 #include "platform/client/ads/house_ad_service.h"
+#include "platform/client/http_download.h"
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
+#include "platform/services/game_services.h"
 
 namespace khela {
 

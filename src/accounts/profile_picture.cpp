@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/png.h"
 #include "platform/services/auth.h"
 #include "platform/services/cloud_file_store.h"
+#include "platform/services/game_services.h"
 #include "platform/services/service_error.h"
 #include "platform/storage/save_store.h"
 

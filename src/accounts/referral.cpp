@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
+#include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"

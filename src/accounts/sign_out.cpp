@@ -1,10 +1,10 @@
 #include "accounts/sign_out.h"
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/canvas_group.h"

@@ -1,6 +1,6 @@
 #include "accounts/text_animation.h"
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/ui/text.h"
 
 namespace khela {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "accounts/game_services.h"
 #include "accounts/update_check.h"
 #include "accounts/update_key.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

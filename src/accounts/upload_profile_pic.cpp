@@ -9,7 +9,7 @@
 
 #include "accounts/profile_picture.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/decode_image.h"
 #include "platform/engine/input.h"
 #include "platform/storage/settings.h"

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "accounts/game_services.h"
 #include "accounts/main_menu_manager.h"
 #include "accounts/player_records.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/cloud_database.h"
+#include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"

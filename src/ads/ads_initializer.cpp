@@ -1,12 +1,12 @@
 #include "ads/ads_initializer.h"
 
-#include "accounts/game_services.h"
 #include "ads/ad_units.h"
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/ad_service.h"
+#include "platform/services/game_services.h"
 #include "platform/ui/text.h"
 
 namespace khela {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
 
 namespace khela {
 
@@ -17,14 +18,15 @@ class AdsInitializer : public Component {
  public:
   static constexpr double kRetryDelay = 1.0;
 
-  RewardedAds* rewardedAds = nullptr;
-  Interstitial* interstitialAds = nullptr;
+  // The menu's rewarded unit and the kept interstitial: objects of other lifetimes.
+  Ref<RewardedAds> rewardedAds;
+  Ref<Interstitial> interstitialAds;
   std::string _androidGameId = "5012345";
   std::string _gameId;
   bool _enablePerPlacementMode = true;
   // Test mode: set by the scene data (on for test and headless runs).
   bool testMode = false;
-  Text* _Log = nullptr;
+  Ref<Text> _Log;
 
   void InitializeAds();
   void Log(const std::string& text);

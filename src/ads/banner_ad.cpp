@@ -5,7 +5,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/instance_slot.h"
 #include "platform/engine/input.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

@@ -4,7 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/ad_service.h"
 
 namespace khela {

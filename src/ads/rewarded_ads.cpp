@@ -5,7 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "wallet/free_coin_animation.h"
@@ -27,7 +27,7 @@ void RewardedAds::OnCreate() {
 }
 
 void RewardedAds::OnDestroy() {
-  if (_showAdButton && clickHooked_) _showAdButton->onClick.Clear();
+  if (hookedButton_) hookedButton_->onClick.Remove(clickHandle_);
   Ref<RewardedAds>& slot = engine().Get<InstanceSlot<RewardedAds>>().instance;
   if (!duplicate_ && slot.get() == this) slot = nullptr;
 }
@@ -59,12 +59,12 @@ void RewardedAds::LoadAd() {
 void RewardedAds::OnAdLoaded(const std::string& adUnitId) {
   Log("Ad Loaded: " + adUnitId);
   if (adUnitId != _adUnitId || !_showAdButton) return;
-  if (!clickHooked_) {
+  if (!hookedButton_) {
     Ref<RewardedAds> self(this);
-    _showAdButton->onClick.Add([self] {
+    clickHandle_ = _showAdButton->onClick.Add([self] {
       if (self) self->ShowAd();
     });
-    clickHooked_ = true;
+    hookedButton_ = _showAdButton;
   }
   if (Wating) StartRoutine(waitFORQaitn());
   else _showAdButton->interactable = true;

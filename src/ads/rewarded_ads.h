@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/engine/object.h"
 #include "platform/services/ad_service.h"
 
 namespace khela {
@@ -24,14 +26,16 @@ class RewardedAds : public Component {
 
   std::string _androidAdUnitId = "Rewarded_Android";
   std::string _adUnitId;
-  Button* _showAdButton = nullptr;
-  MainMenuManager* Rotate = nullptr;
+  // The shell's "Free coins" button: the shell ends at sign-out, before this scene's
+  // unit, so it is held by a Ref (as is everything else the unit is given).
+  Ref<Button> _showAdButton;
+  Ref<MainMenuManager> Rotate;
   // Makes one reward pop-up (an object with FreeCoinAnimation) under its parent.
   std::function<GameObject&(Engine&, GameObject& parent)> CoinSpin;
-  GameObject* Container = nullptr;
+  Ref<GameObject> Container;
   bool Wating = false;
   std::int32_t i = 0;
-  Text* _Log = nullptr;
+  Ref<Text> _Log;
 
   void LoadAd();
   void ShowAd();
@@ -51,7 +55,9 @@ class RewardedAds : public Component {
 
  private:
   Routine waitFORQaitn();
-  bool clickHooked_ = false;
+  // This unit's own click handler on the button; only it is taken off again.
+  Ref<Button> hookedButton_;
+  Event<>::Handle clickHandle_ = 0;
   bool duplicate_ = false;
 };
 

@@ -8,7 +8,7 @@
 #include "match/dice.h"
 #include "match/dice_manager.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 
@@ -21,9 +21,11 @@ bool HoldsOpponent(const Square* square, Token::TokenType own) {
 }
 }  // namespace
 
+OpponentWeights& OpponentController::Weights() const { return engine().Get<OpponentWeights>(); }
+
 void OpponentController::SetDefaultWeights() {
-  defMoveScoreParamWeights = {35, 25, 20, 20};
-  defStayRiskScoreParamWeights = {25};
+  Weights().defMoveScoreParamWeights = {35, 25, 20, 20};
+  Weights().defStayRiskScoreParamWeights = {25};
 }
 
 void OpponentController::OnStart() {
@@ -46,7 +48,7 @@ Token* OpponentController::ChooseToken(int diceNum) const {
   if (diceNum == 6 && !locked.empty()) return locked.front();
   if (diceNum != 6 && unlocked.size() == 1) return unlocked.front();
   const auto movable = tokenManager_->GetMovableTokens(currentTokenType, diceNum);
-  int best = -defMoveScoreParamWeights.GetSum();
+  int best = -Weights().defMoveScoreParamWeights.GetSum();
   std::map<int, std::vector<Token*>> groups;
   for (Token* t : movable) {
     const int score = GetFinalScore(*t, movable, diceNum);
@@ -67,9 +69,9 @@ void OpponentController::Play(int diceNum) {
 }
 
 int OpponentController::GetFinalScore(const Token& currToken, const std::vector<Token*>& others, int diceNum) const {
-  int score = GetMoveScore(defMoveScoreParamWeights, currToken, diceNum);
+  int score = GetMoveScore(Weights().defMoveScoreParamWeights, currToken, diceNum);
   for (const Token* o : others)
-    if (o != &currToken) score -= GetStayRiskScore(defStayRiskScoreParamWeights, *o);
+    if (o != &currToken) score -= GetStayRiskScore(Weights().defStayRiskScoreParamWeights, *o);
   return score;
 }
 

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "board/token.h"
+#include "match/turn_player.h"
 #include "platform/engine/component.h"
 
 namespace khela {
 
 class DiceManager;
+class Engine;
 class TokenManager;
 
 struct MoveScoreParameterWeights {
@@ -24,26 +26,30 @@ struct StayRiskScoreParameterWeights {
   int32_t AnyTokenBehind = 0;
 };
 
-class OpponentController : public Component {
+// The weights every score of one engine's controllers uses (engine.Get<OpponentWeights>()):
+// all zero until a controller starts.
+struct OpponentWeights {
+  explicit OpponentWeights(Engine&) {}
+  MoveScoreParameterWeights defMoveScoreParamWeights{};
+  StayRiskScoreParameterWeights defStayRiskScoreParamWeights{};
+};
+
+class OpponentController : public Component, public TurnPlayer {
  public:
   static constexpr int32_t BACK_RADIUS = 6;
-  // Shared by every controller; zero until one starts.
-  static inline MoveScoreParameterWeights defMoveScoreParamWeights{};
-  static inline StayRiskScoreParameterWeights defStayRiskScoreParamWeights{};
 
-  Token::OnTokenSelected onTokenSelected;
   Token::TokenType currentTokenType = Token::TokenType::Blue;
   bool isStarted = false;
   int32_t minDiceNumber = 1;
   int32_t maxDiceNumber = 6;
 
   DiceManager* GetDiceManager() const { return diceManager_; }
-  void SetDiceManager(DiceManager* d) { diceManager_ = d; }
+  void SetDiceManager(DiceManager* d) override { diceManager_ = d; }
   TokenManager* GetTokenManager() const { return tokenManager_; }
-  void SetTokenManager(TokenManager* t) { tokenManager_ = t; }
+  void SetTokenManager(TokenManager* t) override { tokenManager_ = t; }
 
-  void StartTurn(Token::TokenType tokenType);
-  void Play(int diceNum);
+  void StartTurn(Token::TokenType tokenType) override;
+  void Play(int diceNum) override;
   // The token Play would choose (null when none), without raising anything.
   Token* ChooseToken(int diceNum) const;
 
@@ -58,8 +64,10 @@ class OpponentController : public Component {
   static int IsInBeatRange(const Token& token);
   static bool IsInSafeSquare(const Token& token);
 
-  // The weights a started controller uses.
-  static void SetDefaultWeights();
+  // The shared weights of this controller's engine.
+  OpponentWeights& Weights() const;
+  // Sets them to the values a started controller uses.
+  void SetDefaultWeights();
 
  protected:
   void OnStart() override;

@@ -15,7 +15,7 @@
 #include "match/game_master.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "scenes/board_scene.h"
 #include "platform/lang/language.h"
 #include "scenes/scenes.h"

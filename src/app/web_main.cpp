@@ -9,14 +9,14 @@
 #include <string>
 
 #include "accounts/connect_services.h"
-#include "accounts/game_services.h"
+#include "platform/services/game_services.h"
 #include "app/app_session.h"
 #include "app/scene_choice.h"
 #include "match/game_master.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/lang/language.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_mixer.h"

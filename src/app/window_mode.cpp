@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "platform/automation/script_runner.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_mixer.h"
 #include "platform/media/png.h"

@@ -4,12 +4,12 @@
 
 namespace khela {
 
-void PlaySfx(Engine&, const std::shared_ptr<const AudioClip>& clip) {
-  if (SoundManager* sm = SoundManager::instance.get()) sm->PlaySFX(clip);
+void PlaySfx(Engine& engine, const std::shared_ptr<const AudioClip>& clip) {
+  if (SoundManager* sm = SoundManager::instance(engine)) sm->PlaySFX(clip);
 }
 
-void PlayAccentSfx(Engine&, const std::shared_ptr<const AudioClip>& clip) {
-  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayAccent(clip);
+void PlayAccentSfx(Engine& engine, const std::shared_ptr<const AudioClip>& clip) {
+  if (SoundManager* sm = SoundManager::instance(engine)) sm->PlayAccent(clip);
 }
 
 }  // namespace khela

@@ -5,17 +5,17 @@
 #include <limits>
 
 #include "board/board_input.h"
+#include "board/board_turn.h"
+#include "board/match_room.h"
 #include "board/sound_player.h"
 #include "board/square.h"
 #include "board/utils.h"
-#include "online/match_room.h"
-#include "online/recive_data.h"
-#include "rules/board_rules.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics2d.h"
 #include "platform/media/animator.h"
 #include "platform/media/sprite_renderer.h"
+#include "rules/board_rules.h"
 
 namespace khela {
 
@@ -47,19 +47,13 @@ void Token::OnStart() {
   // The second player of a room sees the board turned round; turn the piece with it so
   // it looks upright there.
   if (engine().Get<RoomLink>().LocalActorNumber() == 2) transform().SetLocalRotation(transform().localRotation() + 180);
-  if (GameObject* hub = engine().Find("ReciveData"))
-    if (auto* rd = hub->GetComponent<ReciveData>()) {
-      dataTransfer = rd;
-      rd->Tokens.push_back(this);
-    }
+  engine().Get<BoardTurn>().Add(this);
   m_renderer = gameObject().GetComponent<SpriteRenderer>();
   if (Transform* ind = transform().Find("Indicator")) indicatorGO = &ind->gameObject();
   SetSelectionMode(false);
 }
 
-void Token::OnDestroy() {
-  if (ReciveData* rd = dataTransfer.get()) std::erase(rd->Tokens, this);
-}
+void Token::OnDestroy() { engine().Get<BoardTurn>().Remove(this); }
 
 Square* Token::CurrentSquare() const {
   if (!waypoints) return nullptr;
@@ -242,7 +236,8 @@ Collider2D* Token::TapTarget(const Physics2D& physics, Vec2 world) {
 }
 
 void Token::DetectTap() {
-  if (!selectionMode || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
+  BoardTurn& turn = engine().Get<BoardTurn>();
+  if (!selectionMode || !turn.canTurn || !engine().input().PointerPressed()) return;
   if (!BoardTakesPointer(engine())) return;
   Camera* cam = engine().mainCamera();
   if (!cam) return;
@@ -250,9 +245,9 @@ void Token::DetectTap() {
   const Vec2 box{kTapBox, kTapBox};
   const float unlimited = std::numeric_limits<float>::infinity();
   Collider2D* hit = TapTarget(engine().physics(), p);
-  Utils::DrawBoxCast2D(p, box, 0, Vec2{}, unlimited, hit ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+  Utils::DrawBoxCast2D(engine(), p, box, 0, Vec2{}, unlimited, hit ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
   if (hit && &hit->gameObject() == &gameObject() && onTokenSelected.HasListeners()) {
-    if (ReciveData* rd = dataTransfer.get()) rd->Calllocal(p.x, p.y);
+    turn.onLocalTap.Raise(p.x, p.y);
     onTokenSelected.Raise(&gameObject());
   }
 }

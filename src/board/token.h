@@ -21,7 +21,6 @@ class Collider2D;
 class Physics2D;
 class AudioClip;
 class GameObject;
-class ReciveData;
 class Square;
 class SpriteRenderer;
 
@@ -36,7 +35,6 @@ class Token : public Component {
 
   static constexpr float DISTANCE_TOLERANT = 0.01f;
 
-  Ref<ReciveData> dataTransfer;
   OnStateChanged onStateChanged;
   OnTokenSelected onTokenSelected;
   TokenType type = TokenType::Blue;

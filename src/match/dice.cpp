@@ -1,10 +1,9 @@
 #include "match/dice.h"
 
 #include "board/board_input.h"
+#include "board/board_turn.h"
+#include "board/match_room.h"
 #include "board/sound_player.h"
-#include "online/match_room.h"
-#include "online/recive_data.h"
-#include "online/server_place_holder.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics2d.h"
@@ -33,7 +32,8 @@ bool Dice::PointerOverThis() const {
 }
 
 void Dice::Roll() {
-  if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().PointerPressed()) return;
+  if (!enableUserInteraction || rolling || !engine().Get<BoardTurn>().canTurn || !engine().input().PointerPressed())
+    return;
   if (!BoardTakesPointer(engine()) || !PointerOverThis()) return;
   PlaySfx(engine(), DiceRolleSFX);
   if (RoomLink& link = engine().Get<RoomLink>(); link.InRoom() && link.room->ServerThrows()) {
@@ -46,7 +46,7 @@ void Dice::Roll() {
   }
   const int d = engine().random().Range(minDiceNumber, maxDiceNumber + 1);
   StartRoutine(RollDice(d));
-  if (placeHolder) placeHolder->CallRoll(d);
+  onThrowDrawn.Raise(d);
 }
 
 Routine Dice::RollForServer() {
@@ -69,13 +69,14 @@ Routine Dice::RollForServer() {
 }
 
 void Dice::RollCheat() {
-  if (!enableUserInteraction || rolling || !ReciveData::CanTurn || !engine().input().KeyPressed(Key::L)) return;
+  if (!enableUserInteraction || rolling || !engine().Get<BoardTurn>().canTurn || !engine().input().KeyPressed(Key::L))
+    return;
   // A room match never takes the practice six: the opponent must not face a certain throw.
   if (engine().Get<RoomLink>().InRoom()) return;
   if (!BoardTakesKeys(engine()) || !PointerOverThis()) return;
   PlaySfx(engine(), DiceRolleSFX);
   StartRoutine(RollDice(6));
-  if (placeHolder) placeHolder->CallRoll(6);
+  onThrowDrawn.Raise(6);
 }
 
 Routine Dice::RollDice(int i) { return RollRoutine(i); }

@@ -1,6 +1,7 @@
 #pragma once
 // Dice: one colour's die. Detects a tap on itself, draws the number, plays the roll for
-// one second and then reports the number.
+// one second and then reports the number. A throw drawn here is raised on onThrowDrawn,
+// for the die's network relay (ServerPlaceHolder) to send to the other players.
 #include <memory>
 
 #include "platform/engine/component.h"
@@ -10,15 +11,15 @@ namespace khela {
 
 class Animator;
 class AudioClip;
-class ServerPlaceHolder;
 
 class Dice : public Component {
  public:
   using OnDiceRolled = Event<int>;
 
-  ServerPlaceHolder* placeHolder = nullptr;  // scene data
   std::shared_ptr<const AudioClip> DiceRolleSFX;
   OnDiceRolled onDiceRolled;
+  // A throw this device drew (by a tap or the practice key), raised as the roll starts.
+  Event<int> onThrowDrawn;
   int minDiceNumber = 1;
   int maxDiceNumber = 6;
   Animator* animator = nullptr;

@@ -5,7 +5,7 @@
 
 #include "match/dice.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

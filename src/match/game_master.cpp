@@ -1,6 +1,7 @@
 #include "match/game_master.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 
 namespace khela {
 
@@ -20,11 +21,14 @@ const char* BoardModeName(BoardMode mode) {
   return "?";
 }
 
+GameMaster* GameMaster::instance(Engine& engine) { return engine.Get<InstanceSlot<GameMaster>>().instance.get(); }
+
 void GameMaster::OnCreate() {
   gameObject().KeepAcrossScenes();
-  if (!instance) {
-    instance = this;
-  } else if (instance.get() != this) {
+  Ref<GameMaster>& slot = engine().Get<InstanceSlot<GameMaster>>().instance;
+  if (!slot) {
+    slot = this;
+  } else if (slot.get() != this) {
     engine().Destroy(gameObject());
   }
   using T = Token::TokenType;
@@ -77,7 +81,7 @@ void GameMaster::SetOnlineBoard() {
 }
 
 GameMaster& GameMaster::Ensure(Engine& engine) {
-  if (GameMaster* gm = instance.get()) return *gm;
+  if (GameMaster* gm = instance(engine)) return *gm;
   return engine.CreateObject("GameMaster").AddComponent<GameMaster>();
 }
 

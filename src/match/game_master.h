@@ -1,6 +1,7 @@
 #pragma once
 // GameMaster: holds the match choices (colours in turn order and who plays each) for the
-// whole run. The first one kept across scenes stays; later copies remove themselves.
+// whole run of an engine. The first one kept across scenes stays; later copies remove
+// themselves.
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ const char* BoardModeName(BoardMode mode);
 
 class GameMaster : public Component {
  public:
-  static inline Ref<GameMaster> instance;
+  // The surviving GameMaster of `engine`, or null.
+  static GameMaster* instance(Engine& engine);
 
   const std::vector<Token::TokenType>& SelectedTokens() const { return selectedTokens_; }
   void SetSelectedTokens(std::vector<Token::TokenType> v) { selectedTokens_ = std::move(v); }

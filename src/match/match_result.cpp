@@ -8,7 +8,7 @@
 #include "match/game_master.h"
 #include "match/turn_manager.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/ui/text.h"
 
 namespace khela {
@@ -51,7 +51,7 @@ void MatchResult::TokensAtRest() {
     PlayAccentSfx(engine(), winAudioClip);
     Log::Info("Match over: " + line + " after " + std::to_string(turns) + " turns");
     if (onMatchOver.HasListeners()) onMatchOver.Raise(type, turns);
-    if (GameMaster* gm = GameMaster::instance.get(); gm && gm->ExitWhenMatchEnds) {
+    if (GameMaster* gm = GameMaster::instance(engine()); gm && gm->ExitWhenMatchEnds) {
       std::cout << "Winner: " << TokenTypeName(type) << "\nTurns: " << turns << std::endl;
       engine().Quit(0);
     }

@@ -1,6 +1,5 @@
 #include "match/match_starter.h"
 
-#include "ai/opponent_controller.h"
 #include "board/board_highlighter.h"
 #include "board/home_base_manager.h"
 #include "board/token_manager.h"
@@ -9,6 +8,7 @@
 #include "match/game_master.h"
 #include "match/match_result.h"
 #include "match/turn_manager.h"
+#include "match/turn_player.h"
 
 namespace khela {
 
@@ -28,7 +28,7 @@ void MatchStarter::CreateTokens() {
                                         Token::TokenType::Yellow};
   std::vector<Token::TokenPlayer> players(4, Token::TokenPlayer::Human);
   bool chosen = false;
-  if (GameMaster* gm = GameMaster::instance.get()) {
+  if (GameMaster* gm = GameMaster::instance(engine())) {
     colours = gm->SelectedTokens();
     players = gm->SelectedTokenPlayers();
     chosen = gm->PlaysChosenColours();

@@ -11,9 +11,9 @@ class BoardHighlighter;
 class DiceManager;
 class HomeBaseManager;
 class MatchResult;
-class OpponentController;
 class TokenManager;
 class TurnManager;
+class TurnPlayer;
 class WaypointManager;
 
 class MatchStarter : public Component {
@@ -23,7 +23,7 @@ class MatchStarter : public Component {
   TokenManager* tokenManager = nullptr;
   DiceManager* diceManager = nullptr;
   TurnManager* turnManager = nullptr;
-  OpponentController* opponentCtrl = nullptr;
+  TurnPlayer* opponentCtrl = nullptr;
   BoardHighlighter* highlighter = nullptr;
   MatchResult* matchResult = nullptr;
 

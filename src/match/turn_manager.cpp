@@ -1,17 +1,16 @@
 #include "match/turn_manager.h"
 
-#include "ai/opponent_controller.h"
 #include "board/board_highlighter.h"
 #include "board/token_manager.h"
 #include "match/dice.h"
 #include "match/dice_manager.h"
-#include "online/data_transfer.h"
+#include "match/turn_player.h"
 #include "platform/engine/engine.h"
 #include "rules/board_rules.h"
 
 namespace khela {
 
-void TurnManager::Init(TokenManager& tm, DiceManager& dm, OpponentController& oc, BoardHighlighter& hl) {
+void TurnManager::Init(TokenManager& tm, DiceManager& dm, TurnPlayer& oc, BoardHighlighter& hl) {
   tokenManager = &tm;
   diceManager = &dm;
   opponentCtrl = &oc;
@@ -141,7 +140,7 @@ void TurnManager::TokenAnimationsEnd() {
 }
 
 void TurnManager::NextTurn() {
-  if (dataTransfer) dataTransfer->PlaySound();
+  onTurnEnds.Raise();
   diceSixCount = 0;
   currentToken = currentToken + 1 >= static_cast<int32_t>(selectedTypes.size()) ? 0 : currentToken + 1;
   ++turnCount_;

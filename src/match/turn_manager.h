@@ -12,11 +12,10 @@
 namespace khela {
 
 class BoardHighlighter;
-class DataTransfer;
 class Dice;
 class DiceManager;
-class OpponentController;
 class TokenManager;
+class TurnPlayer;
 
 class TurnManager : public Component {
  public:
@@ -26,14 +25,15 @@ class TurnManager : public Component {
   // the turn passes (or, for a six, before the colour throws again).
   using OnNoMove = Event<Token::TokenType, int>;
 
-  DataTransfer* dataTransfer = nullptr;  // scene data
+  // Raised as a turn ends, before the next colour's turn is set: the turn-change sound.
+  Event<> onTurnEnds;
   OnNextTurn onNextTurn;
   OnSixThreeTimes onSixThreeTimes;
   OnNoMove onNoMove;
   TokenManager* tokenManager = nullptr;
   Dice* dice = nullptr;
   DiceManager* diceManager = nullptr;
-  OpponentController* opponentCtrl = nullptr;
+  TurnPlayer* opponentCtrl = nullptr;  // plays the colours whose player is the computer
   BoardHighlighter* highlighter = nullptr;
   std::vector<Token::TokenType> selectedTypes;
   int32_t currentToken = 0;
@@ -42,8 +42,7 @@ class TurnManager : public Component {
 
   static constexpr double kTurnDelay = 0.7;
 
-  void Init(TokenManager& tokenManager, DiceManager& diceManager, OpponentController& oppCtrl,
-            BoardHighlighter& highlighter);
+  void Init(TokenManager& tokenManager, DiceManager& diceManager, TurnPlayer& oppCtrl, BoardHighlighter& highlighter);
   void StartFirstTurn();
   Routine StartTurn();
   void NextTurn();

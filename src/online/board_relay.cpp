@@ -16,8 +16,8 @@
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
 #include "platform/engine/physics2d.h"
+#include "platform/log/log.h"
 #include "platform/ui/text.h"
 #include "rules/board_rules.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "online/match_room.h"
-#include "platform/services/wire/rooms.h"
+#include "board/match_room.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/services/wire/rooms.h"
 
 namespace khela {
 

@@ -7,7 +7,7 @@
 #include "online/pop_up_manager.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"

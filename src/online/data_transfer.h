@@ -8,6 +8,7 @@
 namespace khela {
 
 class AudioClip;
+class TurnManager;
 
 class DataTransfer : public Component {
  public:
@@ -15,6 +16,8 @@ class DataTransfer : public Component {
   std::shared_ptr<const AudioClip> OppTurn;
 
   void PlaySound();
+  // Plays the sound as each of the turn manager's turns ends.
+  void Watch(TurnManager& turnManager);
 };
 
 }  // namespace khela

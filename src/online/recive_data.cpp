@@ -4,11 +4,12 @@
 #include <limits>
 #include <string>
 
+#include "board/board_turn.h"
+#include "board/match_room.h"
 #include "board/token.h"
-#include "online/match_room.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
 #include "platform/engine/physics2d.h"
+#include "platform/log/log.h"
 
 namespace khela {
 
@@ -18,7 +19,12 @@ bool Shown(const std::vector<GameObject*>& dice, size_t i) {
 }
 }  // namespace
 
+const std::vector<Token*>& ReciveData::Tokens() const { return engine().Get<BoardTurn>().tokens; }
+
+bool ReciveData::CanTurn(Engine& engine) { return engine.Get<BoardTurn>().canTurn; }
+
 bool ReciveData::ComputeCanTurn() const {
+  const std::vector<Token*>& tokens = Tokens();
   const RoomLink& link = engine().Get<RoomLink>();
   if (link.InRoom()) {
     const int actor = link.LocalActorNumber();
@@ -28,7 +34,7 @@ bool ReciveData::ComputeCanTurn() const {
   for (size_t i = 0; i < Alldice.size() && i < 4; ++i) {
     if (!Shown(Alldice, i)) continue;
     const auto colour = static_cast<Token::TokenType>(i);
-    const bool human = std::any_of(Tokens.begin(), Tokens.end(), [&](const Token* t) {
+    const bool human = std::any_of(tokens.begin(), tokens.end(), [&](const Token* t) {
       return t->Type() == colour && t->Player() == Token::TokenPlayer::Human;
     });
     if (human) return true;
@@ -36,12 +42,13 @@ bool ReciveData::ComputeCanTurn() const {
   return false;
 }
 
-void ReciveData::OnUpdate() { CanTurn = ComputeCanTurn(); }
-
-void ReciveData::OnDestroy() {
-  for (Token* t : Tokens)
-    if (t->dataTransfer == this) t->dataTransfer = nullptr;
+void ReciveData::OnCreate() {
+  tapHandle_ = engine().Get<BoardTurn>().onLocalTap.Add([this](float x, float y) { Calllocal(x, y); });
 }
+
+void ReciveData::OnUpdate() { engine().Get<BoardTurn>().canTurn = ComputeCanTurn(); }
+
+void ReciveData::OnDestroy() { engine().Get<BoardTurn>().onLocalTap.Remove(tapHandle_); }
 
 void ReciveData::Calllocal(float x, float y) {
   RoomLink& link = engine().Get<RoomLink>();
@@ -51,7 +58,8 @@ void ReciveData::Calllocal(float x, float y) {
 void ReciveData::SendToken(float x, float y) { StartRoutine(SeletedToken(x, y)); }
 
 bool ReciveData::CanTurnNow() const {
-  return std::any_of(Tokens.begin(), Tokens.end(), [](const Token* t) { return t->SelectionMode(); });
+  const std::vector<Token*>& tokens = Tokens();
+  return std::any_of(tokens.begin(), tokens.end(), [](const Token* t) { return t->SelectionMode(); });
 }
 
 Routine ReciveData::SeletedToken(float x, float y) {

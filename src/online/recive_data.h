@@ -1,7 +1,8 @@
 #pragma once
 // ReciveData: the board's relay hub. Decides every frame whether this device may act
-// (CanTurn), keeps the board's tokens, and replays another device's token tap at the
-// same world point once this board offers tokens for selection.
+// (CanTurn, kept in the engine's BoardTurn), passes this device's token taps to the other
+// players, and replays another device's token tap at the same world point once this
+// board offers tokens for selection.
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -15,11 +16,11 @@ class ReciveData : public Component {
  public:
   // Scene data: the four dice in colour order Blue, Red, Green, Yellow.
   std::vector<GameObject*> Alldice;
-  // Every token of the board; each adds itself when it starts.
-  std::vector<Token*> Tokens;
-  // True while this device's player may act. Class-wide; keeps its last value after
-  // the board scene is left.
-  static inline bool CanTurn = false;
+  // Every token of the board; each adds itself when it starts (BoardTurn::tokens).
+  const std::vector<Token*>& Tokens() const;
+  // True while this device's player may act (BoardTurn::canTurn of `engine`); keeps its
+  // last value after the board scene is left.
+  static bool CanTurn(Engine& engine);
 
   // Sends the world point of a local tap to the other players (nothing outside a room).
   void Calllocal(float x, float y);
@@ -33,8 +34,12 @@ class ReciveData : public Component {
   bool ComputeCanTurn() const;
 
  protected:
+  void OnCreate() override;
   void OnUpdate() override;
   void OnDestroy() override;
+
+ private:
+  int tapHandle_ = 0;
 };
 
 }  // namespace khela

@@ -1,10 +1,18 @@
 #include "online/server_place_holder.h"
 
+#include "board/match_room.h"
 #include "match/dice.h"
-#include "online/match_room.h"
 #include "platform/engine/engine.h"
 
 namespace khela {
+
+void ServerPlaceHolder::Watch(Dice& die) {
+  dice = &die;
+  Ref<ServerPlaceHolder> self(this);
+  die.onThrowDrawn.Add([self](int face) {
+    if (ServerPlaceHolder* relay = self.get()) relay->CallRoll(face);
+  });
+}
 
 void ServerPlaceHolder::CallRoll(int i) {
   RoomLink& link = engine().Get<RoomLink>();

@@ -9,7 +9,10 @@ class Dice;
 
 class ServerPlaceHolder : public Component {
  public:
-  Dice* dice = nullptr;  // scene data
+  Dice* dice = nullptr;  // scene data: set by Watch
+
+  // Relays `die`: its throws drawn here are sent (CallRoll), received ones replayed on it.
+  void Watch(Dice& die);
 
   // Sends "RPCRoll" with the face (nothing outside a room).
   void CallRoll(int i);

@@ -7,7 +7,8 @@
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/engine/instance_slot.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/text.h"
 #include "shell/sound_manager.h"
@@ -22,11 +23,16 @@ RoomClient* ServerStarter::rooms() const { return RoomClient::Of(const_cast<Engi
 
 int ServerStarter::maxPlayer() const { return const_cast<Engine&>(engine()).Get<SaveStore>().GetInt("MaxPlayer", 2); }
 
+ServerStarter* ServerStarter::playerInstance(Engine& engine) {
+  return engine.Get<InstanceSlot<ServerStarter>>().instance.get();
+}
+
 void ServerStarter::OnCreate() {
-  if (ServerStarter* live = playerInstance.get(); live && live != this && &live->engine() == &engine()) {
+  Ref<ServerStarter>& slot = engine().Get<InstanceSlot<ServerStarter>>().instance;
+  if (ServerStarter* live = slot.get(); live && live != this) {
     duplicate_ = true;
   } else {
-    playerInstance = this;
+    slot = this;
   }
   RoomClient* r = rooms();
   if (r && r->state() == ClientState::Disconnected) r->ConnectUsingSettings();
@@ -106,7 +112,7 @@ void ServerStarter::OnUpdate() {
   if (!r || !r->InRoom()) return;
   if (r->PlayerCount() == maxPlayer() && !SoundPlayer) {
     if (WatingWindow) WatingWindow->SetActive(false);
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySFX(PlayerJoinSFX);
+    if (SoundManager* sound = SoundManager::instance(engine())) sound->PlaySFX(PlayerJoinSFX);
     SoundPlayer = true;
   }
 }

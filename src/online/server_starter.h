@@ -22,7 +22,8 @@ class ServerStarter : public Component {
   GameObject* WatingWindow = nullptr;
   Text* WatingText = nullptr;
   bool SoundPlayer = false;
-  static inline Ref<ServerStarter> playerInstance;
+  // The live ServerStarter of `engine`, or null.
+  static ServerStarter* playerInstance(Engine& engine);
 
   void Distion();
   void Battle();

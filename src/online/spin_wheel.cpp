@@ -10,7 +10,7 @@
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/text.h"

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "accounts/game_services.h"
 #include "accounts/player_records.h"
 #include "online/online_match.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/cloud_database.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"

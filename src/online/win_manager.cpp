@@ -6,7 +6,7 @@
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/text.h"
 #include "shell/sound_manager.h"
@@ -22,7 +22,7 @@ void WinManager::Win(bool win) {
   if (WinCanvas) WinCanvas->SetActive(true);
   const int s = engine().Get<SaveStore>().GetInt("SetCoin");
   if (win) {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySFX(WinSFX);
+    if (SoundManager* sound = SoundManager::instance(engine())) sound->PlaySFX(WinSFX);
     if (WinRoLossText) WinRoLossText->text = "Match Win!!";
     if (Coin) Coin->text = "Coin: " + std::to_string(s);
   } else {

@@ -6,6 +6,8 @@
 
 #include "ai/opponent_controller.h"
 #include "board/board_highlighter.h"
+#include "board/board_input.h"
+#include "board/camera_setup.h"
 #include "board/home_base_manager.h"
 #include "board/square.h"
 #include "board/token.h"
@@ -34,20 +36,18 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
-#include "platform/ui/theme.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 #include "scenes/ad_units_ui.h"
 #include "scenes/board_art.h"
-#include "scenes/shell_ui.h"
-#include "shell/camera_setup.h"
 #include "scenes/board_theme.h"
 #include "scenes/duel_scene.h"
 #include "scenes/online_board_ui.h"
+#include "scenes/shell_ui.h"
 #include "scenes/sound_toggle.h"
 #include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
-#include "board/board_input.h"
 #include "shell/sound_manager.h"
 
 namespace khela {
@@ -303,8 +303,7 @@ void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut) {
     face.dice = &dice;
     GameObject& relay = e.CreateObject(name + "DiceRelay");
     ServerPlaceHolder& place = relay.AddComponent<ServerPlaceHolder>();
-    place.dice = &dice;
-    dice.placeHolder = &place;
+    place.Watch(dice);
     diceOut[k] = &die;
   }
 }
@@ -352,7 +351,7 @@ Button& AddButton(Engine& e, GameObject& parent, const char* name, const char* c
 
 void BuildBoardScene(Engine& e) {
   // The match scene holds the duel when the menu chose it.
-  if (GameMaster* chosen = GameMaster::instance.get(); chosen && chosen->Kind() == MatchKind::Duel)
+  if (GameMaster* chosen = GameMaster::instance(e); chosen && chosen->Kind() == MatchKind::Duel)
     return BuildDuelScene(e);
   GameObject& camObj = e.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
@@ -400,7 +399,7 @@ void BuildBoardScene(Engine& e) {
 
   OpponentController& opponent = e.CreateObject("OpponentController").AddComponent<OpponentController>();
   TurnManager& turnManager = e.CreateObject("TurnManager").AddComponent<TurnManager>();
-  turnManager.dataTransfer = &transfer;
+  transfer.Watch(turnManager);
 
   // Finish holders: one marker child per token home.
   GameObject& holders = e.CreateObject("FinishHolders");
@@ -493,7 +492,7 @@ void BuildBoardScene(Engine& e) {
   starter.highlighter = &highlighter;
   starter.matchResult = &result;
 
-  if (GameMaster* chosen = GameMaster::instance.get(); chosen && chosen->Kind() == MatchKind::OnlineBoard)
+  if (GameMaster* chosen = GameMaster::instance(e); chosen && chosen->Kind() == MatchKind::OnlineBoard)
     BuildOnlineBoard(e, canvasObj, hub, tokenManager, result);
 
   // The shell and the banner unit (the ones from the menu stay; these copies go).

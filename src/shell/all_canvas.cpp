@@ -9,8 +9,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
 #include "platform/engine/platform_hooks.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/text.h"
 

@@ -16,13 +16,14 @@ class AllCanvas : public Component {
  public:
   static AllCanvas* Instance(Engine& engine);
 
-  GameObject* Down = nullptr;
-  GameObject* Diposit = nullptr;
-  GameObject* WithDraw = nullptr;
-  GameObject* lap = nullptr;
-  GameObject* NoNetwork = nullptr;
-  Text* Name = nullptr;
-  Text* PlayerID = nullptr;
+  // The shell's own parts, read by the scenes it shows (through Instance) and by tests.
+  Ref<GameObject> Down;
+  Ref<GameObject> Diposit;
+  Ref<GameObject> WithDraw;
+  Ref<GameObject> lap;
+  Ref<GameObject> NoNetwork;
+  Ref<Text> Name;
+  Ref<Text> PlayerID;
   // A scene's object: held by a Ref, so it reads as unset once its scene is gone.
   Ref<GameObject> Middle;
 
@@ -52,7 +53,7 @@ class AllCanvas : public Component {
  private:
   void ListenToRooms();
 
-  GameObject* Return = nullptr;
+  Ref<GameObject> Return;
   int sceneHandle_ = 0;
   int leftRoomHandle_ = 0;
   bool duplicate_ = false;

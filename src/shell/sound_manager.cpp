@@ -1,16 +1,21 @@
 #include "shell/sound_manager.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/media/audio_source.h"
 #include "platform/storage/settings.h"
 
 namespace khela {
 
+SoundManager* SoundManager::instance(Engine& engine) {
+  return engine.Get<InstanceSlot<SoundManager>>().instance.get();
+}
+
 void SoundManager::OnStart() {
   if (!effectsSource) effectsSource = gameObject().GetComponent<AudioSource>();
   if (!effectsSource) effectsSource = &gameObject().AddComponent<AudioSource>();
   if (!accentSource) accentSource = &gameObject().AddComponent<AudioSource>();
-  instance = this;
+  engine().Get<InstanceSlot<SoundManager>>().instance = this;
 }
 
 bool SoundManager::Muted(Engine& engine) { return engine.Get<Settings>().GetBool(kMutedSetting); }
@@ -19,7 +24,7 @@ void SoundManager::SetMuted(Engine& engine, bool muted) {
   engine.Get<Settings>().SetBool(kMutedSetting, muted);
   if (!muted) return;
   // Silence what is playing now, not only what comes next.
-  if (SoundManager* sm = instance.get())
+  if (SoundManager* sm = instance(engine))
     for (AudioSource* source : {sm->effectsSource, sm->accentSource})
       if (source) source->Stop();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// SoundManager: the scene's shared sound player, reachable as SoundManager::instance (the
-// last one that started). PlaySFX puts a clip on its effects source and plays it,
+// SoundManager: the scene's shared sound player, reachable as SoundManager::instance(engine)
+// (the last one of that engine that started). PlaySFX puts a clip on its effects source and plays it,
 // replacing whatever that source was playing; every press of the primary pointer plays
 // the Click clip. PlayAccent plays a clip that must not be cut short by the next
 // effect (a capture, a win) on a source of its own. Nothing plays while the player has muted the game: the choice is kept in the
@@ -16,7 +16,8 @@ class Engine;
 
 class SoundManager : public Component {
  public:
-  static inline Ref<SoundManager> instance;
+  // The last SoundManager of `engine` that started, or null.
+  static SoundManager* instance(Engine& engine);
 
   static constexpr const char* kMutedSetting = "sound_muted";
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "accounts/game_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
+#include "platform/services/game_services.h"
 #include "platform/services/service_error.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/input_field.h"

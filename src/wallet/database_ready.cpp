@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "accounts/game_services.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/auth.h"
+#include "platform/services/game_services.h"
 
 namespace khela {
 

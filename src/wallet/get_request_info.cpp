@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "accounts/game_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
+#include "platform/services/game_services.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/text.h"

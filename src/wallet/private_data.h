@@ -18,8 +18,8 @@ class PrivateData : public Component {
   // The surviving instance of an engine, or null.
   static PrivateData* Instance(Engine& engine);
 
-  CanvasGroup* canvas = nullptr;
-  Text* CoinText = nullptr;
+  Ref<CanvasGroup> canvas;
+  Ref<Text> CoinText;
 
   int32_t Coin() const { return InternelCoin; }
   void SetCoin(int32_t value);

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "accounts/game_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
 #include "platform/engine/platform_hooks.h"
+#include "platform/log/log.h"
+#include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"

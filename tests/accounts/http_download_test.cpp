@@ -1,4 +1,4 @@
-#include "accounts/http_download.h"
+#include "platform/client/http_download.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

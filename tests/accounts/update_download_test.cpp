@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "accounts/game_services.h"
+#include "accounts/sign_out.h"
 #include "accounts/update_check.h"
 #include "accounts/update_key.h"
-#include "accounts/sign_out.h"
 #include "accounts_fixture.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/slider.h"
 

@@ -4,7 +4,7 @@
 
 #include "ai/opponent_controller.h"
 #include "board/mini_board.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela::test {
 namespace {
@@ -15,8 +15,6 @@ struct Opponent : MiniBoard {
   OpponentController* ctrl = nullptr;
   std::vector<GameObject*> chosen;
   explicit Opponent(bool started = true) {
-    OpponentController::defMoveScoreParamWeights = {};
-    OpponentController::defStayRiskScoreParamWeights = {};
     CreateTokens();
     ctrl = &engine.CreateObject("OpponentController").AddComponent<OpponentController>();
     ctrl->SetTokenManager(tokens);
@@ -37,12 +35,12 @@ struct Opponent : MiniBoard {
 
 TEST(OpponentTest, StartingSetsTheSharedWeights) {
   Opponent o;
-  EXPECT_EQ(OpponentController::defMoveScoreParamWeights.GetSum(), 100);
-  EXPECT_EQ(OpponentController::defMoveScoreParamWeights.ToFinishPoint, 35);
-  EXPECT_EQ(OpponentController::defMoveScoreParamWeights.ToSafeSquare, 25);
-  EXPECT_EQ(OpponentController::defMoveScoreParamWeights.NoTokenBehind, 20);
-  EXPECT_EQ(OpponentController::defMoveScoreParamWeights.BeatsOther, 20);
-  EXPECT_EQ(OpponentController::defStayRiskScoreParamWeights.AnyTokenBehind, 25);
+  EXPECT_EQ(o.ctrl->Weights().defMoveScoreParamWeights.GetSum(), 100);
+  EXPECT_EQ(o.ctrl->Weights().defMoveScoreParamWeights.ToFinishPoint, 35);
+  EXPECT_EQ(o.ctrl->Weights().defMoveScoreParamWeights.ToSafeSquare, 25);
+  EXPECT_EQ(o.ctrl->Weights().defMoveScoreParamWeights.NoTokenBehind, 20);
+  EXPECT_EQ(o.ctrl->Weights().defMoveScoreParamWeights.BeatsOther, 20);
+  EXPECT_EQ(o.ctrl->Weights().defStayRiskScoreParamWeights.AnyTokenBehind, 25);
 }
 
 TEST(OpponentTest, ASixBringsOutTheFirstLockedTokenEvenWhenACaptureIsThere) {
@@ -94,7 +92,7 @@ TEST(OpponentTest, TiesGoToTheEarlierTokenAndZeroWeightsPickTheFirstMovable) {
     Opponent o(false);  // no controller has started: every weight is zero
     for (int i : {2, 3}) o.Unlock(o.Blue(i));
     o.Move(o.Blue(3), 3);  // 3 + 1 = 4: a safe square that would score if weighted
-    EXPECT_EQ(o.ctrl->GetMoveScore(OpponentController::defMoveScoreParamWeights, o.Blue(3), 1), 0);
+    EXPECT_EQ(o.ctrl->GetMoveScore(o.ctrl->Weights().defMoveScoreParamWeights, o.Blue(3), 1), 0);
     EXPECT_EQ(o.Play(T::Blue, 1), &o.Blue(2).gameObject());
   }
 }
@@ -110,11 +108,11 @@ TEST(OpponentTest, BehindIsMeasuredAlongTheTokensOwnPath) {
   EXPECT_EQ(OpponentController::IsInBeatRange(blue), 0);
   o.Move(g, 3);  // ring 1: one square behind Blue on Blue's path
   EXPECT_EQ(OpponentController::IsInBeatRange(blue), 1);
-  EXPECT_EQ(o.ctrl->GetStayRiskScore(OpponentController::defStayRiskScoreParamWeights, blue), 25);
+  EXPECT_EQ(o.ctrl->GetStayRiskScore(o.ctrl->Weights().defStayRiskScoreParamWeights, blue), 25);
   // On a safe square the same danger costs nothing.
   o.Move(blue, 2);  // ring 4
   EXPECT_TRUE(OpponentController::IsInSafeSquare(blue));
-  EXPECT_EQ(o.ctrl->GetStayRiskScore(OpponentController::defStayRiskScoreParamWeights, blue), 0);
+  EXPECT_EQ(o.ctrl->GetStayRiskScore(o.ctrl->Weights().defStayRiskScoreParamWeights, blue), 0);
 }
 
 TEST(OpponentTest, DestinationPredicates) {

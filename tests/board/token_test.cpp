@@ -1,6 +1,7 @@
 // The token: its state table, exact moves, hops, captures and the walk home.
 #include <gtest/gtest.h>
 
+#include "board/board_turn.h"
 #include "board/utils.h"
 #include "mini_board.h"
 
@@ -194,7 +195,7 @@ TEST(TokenTapTest, ATapCountsOnlyInSelectionModeWhileThisDeviceMayAct) {
     b.engine.input().FeedPointerRelease(c.where);
     // The hub recomputes the flag each frame; hold it where the case wants it.
     b.hub->SetEnabled(false);
-    ReciveData::CanTurn = c.canTurn;
+    b.engine.Get<BoardTurn>().canTurn = c.canTurn;
     b.engine.Tick(kFrame);
     EXPECT_EQ(selected, c.expect) << c.selection << c.canTurn;
   }
@@ -207,9 +208,9 @@ TEST(TokenTapTest, TheProbeIsDrawnAsDebugLinesRedOnAHitGreenOnAMiss) {
   Token& t = b.Blue(0);
   t.SetSelectionMode(true);
   std::vector<Color> colours;
-  Utils::debugSink = [&](Vec2, Vec2, Color c) { colours.push_back(c); };
+  b.engine.Get<Utils::DebugLines>().sink = [&](Vec2, Vec2, Color c) { colours.push_back(c); };
   b.hub->SetEnabled(false);
-  ReciveData::CanTurn = true;
+  b.engine.Get<BoardTurn>().canTurn = true;
   Camera* cam = b.engine.mainCamera();
   for (Vec2 world : {t.transform().position(), t.transform().position() + Vec2{0, 3}}) {
     colours.clear();
@@ -228,7 +229,7 @@ TEST(TokenTapTest, TheProbeIsDrawnAsDebugLinesRedOnAHitGreenOnAMiss) {
       EXPECT_EQ(verdict, Color(0, 1, 0, 1));
     }
   }
-  Utils::debugSink = nullptr;
+  b.engine.Get<Utils::DebugLines>().sink = nullptr;
   b.hub->SetEnabled(true);
 }
 

@@ -35,7 +35,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/dispatcher.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 using namespace khela;
 using nlohmann::json;

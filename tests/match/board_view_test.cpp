@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "board/board_turn.h"
 #include "board_match.h"
 #include "match/game_play_ui_manager.h"
 #include "match/question_dialog.h"
@@ -45,7 +46,7 @@ TEST(CrowdedSquareTest, EveryTokenOnAFullStartStaysVisibleAndTappable) {
     // here, so hold the hub's flag open as a person's turn would.
     ReciveData* hub = m.engine.FindComponent<ReciveData>();
     hub->SetEnabled(false);
-    ReciveData::CanTurn = true;
+    m.engine.Get<BoardTurn>().canTurn = true;
     for (Token* t : start->Tokens()) {
       m.tokens->EnableSelectionMode(t->Type());
       GameObject* chosen = nullptr;
@@ -233,7 +234,7 @@ TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
 
 TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
   BoardMatch m(BoardMode::TwoHumans);
-  SoundManager* sound = SoundManager::instance.get();
+  SoundManager* sound = SoundManager::instance(m.engine);
   ASSERT_NE(sound, nullptr);
   // The settings file outlives the test: start from sound on and leave it so.
   SoundManager::SetMuted(m.engine, false);
@@ -274,7 +275,7 @@ TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
 
 TEST(SoundSwitchTest, ACaptureSoundsOverTheHopThatCausedIt) {
   BoardMatch m(BoardMode::TwoHumans, 7, /*startTurns=*/false);
-  SoundManager* sound = SoundManager::instance.get();
+  SoundManager* sound = SoundManager::instance(m.engine);
   ASSERT_NE(sound, nullptr);
   // Green one square past its start (ring square 15, not safe): 27 squares along Blue's
   // path from Blue's start (ring square 40).

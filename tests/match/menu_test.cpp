@@ -92,7 +92,7 @@ TEST(GameMasterTest, TheFirstKeepsItsChoicesAndALaterCopyRemovesItself) {
   first.SetBoardMode(BoardMode::HumanVsComputer);
   e.LoadSceneNow(2);
   e.Tick(kStep);
-  EXPECT_EQ(GameMaster::instance.get(), &first);
+  EXPECT_EQ(GameMaster::instance(e), &first);
   EXPECT_EQ(e.FindComponents<GameMaster>().size(), 1u);
   EXPECT_EQ(first.SelectedTokenPlayers(), (std::vector<P>{P::Human, P::Human, P::Computer, P::Human}));
   first.SetBoardMode(BoardMode::ComputerVsComputer);
@@ -126,14 +126,12 @@ TEST(GameMasterTest, ALocalSetUpPutsThePlayersColourFirstThenRoundTheBoard) {
     EXPECT_FALSE(gm.PlaysChosenColours());
     EXPECT_EQ(gm.SelectedTokens(), (std::vector<T>{T::Blue, T::Red, T::Green, T::Yellow}));
     EXPECT_EQ(gm.SelectedTokenPlayers(), (std::vector<P>{P::Human, P::Human, P::Computer, P::Human}));
-    GameMaster::instance = nullptr;
   }
   Engine e;
   GameMaster& gm = GameMaster::Ensure(e);
   for (int count : {0, 1, 3, 5}) EXPECT_FALSE(gm.SetLocalMatch(count, T::Blue, true)) << count;
   EXPECT_FALSE(gm.PlaysChosenColours());
   EXPECT_EQ(gm.SelectedTokens().size(), 4u);
-  GameMaster::instance = nullptr;
 }
 
 TEST(LocalMatchTest, TheBoardPlaysExactlyTheChosenColoursInTheirOrder) {

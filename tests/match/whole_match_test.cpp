@@ -90,8 +90,8 @@ void ExpectWinner(BoardMatch& m, RuleWatch& w) {
             board_theme::kColours[static_cast<int>(winner)]);
   EXPECT_EQ(m.engine.Find("Canvas/ResultPanel/Card/resultTurns")->GetComponent<Text>()->text,
             "after " + std::to_string(m.turns->TurnCount()) + " turns");
-  ASSERT_TRUE(SoundManager::instance);
-  EXPECT_EQ(SoundManager::instance->accentSource->clip, GameSounds::Get().win);
+  ASSERT_TRUE(SoundManager::instance(m.engine));
+  EXPECT_EQ(SoundManager::instance(m.engine)->accentSource->clip, GameSounds::Get().win);
   EXPECT_TRUE(m.turns->MatchEnded());
   EXPECT_EQ(w.faults, std::vector<std::string>{});
   EXPECT_GT(w.passes, 20);
@@ -109,7 +109,7 @@ TEST(WholeMatchTest, ComputerAgainstComputerPlaysToAWinner) {
     for (int i = 0; i < 60 * 60 * 60 && !m.result->Over(); ++i) {
       m.engine.Tick(kStep);
       w.Check();
-      ASSERT_FALSE(ReciveData::CanTurn) << "no person plays here";
+      ASSERT_FALSE(ReciveData::CanTurn(m.engine)) << "no person plays here";
     }
     SCOPED_TRACE("seed " + std::to_string(seed));
     ExpectWinner(m, w);
@@ -123,7 +123,7 @@ TEST(WholeMatchTest, APersonTappingAgainstTheComputerPlaysToAWinner) {
   bool greenShown = false;
   for (int i = 0; i < 60 * 60 * 90 && !m.result->Over(); ++i) {
     // Blue is the person: tap the open die, then the first offered token.
-    if (m.DieOpen(T::Blue) && ReciveData::CanTurn) {
+    if (m.DieOpen(T::Blue) && ReciveData::CanTurn(m.engine)) {
       m.TapWorld(m.engine.Find("DiceBlue")->transform().position());
       ++taps;
     } else if (auto offered = m.Offered(T::Blue); !offered.empty()) {
@@ -135,7 +135,7 @@ TEST(WholeMatchTest, APersonTappingAgainstTheComputerPlaysToAWinner) {
     w.Check();
     // The flag follows the die shown at the start of each frame.
     if (greenShown && m.dice->activeDice == T::Green) {
-      EXPECT_FALSE(ReciveData::CanTurn);
+      EXPECT_FALSE(ReciveData::CanTurn(m.engine));
     }
     greenShown = m.dice->activeDice == T::Green;
   }

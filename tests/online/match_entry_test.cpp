@@ -131,8 +131,8 @@ TEST_F(MatchEntryTest, AFriendJoinsByTheExactCodeAndBothOpenTheDuelOnce) {
   guest.Type("RoomID", code);
   guest.Click("JoinRoom");
   ASSERT_TRUE(Until([&] { return host.scene() == 2 && guest.scene() == 2; }));
-  ASSERT_NE(GameMaster::instance.get(), nullptr);
-  EXPECT_EQ(GameMaster::instance->Kind(), MatchKind::Duel);
+  ASSERT_NE(GameMaster::instance(*host.engine), nullptr);
+  EXPECT_EQ(GameMaster::instance(*host.engine)->Kind(), MatchKind::Duel);
   // Both are in the room already: the duel starts at once on both.
   ASSERT_TRUE(Until([&] { return host.Shown("Duel") && guest.Shown("Duel"); }));
 
@@ -158,7 +158,7 @@ TEST_F(MatchEntryTest, TheOnlineBoardEntryKeepsStakeAndPlayersForTheBoard) {
   EXPECT_EQ(save.GetInt("SetCoin"), 500);
   EXPECT_EQ(save.GetInt("MaxPlayer"), 2);
   EXPECT_EQ(d.scene(), 2);
-  EXPECT_EQ(GameMaster::instance->Kind(), MatchKind::OnlineBoard);
+  EXPECT_EQ(GameMaster::instance(*d.engine)->Kind(), MatchKind::OnlineBoard);
 }
 
 }  // namespace

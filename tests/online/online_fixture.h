@@ -13,7 +13,7 @@
 #include "accounts/player_records.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"
 #include "scenes/scenes.h"

@@ -1,8 +1,8 @@
 // Who may act, the relay of taps and throws, and the room-only rules, on the real board.
 #include <gtest/gtest.h>
 
+#include "board/match_room.h"
 #include "match/board_match.h"
-#include "online/match_room.h"
 #include "online/server_place_holder.h"
 #include "platform/media/animator.h"
 #include "support/scratch_engine.h"
@@ -37,10 +37,10 @@ TEST(RelayHubTest, WhoMayActOnOneDeviceFollowsThePlayersOfTheShownDie) {
     m.dice->Init({T::Blue, T::Green});
     m.dice->ShowDice(c.shown);
     m.engine.Tick(kStep);
-    EXPECT_EQ(ReciveData::CanTurn, c.canTurn) << BoardModeName(c.mode) << " " << TokenTypeName(c.shown);
+    EXPECT_EQ(ReciveData::CanTurn(m.engine), c.canTurn) << BoardModeName(c.mode) << " " << TokenTypeName(c.shown);
     m.dice->DeactivateAllDice();
     m.engine.Tick(kStep);
-    EXPECT_FALSE(ReciveData::CanTurn);
+    EXPECT_FALSE(ReciveData::CanTurn(m.engine));
   }
 }
 
@@ -55,7 +55,7 @@ TEST(RelayHubTest, InARoomActorOnePlaysBlueAndActorTwoGreen) {
     m.dice->Init({T::Blue, T::Green});
     m.dice->ShowDice(c.shown);
     m.engine.Tick(kStep);
-    EXPECT_EQ(ReciveData::CanTurn, c.canTurn) << c.actor << " " << TokenTypeName(c.shown);
+    EXPECT_EQ(ReciveData::CanTurn(m.engine), c.canTurn) << c.actor << " " << TokenTypeName(c.shown);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(RelayHubTest, ALocalTapIsSentInARoomAndAReplayedTapWaitsForTheOffer) {
   m.engine.Get<RoomLink>().room = room;
   // Actor 1 throws Blue's die by tapping it: the face goes to the room. The die here
   // carries the range 6..6 so the tap is sure to offer tokens.
-  ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue) && ReciveData::CanTurn; }));
+  ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue) && ReciveData::CanTurn(m.engine); }));
   Dice* blueDie = m.dice->GetCurrentActiveDice();
   blueDie->minDiceNumber = blueDie->maxDiceNumber = 6;
   m.TapWorld(blueDie->transform().position());
@@ -172,7 +172,7 @@ TEST(DiceTest, TheKeyLThrowsASixOverTheDieOnOneDeviceOnly) {
     BoardMatch m(BoardMode::TwoHumans);
     auto room = std::make_shared<FakeRoom>();
     if (inRoom) m.engine.Get<RoomLink>().room = room;
-    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue) && ReciveData::CanTurn; }));
+    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue) && ReciveData::CanTurn(m.engine); }));
     Dice* die = m.dice->GetCurrentActiveDice();
     std::vector<int> faces;
     die->onDiceRolled.Add([&](int n) { faces.push_back(n); });

@@ -59,7 +59,6 @@ TEST(BoardSetupTest, TheChosenPlayersAndColourReachTheBoard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.taps.empty() ? "defaults" : c.taps.back());
-    GameMaster::instance = nullptr;
     Menu m;
     EXPECT_FALSE(m.setup->gameObject().activeSelf());
     m.setup->Open(c.computer);
@@ -69,17 +68,15 @@ TEST(BoardSetupTest, TheChosenPlayersAndColourReachTheBoard) {
     for (const std::string& tap : c.taps) m.Tap("Canvas/BoardSetup/Card/" + tap);
     m.Tap("Canvas/BoardSetup/Card/BoardSetupPlay");
     ASSERT_NE(m.engine.Find("BoardRoot"), nullptr) << "the board opened";
-    GameMaster* gm = GameMaster::instance.get();
+    GameMaster* gm = GameMaster::instance(m.engine);
     ASSERT_NE(gm, nullptr);
     EXPECT_TRUE(gm->PlaysChosenColours());
     EXPECT_EQ(gm->SelectedTokens(), c.colours);
     EXPECT_EQ(gm->SelectedTokenPlayers(), c.players);
   }
-  GameMaster::instance = nullptr;
 }
 
 TEST(BoardSetupTest, BackClosesThePanelAndKeepsTheMenu) {
-  GameMaster::instance = nullptr;
   Menu m;
   m.setup->Open(true);
   m.engine.Tick(kFrame);
@@ -87,7 +84,7 @@ TEST(BoardSetupTest, BackClosesThePanelAndKeepsTheMenu) {
   m.Tap("Canvas/BoardSetup/Card/BoardSetupBack");
   EXPECT_FALSE(m.setup->gameObject().activeSelf());
   EXPECT_EQ(m.engine.activeScene().index, 1);
-  EXPECT_TRUE(!GameMaster::instance || !GameMaster::instance->PlaysChosenColours());
+  EXPECT_TRUE(!GameMaster::instance(m.engine) || !GameMaster::instance(m.engine)->PlaysChosenColours());
 }
 
 }  // namespace

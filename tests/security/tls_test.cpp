@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "accounts/http_download.h"
+#include "platform/client/http_download.h"
 #include "platform/client/link_address.h"
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"

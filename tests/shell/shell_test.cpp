@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "accounts/game_services.h"
 #include "ads/banner_ad.h"
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/ad_service.h"
+#include "platform/services/game_services.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"

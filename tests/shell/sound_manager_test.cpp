@@ -17,7 +17,6 @@ AudioClipPtr Clip(const char* name, double seconds) {
 
 class SoundManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SoundManager::instance = nullptr; }
   SoundManager& Make(const char* name) {
     auto& o = e.CreateObject(name);
     auto& m = o.AddComponent<SoundManager>();
@@ -31,14 +30,14 @@ class SoundManagerTest : public ::testing::Test {
 TEST_F(SoundManagerTest, InstanceIsTheLastOneThatStarted) {
   auto& first = Make("first");
   e.Tick(kFrame);
-  EXPECT_EQ(SoundManager::instance.get(), &first);
+  EXPECT_EQ(SoundManager::instance(e), &first);
   auto& second = Make("second");
-  EXPECT_EQ(SoundManager::instance.get(), &first);  // not started yet
+  EXPECT_EQ(SoundManager::instance(e), &first);  // not started yet
   e.Tick(kFrame);
-  EXPECT_EQ(SoundManager::instance.get(), &second);
+  EXPECT_EQ(SoundManager::instance(e), &second);
   e.Destroy(second.gameObject());
   e.Tick(kFrame);
-  EXPECT_FALSE(SoundManager::instance);  // a destroyed player is never reached
+  EXPECT_FALSE(SoundManager::instance(e));  // a destroyed player is never reached
 }
 
 TEST_F(SoundManagerTest, PlaySfxReplacesWhatTheEffectsSourcePlays) {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "accounts/game_services.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/game_services.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "support/test_server.h"

@@ -9,7 +9,7 @@
 
 #include "platform/automation/text_source.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

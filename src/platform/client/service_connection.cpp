@@ -8,7 +8,7 @@
 
 #include "platform/client/credentials_file.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/db_path.h"
 #include "platform/services/service_error.h"
 #include "platform/services/wire/frame.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

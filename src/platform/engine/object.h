@@ -2,7 +2,16 @@
 // Object: the base of everything the engine owns (game objects and components).
 // Ref<T> is a weak reference to one: it turns null once the object is destroyed,
 // so a component can hold references to other objects without dangling.
+//
+// The lifetime rule: a component holds an object that another builder made (the kept
+// shell, a kept service object, an object of another scene) through a Ref, never a raw
+// pointer. Scenes and the shell end at different times (sign-out ends the shell before
+// the scene it shows), and whatever the holder does last, in OnDestroy too, then finds
+// the object gone instead of touching freed memory. A Ref reads like the pointer it
+// replaces (->, *, and it converts to T*, null once the object is gone).
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace khela {
 
@@ -39,11 +48,17 @@ class Ref {
   }
 
   T* get() const { return token_.expired() ? nullptr : p_; }
+  operator T*() const { return get(); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
-  bool operator==(const T* o) const { return get() == o; }
+  // U may be const: a pointer of any constness compares without converting.
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+  bool operator==(U* o) const {
+    return get() == o;
+  }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
  private:
   T* p_ = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/engine/platform_hooks.h"
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

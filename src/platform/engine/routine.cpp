@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

@@ -1,9 +1,9 @@
 #include "platform/lang/language.h"
 
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
 #include "platform/lang/digits.h"
 #include "platform/lang/table_data.h"
+#include "platform/log/log.h"
 #include "platform/storage/settings.h"
 
 namespace khela {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 namespace {

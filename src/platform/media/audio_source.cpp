@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/audio_mixer.h"
 
 namespace khela {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 

@@ -5,7 +5,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/sdl/spawn.h"
 
 namespace khela {

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/log.h"
 #include "platform/engine/mask_clip.h"
 #include "platform/lang/script_runs.h"
+#include "platform/log/log.h"
 #include "platform/media/image.h"
 #include "platform/sdl/shape_cache.h"
 #include "platform/sdl/text_layout.h"

@@ -8,7 +8,7 @@
 
 #include "platform/engine/draw_list.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/sdl/audio_out.h"
 #include "platform/sdl/desktop_hooks.h"
 #include "platform/sdl/keys.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/atomic_file.h"
 
 namespace khela {

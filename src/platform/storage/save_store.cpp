@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/png.h"
 #include "platform/storage/atomic_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 namespace {

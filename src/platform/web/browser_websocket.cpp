@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/client/websocket_transport.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/service_error.h"
 
 namespace khela {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "accounts/http_download.h"
+#include "platform/client/http_download.h"
 #include "platform/services/service_error.h"
 
 namespace khela {

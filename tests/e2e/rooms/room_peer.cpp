@@ -25,7 +25,7 @@
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 using namespace khela;
 

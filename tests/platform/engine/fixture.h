@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela::test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_fixture.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 namespace khela {
 namespace {

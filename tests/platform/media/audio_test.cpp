@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "media_fixture.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_mixer.h"
 #include "platform/media/audio_source.h"

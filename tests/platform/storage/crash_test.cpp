@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "temp_dir.h"
 

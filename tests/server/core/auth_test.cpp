@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "core_fixture.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/http/http_routes.h"
 
 namespace khela::testing {

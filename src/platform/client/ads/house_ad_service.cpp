@@ -5,7 +5,7 @@
 #include "platform/client/ads/house_ad_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/service_channel.h"
 #include "platform/services/service_error.h"
 #include "platform/ui/canvas.h"

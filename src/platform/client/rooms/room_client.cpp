@@ -4,7 +4,7 @@
 
 #include "platform/client/rooms/network_view.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "platform/services/service_error.h"
 
 namespace khela {

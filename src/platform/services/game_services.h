@@ -5,7 +5,7 @@
 // components then behave as after a failed start-up check.
 #include <memory>
 
-#include "accounts/download.h"
+#include "platform/services/download.h"
 
 namespace khela {
 

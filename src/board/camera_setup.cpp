@@ -1,6 +1,6 @@
-#include "shell/camera_setup.h"
+#include "board/camera_setup.h"
 
-#include "online/match_room.h"
+#include "board/match_room.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
 

@@ -1,4 +1,4 @@
-#include "server/rooms/draw_room.h"
+#include "support/draw_room.h"
 
 namespace khela::rooms {
 

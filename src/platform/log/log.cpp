@@ -1,4 +1,4 @@
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 
 #include <cstdio>
 #include <map>

@@ -1,5 +1,5 @@
 // The only file of the accounts code that includes Boost.Beast.
-#include "accounts/http_download.h"
+#include "platform/client/http_download.h"
 
 #include <atomic>
 #include <chrono>

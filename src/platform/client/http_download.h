@@ -3,8 +3,8 @@
 // only) on a worker thread each, with the body streamed into a file or kept in
 // memory. The server's certificate is verified against `trust` and the host name.
 // Redirects are not followed.
-#include "accounts/download.h"
 #include "platform/client/tls_trust.h"
+#include "platform/services/download.h"
 
 namespace khela {
 
