@@ -49,34 +49,41 @@ std::string PageSetting(const char* name) {
   return value;
 }
 
+struct WebApp;
+
 // The app around each frame: the script steps, and the page hears when it ends.
 class PageHook : public khela::FrameHook {
  public:
-  explicit PageHook(khela::AppSession& session) : session_(session) {}
-  void BeforeTick(khela::WindowFrame&) override { session_.BeforeTick(); }
-  bool AfterFrame(khela::WindowFrame&) override {
-    bool more = session_.AfterTick();
-    if (!more && !reported_ && session_.script()) {
-      reported_ = true;
-      khela_page_script_ended(session_.exitCode(), session_.failure().c_str());
-    }
-    return true;  // the page stays when a script or frame limit ends
-  }
+  explicit PageHook(WebApp& app) : app_(app) {}
+  void BeforeTick(khela::WindowFrame&) override;
+  bool AfterFrame(khela::WindowFrame&) override;
 
  private:
-  khela::AppSession& session_;
-  bool reported_ = false;
+  WebApp& app_;
 };
 
 struct WebApp {
   std::unique_ptr<khela::Engine> engine;
   std::unique_ptr<khela::ServiceConnection> services;
   std::unique_ptr<khela::RoomClient> rooms;
+  // The script now running; a new one handed over by the page replaces it.
   std::unique_ptr<khela::AppSession> session;
+  bool reported = false;
   std::unique_ptr<PageHook> hook;
   std::unique_ptr<khela::WindowLoop> loop;
   bool releaseEscape = false;
 };
+
+void PageHook::BeforeTick(khela::WindowFrame&) { app_.session->BeforeTick(); }
+
+bool PageHook::AfterFrame(khela::WindowFrame&) {
+  bool more = app_.session->AfterTick();
+  if (!more && !app_.reported && app_.session->script()) {
+    app_.reported = true;
+    khela_page_script_ended(app_.session->exitCode(), app_.session->failure().c_str());
+  }
+  return true;  // the page stays when a script ends
+}
 
 // The page lives as long as the tab: the app is never torn down.
 WebApp* g_app = nullptr;
@@ -108,6 +115,22 @@ EMSCRIPTEN_KEEPALIVE void khela_back() {
   if (!g_app || g_app->releaseEscape) return;
   g_app->engine->input().FeedKeyDown(khela::Key::Escape);
   g_app->releaseEscape = true;
+}
+
+// Runs a JSON-lines script (the desktop's automation steps) from the page: the script
+// the page wrote to `path`. Its end is reported through Module.onScriptEnded; 0 when it
+// started, 2 with the reason logged when it could not be read.
+EMSCRIPTEN_KEEPALIVE int khela_run_script(const char* path) {
+  if (!g_app || !g_app->loop) return 2;
+  auto session = std::make_unique<khela::AppSession>(*g_app->engine, -1);
+  std::string error;
+  if (!session->LoadScript(path, error)) {
+    khela::Log::Error(error);
+    return 2;
+  }
+  g_app->session = std::move(session);
+  g_app->reported = false;
+  return 0;
 }
 }
 
@@ -146,13 +169,6 @@ int main() {
     return 2;
   }
   g_app->session = std::make_unique<AppSession>(engine, -1);
-  // A JSON-lines script handed over by the page drives the app as on the desktop.
-  if (std::string script = PageSetting("scriptFile"); !script.empty()) {
-    if (!g_app->session->LoadScript(script, error)) {
-      Log::Error(error);
-      return 2;
-    }
-  }
   engine.LoadSceneNow(scene);
 
   WindowOptions window;
@@ -164,7 +180,7 @@ int main() {
   AudioMixer& mixer = engine.Get<AudioMixer>();
   window.audio = [&mixer](float* out, int frames) { mixer.Mix(out, frames, 2); };
   window.audioFormat = {kAudioSampleRate, 2};
-  g_app->hook = std::make_unique<PageHook>(*g_app->session);
+  g_app->hook = std::make_unique<PageHook>(*g_app);
   g_app->loop = std::make_unique<WindowLoop>(engine, window, *g_app->hook);
   if (int status = g_app->loop->Open(); status != 0) return status;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);

@@ -14,8 +14,7 @@
     dataDir: '/data',
     language: query.get('lang') || '',
     scene: query.get('scene') || '',
-    logLevel: query.get('log') || '',
-    scriptFile: ''
+    logLevel: query.get('log') || ''
   };
 
   var Module = window.Module = {
@@ -28,15 +27,25 @@
     onRuntimeInitialized: function () { document.body.classList.add('running'); }
   };
 
-  // A JSON-lines script given by the page's opener (window.khelaScript, set before
-  // this runs) drives the app as on the desktop; its end is reported back.
-  if (typeof window.khelaScript === 'string') {
-    settings.scriptFile = '/tmp/script.jsonl';
-    Module.preRun.push(function () { FS.writeFile(settings.scriptFile, window.khelaScript); });
-    Module.onScriptEnded = function (code, failure) {
-      window.khelaScriptResult = { code: code, failure: failure };
-    };
-  }
+  // The automation driver from outside the app (the browser tests): a JSON-lines
+  // script of the desktop's steps, run from the next frame; the promise resolves with
+  // {code, failure} when it ends (code 0: every step passed).
+  var scriptEnded = null, scripts = 0;
+  Module.onScriptEnded = function (code, failure) {
+    if (scriptEnded) scriptEnded({ code: code, failure: failure });
+    scriptEnded = null;
+  };
+  window.khelaRunScript = function (text) {
+    return new Promise(function (resolve) {
+      var path = '/tmp/script-' + (++scripts) + '.jsonl';
+      Module.FS.writeFile(path, text);
+      scriptEnded = resolve;
+      if (Module.ccall('khela_run_script', 'number', ['string'], [path]) !== 0) {
+        scriptEnded = null;
+        resolve({ code: 2, failure: 'the script could not be read' });
+      }
+    });
+  };
 
   // Android's back gesture closes one level, as Escape does: one history entry is kept
   // ahead of the page, and each back press takes it and puts it back.
