@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     config.delivery = DeliveryConfig::FromEnvironment();
     config.sign_up_limits = cli.sign_up_limits;
     auto core = std::make_unique<ServerCore>(config);
+    core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);
     requests::InstallRequestOps(*core);
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
     games::GameConfig game_config;
     game_config.idleSeconds = cli.idle_seconds;
+    game_config.duelMinimumBalance = cli.duel_minimum;
     std::vector<std::int32_t> duel_prizes;
     game_config.duelPrizes.clear();
     if (ads::ParsePrizeList(cli.duel_prizes, duel_prizes)) game_config.duelPrizes.assign(duel_prizes.begin(), duel_prizes.end());

@@ -117,8 +117,14 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
       return 0;
     }
     if (cmd == "ledger" && args.size() == 2) {
+      const auto rows = db.Ledger(args[1]);
+      // A player the server never knew is not a player with an empty ledger.
+      if (rows.empty() && !db.Get(DbPath({"users", args[1]}))) {
+        err << "unknown player: no record under users/ and no ledger rows for that id\n";
+        return 4;
+      }
       std::int64_t sum = 0;
-      for (const auto& r : db.Ledger(args[1])) {
+      for (const auto& r : rows) {
         sum += r.delta;
         out << r.seq << "\t" << r.time_ms << "\t" << (r.delta > 0 ? "+" : "") << r.delta << "\t" << r.balance_after
             << "\t" << r.reason << "\t" << r.reference << "\n";

@@ -216,7 +216,7 @@ class AdService {
     std::uint32_t sector = core_.random().Uniform(n);
     std::uint32_t turns = core_.random().Uniform(3) + 1;
     std::int32_t prize = config_.wheel_prizes[sector];
-    std::int64_t balance = txn.Change(me, prize, CoinForm::Number, "wheel:" + std::to_string(now));
+    std::int64_t balance = txn.Change(me, prize, CoinForm::Number, "wheel:" + core_.wallet().UniqueTag());
     StorePlayer(txn, me, book);
     return {{"sector", sector},
             {"turns", turns},

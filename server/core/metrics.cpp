@@ -1,13 +1,19 @@
 #include "server/core/metrics.h"
 
+#include <cstdio>
 #include <sstream>
+
+#include "platform/log/log.h"
 
 namespace khela {
 
 Metrics::Op& Metrics::For(std::string_view op) {
   std::lock_guard lock(mu_);
   auto it = ops_.find(op);
-  if (it == ops_.end()) it = ops_.emplace(std::string(op), std::make_unique<Op>()).first;
+  if (it == ops_.end()) {
+    it = ops_.emplace(std::string(op), std::make_unique<Op>()).first;
+    it->second->name = std::string(op);
+  }
   return *it->second;
 }
 
@@ -21,6 +27,11 @@ void Metrics::Record(Op& op, int error_code, double seconds) {
     if (seconds <= kBuckets[i]) bucket_counts_[i].fetch_add(1, std::memory_order_relaxed);
   count_.fetch_add(1, std::memory_order_relaxed);
   sum_ns_.fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
+  if (log_outcomes_.load(std::memory_order_relaxed)) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", seconds * 1000);
+    Log::Debug("op " + op.name + ": code " + std::to_string(error_code) + " in " + ms + " ms");
+  }
 }
 
 void Metrics::AddSource(std::function<std::string()> source) {

@@ -20,6 +20,7 @@ class Metrics {
                                                       0.025,  0.05,  0.1,    0.25,  1.0};
   // The counter of one op name.
   struct Op {
+    std::string name;
     std::atomic<std::uint64_t> total{0};
   };
 
@@ -31,6 +32,10 @@ class Metrics {
   void Record(Op& op, int error_code, double seconds);
   void Record(std::string_view op, int error_code, double seconds) { Record(For(op), error_code, seconds); }
   std::string Render() const;
+  // With it on, every recorded op is also a debug line of the log: its name, its code
+  // (0: it succeeded) and how long it took, and nothing of what it carried (no player,
+  // path or value). The server turns it on with --log-level debug.
+  void SetLogOutcomes(bool on) { log_outcomes_ = on; }
   // Modules add their own Prometheus text (rooms' counters) to Render's output.
   void AddSource(std::function<std::string()> source);
   std::int64_t connections() const { return connections_.load(); }
@@ -38,6 +43,7 @@ class Metrics {
 
  private:
   std::atomic<std::int64_t> connections_{0};
+  std::atomic<bool> log_outcomes_{false};
   mutable std::mutex mu_;  // the maps (their entries' counters are atomic) and the sources
   std::map<std::string, std::unique_ptr<Op>, std::less<>> ops_;
   std::map<int, std::uint64_t> errors_;

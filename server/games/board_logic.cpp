@@ -1,7 +1,6 @@
 #include "server/games/board_logic.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/log/log.h"
 #include "server/games/game_errors.h"
@@ -16,13 +15,11 @@ using rules::Colour;
 namespace {
 // Colours by seat (actor order): the online pairing first.
 constexpr Colour kSeatColours[4] = {Colour::Blue, Colour::Green, Colour::Red, Colour::Yellow};
-// Pots are named after their room and a number no other pot of this server has.
-std::atomic<uint64_t> gPots{0};
-
-std::string PotName(const std::string& room) {
+// Pots are named after their room and a tag no other reference of the database has.
+std::string PotName(const std::string& room, const std::string& tag) {
   std::string key;
   for (char ch : room) key += (ch == '/' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? '_' : ch;
-  return key + "#" + std::to_string(++gPots);
+  return key + "#" + tag;
 }
 template <typename T>
 const T* At(const wire::RpcArgs& args, size_t i) {
@@ -40,6 +37,12 @@ BoardLogic::Outcome BoardLogic::Configure(rooms::RoomOptions& options) {
   return {};
 }
 
+BoardLogic::Outcome BoardLogic::Admit(rooms::RoomHost& host, const std::string& playerId) {
+  const auto balance = host.Balance(playerId);
+  if (balance && *balance >= stake_) return {};
+  return {static_cast<int>(GameError::NotEnoughCoins), "Not enough coins for the stake"};
+}
+
 nlohmann::json BoardLogic::Info() const {
   return {{"stake", stake_}, {"maxPlayers", players_}, {"idleSeconds", config_->idleSeconds}};
 }
@@ -54,7 +57,7 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
     seats_.push_back({members[i].actor, members[i].playerId, kSeatColours[i], true});
     ids.push_back(members[i].playerId);
   }
-  pot_ = PotName(room.name());
+  pot_ = PotName(room.name(), room.host().UniqueTag());
   rooms::WalletResult held = room.host().HoldStakes(pot_, ids, stake_, "board.stake");
   if (!held.ok) {
     refused_ = true;
@@ -190,7 +193,7 @@ BoardLogic::Outcome BoardLogic::OnRequest(RoomContext& room, const Member& from,
   const int32_t* token = At<int32_t>(args, 0);
   const float* x = At<float>(args, 1);
   const float* y = At<float>(args, 2);
-  if (roll ? !args.empty() : (args.size() != 3 || !token || !x || !y)) return BadArguments();
+  if (roll ? !args.empty() : (args.size() != 3 || !token || !x || !y || *token < 0 || *token > 3)) return BadArguments();
   if (ended_) return Refuse(GameError::Ended);
   if (!started_) return Refuse(GameError::NotStarted);
   if (Current()->actor != from.actor) return Refuse(GameError::NotYourTurn);

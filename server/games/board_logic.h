@@ -28,6 +28,9 @@ class BoardLogic final : public rooms::RoomLogic {
       : config_(std::move(config)), stats_(std::move(stats)) {}
 
   Outcome Configure(rooms::RoomOptions& options) override;
+  // A seat needs the stake on the player's balance, so a room never fills with
+  // someone who cannot pay.
+  Outcome Admit(rooms::RoomHost& host, const std::string& playerId) override;
   nlohmann::json Info() const override;
   void OnPlayerEntered(rooms::RoomContext& room, const rooms::Member& m) override;
   void OnPlayerLeft(rooms::RoomContext& room, const rooms::Member& m) override;

@@ -17,6 +17,13 @@ DuelLogic::Outcome DuelLogic::Configure(rooms::RoomOptions& options) {
   return {};
 }
 
+DuelLogic::Outcome DuelLogic::Admit(rooms::RoomHost& host, const std::string& playerId) {
+  const auto balance = host.Balance(playerId);
+  if (balance && *balance >= config_->duelMinimumBalance) return {};
+  return {static_cast<int>(GameError::NotEnoughCoins),
+          "Not enough coins: a duel needs " + std::to_string(config_->duelMinimumBalance) + " coins"};
+}
+
 nlohmann::json DuelLogic::Info() const {
   return {{"prizes", config_->duelPrizes}, {"idleSeconds", config_->idleSeconds}};
 }
@@ -29,6 +36,7 @@ void DuelLogic::OnPlayerEntered(RoomContext& room, const Member&) {
   seats_[0] = {members[0].actor, members[0].playerId};
   seats_[1] = {members[1].actor, members[1].playerId};
   started_ = true;
+  tag_ = room.host().UniqueTag();
   OpenTurn(seats_[0].actor, room.now());
 }
 
@@ -64,7 +72,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   const Seat& spinner = SeatOf(actor);
   const Seat& opponent = OtherOf(actor);
   rooms::CoinMove move{opponent.id, spinner.id, prizes[item], "duel.spin",
-                       room.name() + "#spin" + std::to_string(spins_ + 1), true};
+                       room.name() + "#" + tag_ + ":spin" + std::to_string(spins_ + 1), true};
   rooms::WalletResult booked = room.host().MoveCoins(move);
   if (!booked.ok) return {booked.code, booked.message};
   ++spins_;

@@ -24,6 +24,8 @@ class DuelLogic final : public rooms::RoomLogic {
       : config_(std::move(config)), stats_(std::move(stats)) {}
 
   Outcome Configure(rooms::RoomOptions& options) override;
+  // A seat needs the duel minimum on the player's balance.
+  Outcome Admit(rooms::RoomHost& host, const std::string& playerId) override;
   nlohmann::json Info() const override;
   void OnPlayerEntered(rooms::RoomContext& room, const rooms::Member& m) override;
   void OnPlayerLeft(rooms::RoomContext& room, const rooms::Member& m) override;
@@ -51,6 +53,7 @@ class DuelLogic final : public rooms::RoomLogic {
   bool resultSent_ = false;
   std::string endReason_;
   int spins_ = 0;
+  std::string tag_;       // this match's unique part of its ledger references
   int turn_ = 0;          // actor whose spin is due
   double spinEnds_ = 0;   // the running spin's wheel stops then
   int stopper_ = 0;       // actor who stopped, 0 while nobody has

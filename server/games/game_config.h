@@ -10,7 +10,9 @@ namespace khela::games {
 struct GameConfig {
   std::vector<int> duelPrizes{10, 50, 20, 100, 5, 200, 30, 70};  // wheel segment order
   double idleSeconds = 30;  // a turn not played within this is played by the server
-  int duelMinimumBalance = 250;  // below it at the start of a turn (from the second spin) ends a duel
+  // A duel seats only a player with at least this; below it at the start of a turn
+  // (from the second spin) ends a duel. The server's --duel-minimum.
+  int duelMinimumBalance = 250;
   double wheelSecondsPerTurn = 5;  // a spin of randomTime whole turns runs this x randomTime
 };
 

@@ -13,6 +13,7 @@ enum class GameError : int {
   ThrowFirst = 32025,
   ChooseFirst = 32026,
   IllegalMove = 32027,
+  NotEnoughCoins = 32028,
 };
 
 inline const char* GameErrorMessage(GameError e) {
@@ -25,6 +26,7 @@ inline const char* GameErrorMessage(GameError e) {
     case GameError::ThrowFirst: return "Throw the die first";
     case GameError::ChooseFirst: return "Choose a token first";
     case GameError::IllegalMove: return "This move is not allowed";
+    case GameError::NotEnoughCoins: return "Not enough coins";
   }
   return "Refused";
 }

@@ -35,6 +35,9 @@ std::shared_ptr<GameStats> RegisterGames(rooms::Lobby& lobby, const GameConfig& 
   auto stats = std::make_shared<GameStats>();
   lobby.RegisterLogic(DuelLogic::kKind, [shared, stats] { return std::make_unique<DuelLogic>(shared, stats); });
   lobby.RegisterLogic(BoardLogic::kKind, [shared, stats] { return std::make_unique<BoardLogic>(shared, stats); });
+  // What the games' server logic sends: no member may relay a copy on the game's view.
+  lobby.ReserveCalls(DuelLogic::kView, {"SpinServer", "OtherWanna", "Result", "Countdown"});
+  lobby.ReserveCalls(BoardLogic::kView, {"Start", "Refused", "RPCRoll", "SendToken", "Turn", "Countdown", "Result"});
   return stats;
 }
 

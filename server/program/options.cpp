@@ -96,6 +96,11 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
+  app.add_option("--duel-minimum", o.duel_minimum,
+                 "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "
+                 "duel also ends when the player whose turn comes has less")
+      ->check(CLI::Range(0, 100000000))
+      ->capture_default_str();
   app.add_option("--pay-to-bkash", o.pay_to_bkash,
                  "The bKash number players send deposits to, shown in the deposit window (digits, '+' and spaces, "
                  "at most 24); unset: the window says so")

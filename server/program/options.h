@@ -22,6 +22,7 @@ struct ServerOptions {
   SignUpLimits sign_up_limits;         // new accounts and phone codes per address and server-wide
   std::string duel_prizes = "10,50,20,100,5,200,30,70";  // the duel wheel's segments
   double idle_seconds = 30;            // a game turn not played within this is played by the server
+  int duel_minimum = 250;              // coins a player needs to take a duel seat
   std::string log_level = "info";      // lowest level written to stderr
   std::string pay_to_bkash;            // where players send deposits by bKash; empty: not set
   std::string pay_to_nagad;            // the same for Nagad

@@ -6,6 +6,7 @@
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/path.h"
+#include "server/requests/payment_references.h"
 #include "server/requests/request_fields.h"
 #include "server/requests/request_ops.h"
 #include "server/requests/result_time.h"
@@ -40,6 +41,10 @@ nlohmann::json Decide(const Kind& kind, WalletTxn& txn, const nlohmann::json& ar
                            {"time", args["time"]}};
   if (accept && kind.credits) {
     if (!txn.Balance(id)) throw OpError(op_code::kCheckFailed, "The player has no balance yet: the request stays open");
+    // A reference accepted before (a request filed before it was, or by two players at
+    // once) credits nothing: such a request can only be rejected.
+    if (!RecordReference(txn, request.transaction, id))
+      throw OpError(op_code::kConflict, "This Transaction ID was accepted before: the request can only be rejected");
     result["balance"] = txn.Change(id, *request.amount, CoinForm::Text, "deposit:" + request.transaction);
   }
   txn.Set(request_path, nullptr);

@@ -5,6 +5,7 @@
 
 #include "server/core/op.h"
 #include "server/core/server_core.h"
+#include "server/requests/payment_references.h"
 #include "server/requests/request_fields.h"
 #include "server/requests/request_ops.h"
 #include "server/wallet/wallet.h"
@@ -23,12 +24,19 @@ nlohmann::json FileDeposit(WalletTxn& txn, const Session& caller, const nlohmann
   if (txn.Get(path)) throw OpError(op_code::kConflict, "Can't send another request before finish one");
   // A player without a record is still signing up: nothing could be credited.
   if (!txn.Balance(caller.player_id)) throw OpError(op_code::kCheckFailed, "You have no balance yet");
+  // A payment that bought coins once never buys them again, for this player or another.
+  if (ReferenceUsed(txn, record["Transaction"].get<std::string>()))
+    throw OpError(op_code::kCheckFailed, kUsedReferenceMessage);
   txn.Set(path, record);
   return nlohmann::json::object();
 }
 
-// args: the record as WithdrawalFromArgs made it.
-nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohmann::json& record) {
+// args: the record as WithdrawalFromArgs made it, and "tag" (a unique part of the
+// ledger reference: the request node alone names every withdrawal of the player).
+nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohmann::json& args) {
+  nlohmann::json record = args;
+  const std::string tag = record["tag"].get<std::string>();
+  record.erase("tag");
   const std::string& me = caller.player_id;
   const std::string path = WithdrawalPath(me);
   if (txn.Get(path)) throw OpError(op_code::kConflict, "Can't send another withdraw request before finish one");
@@ -38,7 +46,7 @@ nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohm
   auto balance = txn.Balance(me);
   if (!balance) throw OpError(op_code::kCheckFailed, "You have no balance yet");
   if (amount > *balance) throw OpError(op_code::kCheckFailed, "Not enough coins");
-  std::int64_t after = txn.Change(me, -amount, CoinForm::Number, path);
+  std::int64_t after = txn.Change(me, -amount, CoinForm::Number, path + "#" + tag);
   txn.Set(path, record);
   return {{"balance", after}};
 }
@@ -56,6 +64,7 @@ void InstallFilingOps(ServerCore& core) {
   core.RegisterConcurrentOp(kWithdrawRequestOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json record = WithdrawalFromArgs(ctx.request());
+    record["tag"] = ctx.core().wallet().UniqueTag();
     return ctx.core().wallet().Run(kWithdrawRequestOp, caller, record);
   });
 }

@@ -7,6 +7,7 @@
 #include "server/core/server_core.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
+#include "server/requests/payment_references.h"
 #include "server/requests/request_ops.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/wallet.h"
@@ -51,6 +52,7 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
           {"balance", readable ? nlohmann::json(balance) : nlohmann::json()},
           {"ledgerSum", sum},
           {"ledgerMatches", matches},
+          {"referenceSeen", OpenRequestReferenceSeen(core, id)},
           {"rows", rows}};
 }
 

@@ -86,6 +86,11 @@ void Lobby::RegisterLogic(std::string kind, RoomLogicFactory factory) {
   logics_[std::move(kind)] = std::move(factory);
 }
 
+void Lobby::ReserveCalls(int32_t view, std::vector<std::string> methods) {
+  std::unique_lock lock(mu_);
+  for (auto& m : methods) reserved_[view].insert(std::move(m));
+}
+
 Lobby::Conn& Lobby::ConnFor(ConnectionId id, const std::string& playerId) {
   Conn& conn = conns_[id];
   if (conn.playerId != playerId) {
@@ -266,19 +271,29 @@ OpResult Lobby::Enter(Conn& conn, ConnectionId id, const std::string& playerId, 
   return r;
 }
 
-OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& options) {
-  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
-  if (name.size() > limits_.maxNameBytes || options.maxPlayers < 0 || options.maxPlayers > 255)
-    return OpResult::Fail(RoomError::BadArguments);
-  RoomOptions settled = options;
+OpResult Lobby::Prepare(const std::string& playerId, RoomOptions& settled, std::unique_ptr<RoomLogic>& logic) {
   settled.lobby.clear();
-  // The new room is locked before the lobby, as every membership change does.
-  auto room = std::make_shared<Room>();
-  std::lock_guard roomLock(room->mu);
-  std::unique_lock lock(mu_);
-  FlushList();
-  Conn& conn = ConnFor(c.connection, c.playerId);
-  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+  if (settled.logic.empty()) return {};
+  RoomLogicFactory factory;
+  {
+    std::shared_lock lock(mu_);
+    auto it = logics_.find(settled.logic);
+    if (it == logics_.end() || !host_) return OpResult::Fail(RoomError::UnknownLogic);
+    factory = it->second;
+  }
+  logic = factory();
+  settled.lobby = settled.logic;
+  RoomLogic::Outcome configured = logic->Configure(settled);
+  if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
+  if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
+  // The seat is checked before anything is held: a balance is read from the database.
+  RoomLogic::Outcome admitted = logic->Admit(*host_, playerId);
+  if (admitted.code != 0) return OpResult{admitted.code, admitted.message, nullptr};
+  return {};
+}
+
+OpResult Lobby::Open(Conn& conn, const Caller& c, std::string name, const std::shared_ptr<Room>& room,
+                     RoomOptions settled, std::unique_ptr<RoomLogic> logic, std::function<void()>& hook) {
   if (name.empty()) {
     // A room asked for without a name gets one no existing room has.
     do name = "room-" + std::to_string(++unnamed_);
@@ -288,25 +303,32 @@ OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& opt
     ++counters_.joinFailures;
     return OpResult::Fail(RoomError::NameTaken);
   }
-  std::unique_ptr<RoomLogic> logic;
-  if (!options.logic.empty()) {
-    auto it = logics_.find(options.logic);
-    if (it == logics_.end() || !host_) return OpResult::Fail(RoomError::UnknownLogic);
-    logic = it->second();
-    settled.lobby = settled.logic;
-    RoomLogic::Outcome configured = logic->Configure(settled);
-    if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
-    if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
-  }
   room->name = name;
-  room->options = settled;
+  room->options = std::move(settled);
   room->seq = nextSeq_++;
   room->logic = std::move(logic);
   rooms_.emplace(name, room);
   ++counters_.roomsCreated;
   ++counters_.rooms;
+  return Enter(conn, c.connection, c.playerId, room, true, hook);
+}
+
+OpResult Lobby::Create(const Caller& c, std::string name, const RoomOptions& options) {
+  if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
+  if (name.size() > limits_.maxNameBytes || options.maxPlayers < 0 || options.maxPlayers > 255)
+    return OpResult::Fail(RoomError::BadArguments);
+  RoomOptions settled = options;
+  std::unique_ptr<RoomLogic> logic;
+  if (OpResult prepared = Prepare(c.playerId, settled, logic); !prepared.ok()) return prepared;
+  // The new room is locked before the lobby, as every membership change does.
+  auto room = std::make_shared<Room>();
+  std::lock_guard roomLock(room->mu);
+  std::unique_lock lock(mu_);
+  FlushList();
+  Conn& conn = ConnFor(c.connection, c.playerId);
+  if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
   std::function<void()> hook;
-  OpResult result = Enter(conn, c.connection, c.playerId, room, true, hook);
+  OpResult result = Open(conn, c, std::move(name), room, std::move(settled), std::move(logic), hook);
   lock.unlock();
   if (hook) hook();
   return result;
@@ -326,6 +348,12 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   }
   std::unique_lock<std::mutex> roomLock;
   if (room) roomLock = std::unique_lock(room->mu);
+  if (room && !room->gone && room->logic)
+    if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+      std::unique_lock lock(mu_);
+      ++counters_.joinFailures;
+      return OpResult{admitted.code, admitted.message, nullptr};
+    }
   std::function<void()> hook;
   OpResult result;
   {
@@ -349,9 +377,27 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   return result;
 }
 
-OpResult Lobby::JoinRandom(const Caller& c, const std::string& lobby) {
+Lobby::Room* Lobby::FirstJoinable(const std::string& lobby, const std::string& playerId) const {
+  if (auto rooms = joinable_.find(lobby); rooms != joinable_.end())
+    for (const auto& [seq, r] : rooms->second)
+      if (!r->Seats(playerId)) return r;
+  return nullptr;
+}
+
+OpResult Lobby::JoinRandom(const Caller& c, const std::string& asked, const RoomOptions* wait) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
-  if (lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
+  if (asked.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
+  // A join that may open a room settles its options first: they name the lobby.
+  RoomOptions settled;
+  std::unique_ptr<RoomLogic> made;
+  std::string lobby = asked;
+  if (wait) {
+    if (wait->maxPlayers < 0 || wait->maxPlayers > 255) return OpResult::Fail(RoomError::BadArguments);
+    settled = *wait;
+    if (OpResult prepared = Prepare(c.playerId, settled, made); !prepared.ok()) return prepared;
+    if (!asked.empty() && asked != settled.lobby) return OpResult::Fail(RoomError::BadArguments);
+    lobby = settled.lobby;
+  }
   // The longest-waiting joinable room of the lobby where the player has no seat
   // yet: picked under the lobby's lock, then checked again under the room's and
   // the lobby's (another join may have taken the last seat meanwhile; then the next).
@@ -361,17 +407,35 @@ OpResult Lobby::JoinRandom(const Caller& c, const std::string& lobby) {
       std::shared_lock lock(mu_);
       if (auto it = conns_.find(c.connection); it != conns_.end() && it->second.room)
         return OpResult::Fail(RoomError::AlreadyInRoom);
-      if (auto rooms = joinable_.find(lobby); rooms != joinable_.end())
-        for (const auto& [seq, r] : rooms->second)
-          if (!r->Seats(c.playerId)) {
-            room = rooms_.at(r->name);
-            break;
-          }
+      if (Room* r = FirstJoinable(lobby, c.playerId)) room = rooms_.at(r->name);
     }
-    std::unique_lock<std::mutex> roomLock;
-    if (room) roomLock = std::unique_lock(room->mu);
     std::function<void()> hook;
     OpResult result;
+    if (!room && wait) {
+      // None open: a new room of the lobby, unless one appeared meanwhile (then that one).
+      auto fresh = std::make_shared<Room>();
+      std::lock_guard roomLock(fresh->mu);
+      {
+        std::unique_lock lock(mu_);
+        FlushList();
+        Conn& conn = ConnFor(c.connection, c.playerId);
+        if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+        if (FirstJoinable(lobby, c.playerId)) continue;
+        result = Open(conn, c, "", fresh, std::move(settled), std::move(made), hook);
+      }
+      if (hook) hook();
+      return result;
+    }
+    std::unique_lock<std::mutex> roomLock;
+    if (room) {
+      roomLock = std::unique_lock(room->mu);
+      if (!room->gone && room->logic)
+        if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+          std::unique_lock lock(mu_);
+          ++counters_.joinFailures;
+          return OpResult{admitted.code, admitted.message, nullptr};
+        }
+    }
     {
       std::unique_lock lock(mu_);
       FlushList();
@@ -542,6 +606,7 @@ void Lobby::Count(RoomError refusal) const {
     case RoomError::TooLarge: ++calls_.tooLarge; break;
     case RoomError::RateLimited: ++calls_.rateLimited; break;
     case RoomError::BadArguments: ++calls_.badArguments; break;
+    case RoomError::Reserved: ++calls_.reserved; break;
     default: break;
   }
 }
@@ -574,6 +639,14 @@ std::optional<RoomError> Lobby::CallRefusal(const CallText& call) const {
   if (call.methodBytes > limits_.maxMethodBytes || call.methodBytes + call.argsBytes > limits_.maxCallBytes)
     return RoomError::TooLarge;
   if (call.argCount > limits_.maxArgs || !call.decodes) return RoomError::BadArguments;
+  if (auto names = reserved_.find(call.view); names != reserved_.end()) {
+    // The name as the receivers will read it: escapes in the sender's text undone.
+    std::string_view printed = call.methodJson;
+    std::string method = printed.find('\\') == std::string_view::npos
+                             ? std::string(printed.substr(1, printed.size() - 2))
+                             : json::parse(printed).get<std::string>();
+    if (names->second.count(method)) return RoomError::Reserved;
+  }
   return std::nullopt;
 }
 
@@ -707,6 +780,7 @@ LobbyCounters Lobby::Counters() const {
   k.refusedTooLarge = calls_.tooLarge;
   k.refusedRateLimited = calls_.rateLimited;
   k.refusedBadArguments = calls_.badArguments;
+  k.refusedReserved = calls_.reserved;
   return k;
 }
 
@@ -726,6 +800,7 @@ std::string Lobby::MetricsText() const {
   o << "khela_room_calls_refused_total{reason=\"too_large\"} " << k.refusedTooLarge << "\n";
   o << "khela_room_calls_refused_total{reason=\"rate_limited\"} " << k.refusedRateLimited << "\n";
   o << "khela_room_calls_refused_total{reason=\"bad_arguments\"} " << k.refusedBadArguments << "\n";
+  o << "khela_room_calls_refused_total{reason=\"reserved\"} " << k.refusedReserved << "\n";
   return o.str();
 }
 

@@ -117,6 +117,7 @@ struct LobbyCounters {
   uint64_t refusedTooLarge = 0;
   uint64_t refusedRateLimited = 0;
   uint64_t refusedBadArguments = 0;
+  uint64_t refusedReserved = 0;  // a member's copy of a call only the server makes
   uint64_t rooms = 0;    // rooms now
   uint64_t players = 0;  // members of rooms now
 };
@@ -136,6 +137,10 @@ class Lobby {
   Lobby& operator=(const Lobby&) = delete;
 
   void RegisterLogic(std::string kind, RoomLogicFactory factory);
+  // Calls only the server's room logic makes on `view`: a member's relay of one of
+  // these names there is refused (32015) in every room, so no client can pass a copy
+  // of them off to the others. Set before serving.
+  void ReserveCalls(int32_t view, std::vector<std::string> methods);
   // Where printed events go (set before the first call); without it they are parsed
   // and go through Push.
   void SetPushText(PushText push) { pushText_ = std::move(push); }
@@ -145,8 +150,13 @@ class Lobby {
   OpResult List(const Caller& c) const;
   OpResult Create(const Caller& c, std::string name, const RoomOptions& options);
   OpResult Join(const Caller& c, const std::string& name);
-  // Joins the longest-waiting room of `lobby` that is visible, open and not full.
-  OpResult JoinRandom(const Caller& c, const std::string& lobby = "");
+  // Joins the longest-waiting room of `lobby` that is visible, open and not full. With
+  // `wait` (the options a room of that lobby is made with) a join that finds none is
+  // not refused: the server opens such a room under a name of its own and seats the
+  // player there, where the next random join of the lobby finds it. Finding and
+  // opening happen under one hold of the directory, so two players who look at the
+  // same moment always meet. `lobby` empty: the lobby the options settle to.
+  OpResult JoinRandom(const Caller& c, const std::string& lobby = "", const RoomOptions* wait = nullptr);
   OpResult Leave(const Caller& c, bool becomeInactive);
   OpResult SetOpen(const Caller& c, bool open);
   OpResult SetVisible(const Caller& c, bool visible);
@@ -184,6 +194,15 @@ class Lobby {
   // One connection of the player is gone from the lobby's records.
   void Forget(const std::string& playerId);
   bool Joinable(const Room& r) const;
+  // The room logic for `options.logic` (none for a plain room), configured, with the
+  // settled options, and the player admitted by it; a failed result refuses.
+  OpResult Prepare(const std::string& playerId, RoomOptions& settled, std::unique_ptr<RoomLogic>& logic);
+  // Lobby's lock held: the longest-waiting room of `lobby` where the player has no seat.
+  Room* FirstJoinable(const std::string& lobby, const std::string& playerId) const;
+  // Both locks held: adds the prepared room to the directory under `name` (empty: one
+  // the server picks) and seats its creator.
+  OpResult Open(Conn& conn, const Caller& c, std::string name, const std::shared_ptr<Room>& room,
+                RoomOptions settled, std::unique_ptr<RoomLogic> logic, std::function<void()>& hook);
   void Reindex(Room& r);
   // Both locks held. Seats the member; the logic's hook is left to `hook`, to run
   // under the room's lock alone.
@@ -227,6 +246,7 @@ class Lobby {
   std::unordered_map<std::string, Bucket> buckets_;  // by player id
   std::unordered_set<ConnectionId> inLobby_;
   std::unordered_map<std::string, RoomLogicFactory> logics_;
+  std::map<int32_t, std::unordered_set<std::string>> reserved_;  // by view; read without a lock once serving
   uint64_t nextSeq_ = 1;
   uint64_t unnamed_ = 0;
   // Written under mu_; calls read them without it to see whether a held-back list is due.
@@ -238,7 +258,7 @@ class Lobby {
   LobbyCounters counters_;  // membership counters, under mu_
   // Counted by calls and requests, which hold the lobby's lock shared.
   struct CallCounters {
-    std::atomic<uint64_t> relayed{0}, deliveries{0}, notMember{0}, tooLarge{0}, rateLimited{0}, badArguments{0};
+    std::atomic<uint64_t> relayed{0}, deliveries{0}, notMember{0}, tooLarge{0}, rateLimited{0}, badArguments{0}, reserved{0};
   };
   mutable CallCounters calls_;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ class RoomHost {
   }
   // Writes a match record (a server record no player may write) at MatchLog/{key}.
   virtual bool WriteMatchLog(const std::string&, const std::string&) { return false; }
+  // The player's committed balance; nullopt when it has none (or it cannot be read).
+  virtual std::optional<int64_t> Balance(const std::string&) { return std::nullopt; }
+  // A text no other call of this server's database gives, before or after a restart:
+  // ledger references are built from it.
+  virtual std::string UniqueTag() = 0;
 };
 
 // The room as its logic sees it.
@@ -109,6 +115,10 @@ class RoomLogic {
   virtual Outcome Configure(RoomOptions&) { return {}; }
   // What members learn about the logic with the room ("logicInfo"); null for nothing.
   virtual nlohmann::json Info() const { return nullptr; }
+  // Whether `playerId` may take a seat (creating, joining or matched): a refusal keeps
+  // the player out and changes nothing. Runs under the room's lock alone, before the
+  // seat is taken; it may read balances through the host.
+  virtual Outcome Admit(RoomHost&, const std::string& /*playerId*/) { return {}; }
   // The lobby's tick (a few times a second): timers.
   virtual void OnTick(RoomContext&) {}
   virtual void OnPlayerEntered(RoomContext&, const Member&) {}

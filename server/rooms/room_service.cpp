@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "server/auth/crypto.h"
 #include "server/rooms/call_frame.h"
 #include "server/core/server_core.h"
+#include "server/db/database.h"
+#include "server/wallet/balance.h"
 #include "server/wallet/wallet.h"
 
 namespace khela::rooms {
@@ -122,6 +125,17 @@ class RoomService::Host final : public RoomHost {
     Ensure(reason, Pay);
     return RunPot(reason, json{{"pot", pot}, {"winner", winner}});
   }
+
+  std::optional<int64_t> Balance(const std::string& player) override {
+    try {
+      auto stored = core_.database().Get(DbPath({"users", player, "CoinData"}));
+      return stored ? ParseBalance(*stored) : std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;  // not a key: no such player
+    }
+  }
+
+  std::string UniqueTag() override { return core_.wallet().UniqueTag(); }
 
   bool WriteMatchLog(const std::string& key, const std::string& text) override {
     if (key.empty() || key.size() > 256 || key.find('/') != std::string::npos) return false;
@@ -295,7 +309,10 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
     const json& lobby = Field(r, "lobby");
     if (!lobby.is_null() && !lobby.is_string()) throw OpError(op_code::kBadRequest, "lobby must be a string");
-    return l.JoinRandom(c, lobby.is_string() ? lobby.get<std::string>() : std::string());
+    // With options the join waits: no open room of the lobby opens one for the player.
+    std::optional<RoomOptions> wait;
+    if (!Field(r, "options").is_null()) wait = ParseOptions(r);
+    return l.JoinRandom(c, lobby.is_string() ? lobby.get<std::string>() : std::string(), wait ? &*wait : nullptr);
   });
   add(op::kLeave, [](Lobby& l, const Caller& c, const json& r) {
     const json& v = Field(r, "becomeInactive");

@@ -68,4 +68,15 @@ void BackfillReferralPairs(sqlite3* db, std::string_view reason, std::string_vie
   }
 }
 
+void BackfillReferences(sqlite3* db, std::string_view kind, std::string_view reason,
+                        std::string_view reference_prefix, const std::function<std::string(std::string_view)>& key) {
+  Query q(db, "SELECT player, reference, time_ms FROM ledger WHERE reason = ?1 ORDER BY seq");
+  q.Bind(1, reason);
+  while (q.Step()) {
+    std::string player = q.Text(0), reference = q.Text(1);
+    if (reference.rfind(reference_prefix, 0) != 0) continue;
+    Record(db, kind, key(std::string_view(reference).substr(reference_prefix.size())), player, q.Int(2));
+  }
+}
+
 }  // namespace khela::paid_once

@@ -4,6 +4,7 @@
 // remove the record to be paid again. Every function runs inside the caller's
 // open transaction.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,9 @@ bool LooksLikePhone(std::string_view text);
 // payment wins). Idempotent.
 void BackfillPhoneSignups(sqlite3* db, std::string_view reason);
 void BackfillReferralPairs(sqlite3* db, std::string_view reason, std::string_view reference_prefix);
+// Rows of `reason` whose reference starts with `reference_prefix`: (kind, key(rest of
+// the reference)) paid to the row's player.
+void BackfillReferences(sqlite3* db, std::string_view kind, std::string_view reason,
+                        std::string_view reference_prefix, const std::function<std::string(std::string_view)>& key);
 
 }  // namespace khela::paid_once

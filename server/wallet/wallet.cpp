@@ -72,14 +72,23 @@ class Txn : public WalletTxn {
   std::int64_t now_;
 };
 
+// The server's starts on this database (a server record under Admin, which no client reaches).
+const DbPath kStartsPath({"Admin", "Server", "Starts"});
+
 }  // namespace
 
 Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {
-  db_.Transact([](DbTxn& txn) {
+  db_.Transact([this](DbTxn& txn) {
     paid_once::CreateTable(txn.handle());
     paid_once::BackfillPhoneSignups(txn.handle(), kPhoneSignupReason);
+    // Counted and on the disk before any reference of this start is made.
+    auto starts = txn.Get(kStartsPath);
+    start_ = (starts && starts->is_number_integer() ? starts->get<std::int64_t>() : 0) + 1;
+    txn.Put(kStartsPath, start_);
   });
 }
+
+std::string Wallet::UniqueTag() { return std::to_string(start_) + "." + std::to_string(++tags_); }
 
 void Wallet::Register(std::string name, WalletOperation op) {
   std::lock_guard lock(mu_);

@@ -6,6 +6,7 @@
 // (a request's result, a claimed marker). Throwing OpError rolls everything back.
 // There is deliberately no client op that adds coins by itself: a module exposes
 // its own op, which verifies its reason before calling Run.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +78,14 @@ class Wallet {
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
 
+  // "<start>.<n>": the number of this server's start on its database (kept there, one
+  // more at every start, so it never comes back after a restart or a crash) and a count
+  // within this start. Every ledger reference the server makes holds one, so no two
+  // bookings share a reference over the life of the database. Thread-safe.
+  std::string UniqueTag();
+  // The start number UniqueTag uses.
+  std::int64_t start() const { return start_; }
+
   // Ledger rows of one player, oldest first.
   std::vector<LedgerRow> Ledger(std::string_view player) const;
 
@@ -90,6 +99,8 @@ class Wallet {
   std::function<std::int64_t()> now_ms_;
   mutable std::mutex mu_;
   std::map<std::string, WalletOperation, std::less<>> ops_;
+  std::int64_t start_ = 0;
+  std::atomic<std::uint64_t> tags_{0};
 };
 
 }  // namespace khela

@@ -37,7 +37,8 @@ void AuthManager::OnCreate() {
   GameServices& services = engine().Get<GameServices>();
   if (!services.auth || !services.database) {
     dependencyStatus = DependencyStatus::Unreachable;
-    Log::Error(std::string("Could not resolve all dependencies: ") + ToString(dependencyStatus));
+    // No server for this run (--offline, or headless without --server): nothing failed.
+    Log::Debug("No server for this run: the start-up check is skipped");
     return;
   }
   checking_ = true;

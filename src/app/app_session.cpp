@@ -1,6 +1,7 @@
 #include "app/app_session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/automation/script_runner.h"
@@ -18,14 +19,21 @@ void AppSession::End(int code) {
   exitCode_ = code;
 }
 
-bool AppSession::LoadScript(const std::string& path, std::string& error) {
+bool AppSession::LoadScript(const std::string& path, std::string& error, const ScriptValueLookup& values) {
   std::string readError;
   std::string text = ScriptRunner::ReadFile(path, &readError);
   if (!readError.empty()) {
     error = readError;
     return false;
   }
-  script_ = std::make_unique<ScriptRunner>(engine_, text);
+  std::string valueError;
+  std::optional<std::string> filled = ExpandScriptValues(text, values, valueError);
+  if (!filled) {
+    error = path + ": " + valueError;
+    return false;
+  }
+  scriptStart_ = std::chrono::steady_clock::now();
+  script_ = std::make_unique<ScriptRunner>(engine_, *filled);
   CheckScript();
   return true;
 }
@@ -34,6 +42,7 @@ bool AppSession::LoadScript(const std::string& path, std::string& error) {
 void AppSession::CheckScript() {
   if (over_ || !script_ || !script_->finished()) return;
   if (script_->passed()) {
+    scriptEnd_ = std::chrono::steady_clock::now();
     End(0);
   } else {
     failure_ = script_->error();
@@ -44,6 +53,15 @@ void AppSession::CheckScript() {
 void AppSession::BeforeTick() {
   if (over_ || !script_) return;
   script_->BeforeFrame();
+}
+
+std::string AppSession::PassedLine() const {
+  if (!script_ || !script_->passed()) return {};
+  const double seconds = std::chrono::duration<double>(scriptEnd_ - scriptStart_).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.1f", seconds);
+  const size_t steps = script_->stepCount();
+  return "script passed: " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + " in " + took + " s";
 }
 
 bool AppSession::AfterTick() {

@@ -7,8 +7,11 @@
 // the runner's message on stderr), the frame limit is reached (exit 0) or the engine
 // asks to quit (its exit code). With neither script nor limit it lasts until the
 // engine quits (or the window is closed).
+#include <chrono>
 #include <memory>
 #include <string>
+
+#include "app/script_values.h"
 
 namespace khela {
 
@@ -21,9 +24,10 @@ class AppSession {
   AppSession(Engine& engine, int frameLimit);
   ~AppSession();
 
-  // Reads the script; false with the reason when the file cannot be read. A script
-  // that does not parse ends the session at once as failed (see failure()).
-  bool LoadScript(const std::string& path, std::string& error);
+  // Reads the script, its ${NAME} values filled in from `values`; false with the
+  // reason when the file cannot be read or a value is missing. A script that does not
+  // parse ends the session at once as failed (see failure()).
+  bool LoadScript(const std::string& path, std::string& error, const ScriptValueLookup& values = RunScriptValues());
 
   void BeforeTick();
   // After a frame has run. False once the run is over.
@@ -38,6 +42,9 @@ class AppSession {
   // Set when the run ended through a failed step.
   const std::string& failure() const { return failure_; }
   int framesRun() const { return frames_; }
+  // The closing line of a script that passed ("script passed: 14 steps in 1.6 s", the
+  // wall time from its load); empty otherwise.
+  std::string PassedLine() const;
   ScriptRunner* script() const { return script_.get(); }
 
  private:
@@ -51,6 +58,7 @@ class AppSession {
   bool over_ = false;
   int exitCode_ = 0;
   std::string failure_;
+  std::chrono::steady_clock::time_point scriptStart_{}, scriptEnd_{};
 };
 
 // Runs frames of exactly 1/60 s back to back, never waiting, until the session is over.

@@ -33,7 +33,12 @@ int main(int argc, char** argv) {
   if (Log::ParseLevel(options.logLevel, logLevel)) Log::SetLevel(logLevel);
 
   std::string error;
-  if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+  if (options.dataDir.empty()) {
+    options.dataDir = DefaultDataDir();
+    // What an earlier version kept straight in the data root moves into client/ once.
+    for (const std::string& name : AdoptLooseData(DefaultDataRoot(), options.dataDir))
+      Log::Info("Moved " + name + " into " + options.dataDir);
+  }
   if (!EnsureDataDir(options.dataDir, error)) {
     std::cerr << "khela: " << error << "\n";
     return 2;
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
   RegisterScenes(engine);
   // The game's services talk to that khela-server (none: as after a failed start-up check).
   const std::string server = ServerAddress(options);
+  if (server.empty()) Log::Info("No server for this run: the online parts say there is no connection");
   auto services = server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile});
   // The room service, over the same connection (online matches).
   std::unique_ptr<RoomClient> rooms;
@@ -95,5 +101,6 @@ int main(int argc, char** argv) {
              : services        ? RunHeadlessPaced(engine, session)
                                : RunHeadless(engine, session);
   if (!session.failure().empty()) std::cerr << session.failure() << "\n";
+  if (const std::string passed = session.PassedLine(); code == 0 && !passed.empty()) std::cerr << passed << "\n";
   return code;
 }

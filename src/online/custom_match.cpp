@@ -49,15 +49,19 @@ void CustomMatch::OnDestroy() {
   r->joinRoomFailed.Remove(failedHandle_);
 }
 
-bool CustomMatch::Checks(const char* lowCoinText) {
+bool CustomMatch::Covers(int stake) const {
+  PrivateData* data = PrivateData::Instance(const_cast<Engine&>(engine()));
+  return data && data->Coin() >= stake;
+}
+
+bool CustomMatch::Checks(const char* lowCoinText, int minimum) {
   RoomClient* r = rooms();
   if (!r || r->state() == ClientState::Disconnected) {
     if (r) r->ConnectUsingSettings();
     PopUp("ConnectingToMasterServer");
     return false;
   }
-  PrivateData* data = PrivateData::Instance(engine());
-  if (!data || data->Coin() < kMinimumCoin) {
+  if (!Covers(minimum)) {
     PopUp(lowCoinText);
     return false;
   }
@@ -78,7 +82,7 @@ void CustomMatch::StartOnlineMatch() {
 }
 
 void CustomMatch::StartBoardMatch(int stake, int players) {
-  if (!Checks("Not Enought Coin")) return;
+  if (!Checks("Not Enought Coin", stake)) return;
   SaveStore& save = engine().Get<SaveStore>();
   save.SetInt("SetCoin", stake);
   save.SetInt("MaxPlayer", players);

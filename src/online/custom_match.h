@@ -2,7 +2,8 @@
 // CustomMatch: the main menu's entry to online play. A public duel (the match scene
 // finds the opponent), a private duel room under a new 10-character code, joining a
 // private room by its code, and the online board match with its stake and room size.
-// Every entry first checks the connection, a balance of 250 coins and that the player
+// Every entry first checks the connection, a balance of 250 coins (the board: its
+// stake) and that the player
 // is in no room, and says why it refuses in a pop-up; one pop-up is shown at a time.
 #include <functional>
 #include <string>
@@ -48,7 +49,10 @@ class CustomMatch : public Component {
   void CloseRoom();
   // The online board match: `stake` coins from each player, `players` per room. The
   // choice is kept in the save store ("SetCoin", "MaxPlayer") for the board's scene.
+  // Refused (with a pop-up) unless the balance covers the stake.
   void StartBoardMatch(int stake, int players);
+  // Whether this player's balance covers `stake` (the server seats nobody who cannot pay).
+  bool Covers(int stake) const;
   std::string Code();
   // Shows `message` in a pop-up unless one is still shown (then it is dropped).
   void PopUp(const std::string& message);
@@ -61,7 +65,7 @@ class CustomMatch : public Component {
 
  private:
   // The common checks in their order; false (after the pop-up) when one refuses.
-  bool Checks(const char* lowCoinText);
+  bool Checks(const char* lowCoinText, int minimum = kMinimumCoin);
   void OnCreatedRoom();
   void OnPlayerEntered();
   void OnJoinFailed(int code, const std::string& message);

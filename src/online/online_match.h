@@ -6,5 +6,7 @@ namespace khela {
 constexpr int kMatchSceneIndex = 2;
 constexpr const char* kDuelLogic = "duel";
 constexpr const char* kBoardLogic = "board";
+// The server's refusal of a seat whose balance cannot cover the duel minimum or the stake.
+constexpr int kNotEnoughCoinsRefusal = 32028;
 
 }  // namespace khela

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "accounts/player_records.h"
 #include "online/online_match.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
@@ -14,10 +13,6 @@
 #include "shell/sound_manager.h"
 
 namespace khela {
-
-std::string ServerStarter::LobbyOf(int stake, int players) {
-  return std::string(kBoardLogic) + ":" + std::to_string(stake) + ":" + std::to_string(players);
-}
 
 RoomClient* ServerStarter::rooms() const { return RoomClient::Of(const_cast<Engine&>(engine())); }
 
@@ -45,7 +40,12 @@ void ServerStarter::OnCreate() {
     Log::Debug("Connected To Server");
     Distion();
   });
-  randomFailed_ = r->joinRandomFailed.Add([this](int, const std::string&) { Create(); });
+  // The server seats the player in a waiting room of the lobby or opens one: a refusal
+  // is its word (the stake is not covered), shown in the waiting window.
+  randomFailed_ = r->joinRandomFailed.Add([this](int, const std::string& message) {
+    if (WatingText) WatingText->text = message;
+    Log::Warning("Board matchmaking refused: " + message);
+  });
   createFailed_ = r->createRoomFailed.Add([this](int, const std::string& message) {
     if (WatingText) WatingText->text = "Creating Room failed" + message;
     Log::Debug(message);
@@ -81,17 +81,11 @@ void ServerStarter::OnDestroy() {
 void ServerStarter::Distion() {
   RoomClient* r = rooms();
   if (!r || r->InRoom()) return;
-  // A random join stays in this stake's and size's lobby; none there: a new room.
-  if (r->CountOfRooms() != 0) Battle();
-  else Create();
+  Battle();
 }
 
 void ServerStarter::Battle() {
-  SaveStore& save = engine().Get<SaveStore>();
-  if (RoomClient* r = rooms()) r->JoinRandomRoom(LobbyOf(save.GetInt("SetCoin"), maxPlayer()));
-}
-
-void ServerStarter::Create() {
+  // A room of this stake's and size's lobby, waiting or new: the server decides which.
   SaveStore& save = engine().Get<SaveStore>();
   RoomCreateOptions options;
   options.visible = true;
@@ -100,7 +94,7 @@ void ServerStarter::Create() {
   options.cleanupCacheOnLeave = true;
   options.logic = kBoardLogic;
   options.logicOptions = {{"stake", save.GetInt("SetCoin")}};
-  if (RoomClient* r = rooms()) r->CreateRoom(save.GetString(save_keys::kPlayerId), options);
+  if (RoomClient* r = rooms()) r->JoinOrWaitRandomRoom(options);
 }
 
 void ServerStarter::DisConnectFromServer() {

@@ -1,6 +1,6 @@
 #pragma once
 // ServerStarter: brings the board match online. Joins a random room of the board lobby
-// for this stake and room size, or opens one named after the player; a waiting window
+// for this stake and room size, or waits in one the server opens; a waiting window
 // stays up until the room holds "MaxPlayer" players, then the room is closed to
 // newcomers and the join sound plays once.
 #include <memory>
@@ -27,11 +27,8 @@ class ServerStarter : public Component {
 
   void Distion();
   void Battle();
-  void Create();
   void DisConnectFromServer();
 
-  // The lobby of board rooms for this stake and room size ("board:<stake>:<players>").
-  static std::string LobbyOf(int stake, int players);
 
  protected:
   void OnCreate() override;

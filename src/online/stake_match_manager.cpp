@@ -29,11 +29,12 @@ void StakeMatchManager::OnStart() {
     OnMatchConnected.Raise();
     JoinRoom();
   });
-  // No duel room to join: open one.
-  failed_ = r->joinRandomFailed.Add([this](int, const std::string&) {
-    RoomCreateOptions options;
-    options.logic = kDuelLogic;
-    rooms()->CreateRoom(engine().Get<SaveStore>().GetString(save_keys::kPlayerId), options);
+  // The server seats the player in a waiting duel or opens one, so a refusal is the
+  // server's word on this player (too few coins for a seat): back to the menu. A lost
+  // link is retried by WaitRoom.
+  failed_ = r->joinRandomFailed.Add([this](int code, const std::string& message) {
+    Log::Warning("Duel matchmaking refused: " + message);
+    if (code == kNotEnoughCoinsRefusal) engine().LoadScene(1);
   });
   joined_ = r->joinedRoom.Add([this] {
     Log::Info("Joined duel room " + rooms()->RoomName() + " as actor " + std::to_string(rooms()->LocalActorNumber()));
@@ -71,8 +72,11 @@ void StakeMatchManager::OnDestroy() {
 void StakeMatchManager::JoinRoom() {
   RoomClient* r = rooms();
   if (!r || r->InRoom()) return;
-  // Only duel rooms: a random join never lands in a board match.
-  r->JoinRandomRoom(kDuelLogic);
+  // Only duel rooms: a random join never lands in a board match. With none waiting the
+  // server opens one for this player, which the next player who looks joins.
+  RoomCreateOptions options;
+  options.logic = kDuelLogic;
+  r->JoinOrWaitRandomRoom(options);
   if (!waiting_) StartRoutine(WaitRoom());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// StakeMatchManager: brings the player of a public duel into a duel room (a random one
-// of the duel lobby, else a new one named after the player), starts the match when the
+// StakeMatchManager: brings the player of a public duel into a duel room (a waiting one
+// of the duel lobby, else a new one the server opens for it), starts the match when the
 // room holds two players (the balance read then is the starting balance), shows the net
 // of the coins moved since then, and returns to the main menu when the room is left.
 // The coins themselves are moved by the server's duel: this device books nothing.

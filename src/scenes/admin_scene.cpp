@@ -100,6 +100,11 @@ RequestCoin& DepositRow(Engine& e, GameObject& container) {
   r.Transaction->translate = false;
   r.m_haveBkash = &ServiceFlag(e, row, "m_haveBkash", "bKash", {200, -190});
   r.m_HaveNagad = &ServiceFlag(e, row, "m_HaveNagad", "Nagad", {200, -260});
+  // Between the Transaction line and the balance, left of the service flags.
+  r.SeenMark = &LeftLabel(e, row, "ReferenceSeen", "Transaction ID seen before", 24, {-170, -182}, {560, 32},
+                          theme::kDanger);
+  r.SeenMark->bold = true;
+  r.SeenMark->gameObject().SetActive(false);
   return r;
 }
 

@@ -103,9 +103,23 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
   Label(e, board, "PlayersLabel", "Players", theme::kTypeLabel, {0, -420}, {860, 56}, theme::kInkMuted);
   auto stakeButtons = std::make_shared<std::array<Button*, kStakes.size()>>();
   auto countButtons = std::make_shared<std::array<Button*, kPlayerCounts.size()>>();
-  auto refresh = [choice, stakeButtons, countButtons] {
-    for (size_t i = 0; i < kStakes.size(); ++i)
-      Style(*(*stakeButtons)[i], kStakes[i] == choice->stake ? ButtonKind::Primary : ButtonKind::Quiet);
+  auto play = std::make_shared<Button*>(nullptr);
+  Text& noStake = Label(e, board, "NoStakeCovered", "Not enough coins for any stake", theme::kTypeCaption, {0, -372},
+                        {860, 44}, theme::kDanger);
+  // Only the stakes the balance covers are offered (the server seats nobody who cannot
+  // pay): a chosen stake the balance no longer covers gives way to the largest one it does.
+  auto refresh = [&match, &noStake, choice, stakeButtons, countButtons, play] {
+    int covered = 0;
+    for (int stake : kStakes)
+      if (match.Covers(stake)) covered = stake;
+    if (!match.Covers(choice->stake) && covered != 0) choice->stake = covered;
+    for (size_t i = 0; i < kStakes.size(); ++i) {
+      Button& b = *(*stakeButtons)[i];
+      Style(b, kStakes[i] == choice->stake && covered != 0 ? ButtonKind::Primary : ButtonKind::Quiet);
+      b.interactable = match.Covers(kStakes[i]);
+    }
+    if (*play) (*play)->interactable = covered != 0;
+    noStake.gameObject().SetActive(covered == 0);
     for (size_t i = 0; i < kPlayerCounts.size(); ++i)
       Style(*(*countButtons)[i], kPlayerCounts[i] == choice->players ? ButtonKind::Secondary : ButtonKind::Quiet);
   };
@@ -121,12 +135,12 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
                                      {300.0f * (static_cast<float>(i) - (kPlayerCounts.size() - 1) / 2.0f), -510},
                                      [choice, refresh, players] { choice->players = players; refresh(); }, {260, 132});
   }
-  refresh();
-  ButtonWith(e, board, "OnlineBoardPlay", "Find a match", {0, -690},
+  *play = &ButtonWith(e, board, "OnlineBoardPlay", "Find a match", {0, -690},
              [&match, &board, choice] {
                board.SetActive(false);
                match.StartBoardMatch(choice->stake, choice->players);
              });
+  refresh();
   ButtonWith(e, board, "CloseOnlineBoard", "Close", {0, -840}, [&board] { board.SetActive(false); }, {420, 132},
              ButtonKind::Quiet);
   board.SetActive(false);
@@ -134,8 +148,10 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
   // The tiles, first in the play grid.
   MenuTile(e, tiles, "PublicMatch", "Duel for coins", Icon::Coin, ButtonKind::Primary, [&match] { match.StartOnlineMatch(); });
   MenuTile(e, tiles, "PrivateRoom", "Private room", Icon::Person, ButtonKind::Secondary, [&room] { room.SetActive(true); });
-  MenuTile(e, tiles, "OnlineBoard", "Board for coins", Icon::Play, ButtonKind::Primary,
-           [&board] { board.SetActive(true); });
+  MenuTile(e, tiles, "OnlineBoard", "Board for coins", Icon::Play, ButtonKind::Primary, [&board, refresh] {
+    board.SetActive(true);
+    refresh();  // the balance as it is now
+  });
   return match;
 }
 

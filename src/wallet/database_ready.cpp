@@ -13,7 +13,8 @@ namespace khela {
 void WhenDatabaseReady(Component& owner, std::function<void(DatabaseReference root)> ready) {
   GameServices& services = owner.engine().Get<GameServices>();
   if (!services.auth || !services.database) {
-    Log::Error("Could not resolve all dependencies: Unreachable");
+    // No server for this run (--offline, or headless without --server): nothing failed.
+    Log::Debug("No server for this run: the start-up check is skipped");
     return;
   }
   Task<DependencyStatus> check = services.auth->CheckDependencies();

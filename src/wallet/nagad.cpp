@@ -101,6 +101,9 @@ Routine Nagad::SendRequest() {
     } else if (filed.error().code == 409) {
       outcome = kOpen;
       Log::Debug(kOpen);
+    } else if (filed.error().message == kUsedReference) {
+      outcome = kUsedReference;  // the player's words, in the chosen language
+      Log::Info("Deposit request refused: the payment reference was used before");
     } else {
       outcome = filed.error().message;
       Log::Warning("Deposit request refused: " + outcome);

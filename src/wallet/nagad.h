@@ -32,6 +32,8 @@ struct CoinRequest {
 class Nagad : public Component {
  public:
   static constexpr const char* kOpen = "Can't send another request before finish one";
+  // The server's words for a payment reference that bought coins before.
+  static constexpr const char* kUsedReference = "This Transaction ID was already used. Check the ID of your payment";
   static constexpr const char* kPayToUnset = "Not set by the operator";
 
   Toggle* m_haveBkash = nullptr;

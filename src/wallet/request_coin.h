@@ -15,6 +15,7 @@ class RequestCoin : public RequestRow {
   Text* m_PhoneNumber = nullptr;
   Text* m_Amount = nullptr;
   Text* Transaction = nullptr;
+  Text* SeenMark = nullptr;  // shown when the request's Transaction ID was seen before
   Toggle* m_haveBkash = nullptr;  // display only
   Toggle* m_HaveNagad = nullptr;
 
@@ -23,6 +24,7 @@ class RequestCoin : public RequestRow {
 
  protected:
   void ShowRecord() override;
+  void ShowSummary() override;
 };
 
 }  // namespace khela

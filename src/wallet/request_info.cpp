@@ -81,6 +81,8 @@ PlayerSummary ReadPlayerSummary(const json& result) {
       s.lines.push_back(std::move(line));
     }
   s.ledgerMatches = result.value("ledgerMatches", true);
+  const json seen = result.value("referenceSeen", json());
+  s.referenceSeen = seen.is_boolean() && seen.get<bool>();
   return s;
 }
 

@@ -44,6 +44,9 @@ struct PlayerSummary {
   int32_t balance = 0;
   std::vector<LedgerLine> lines;  // newest first
   bool ledgerMatches = true;
+  // The player's open deposit names a payment reference accepted before, or one another
+  // open request names too.
+  bool referenceSeen = false;
 };
 PlayerSummary ReadPlayerSummary(const nlohmann::json& result);
 // "+15 wallet.referral" style lines, one a line, newest first.

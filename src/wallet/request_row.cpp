@@ -99,6 +99,12 @@ void RequestCoin::ShowRecord() {
   ShowFlag(m_haveBkash, depositInfo.m_ByBkash);
   ShowFlag(m_HaveNagad, depositInfo.m_ByNagad);
   SetProblem(depositInfo.problem);
+  if (SeenMark) SeenMark->gameObject().SetActive(false);  // until the summary says
+}
+
+void RequestCoin::ShowSummary() {
+  RequestRow::ShowSummary();
+  if (SeenMark) SeenMark->gameObject().SetActive(summary_.referenceSeen);
 }
 
 void WithDrawContainer::SetInfo(WindrawInfo record) {

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
+
 #include "platform/engine/engine.h"
+#include "platform/ui/text.h"
 
 namespace khela {
 namespace {
@@ -112,6 +115,55 @@ TEST(AppSessionScript, OutcomesOfARun) {
       EXPECT_EQ(engine.time().frameCount, c.frames);
     }
   }
+}
+
+// A passing script ends with one line naming its steps and time; a failed or cut-off
+// one has none (its failure says what happened).
+TEST(AppSessionScript, APassingScriptHasOneClosingLine) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int frameLimit;
+    std::string pattern;  // "" for no line
+  } cases[] = {
+      {"passes", "{\"wait\": 0.1}\n# a comment is no step\n{\"wait\": 0.2}\n", -1,
+       "^script passed: 2 steps in [0-9]+\\.[0-9] s$"},
+      {"one step", "{\"wait\": 0.1}\n", -1, "^script passed: 1 step in [0-9]+\\.[0-9] s$"},
+      {"fails", "{\"expect_active\": {\"target\": \"Nowhere\", \"active\": true}}\n", -1, ""},
+      {"cut off by the frame limit", "{\"wait\": 10}\n", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    ScriptFile script(c.script);
+    AppSession session(engine, c.frameLimit);
+    std::string error;
+    ASSERT_TRUE(session.LoadScript(script.path(), error)) << error;
+    RunHeadless(engine, session);
+    if (c.pattern.empty()) EXPECT_EQ(session.PassedLine(), "");
+    else EXPECT_THAT(session.PassedLine(), ::testing::MatchesRegex(c.pattern));
+  }
+}
+
+// ${NAME} in a script is filled in before it is read; a name with no value stops the
+// load, naming the file and the line.
+TEST(AppSessionScript, ValuesAreFilledInBeforeTheScriptIsRead) {
+  Engine engine;
+  engine.CreateObject("Status").AddComponent<Text>().text = "seen in C:\\data \"x\"";
+  ScriptFile script("{\"wait\": 0.1}\n{\"expect_text\": {\"target\": \"Status\", \"equals\": \"${SEEN}\"}}\n");
+  auto values = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "SEEN") return std::string("seen in C:\\data \"x\"");
+    return std::nullopt;
+  };
+  AppSession session(engine, -1);
+  std::string error;
+  ASSERT_TRUE(session.LoadScript(script.path(), error, values)) << error;
+  EXPECT_EQ(RunHeadless(engine, session), 0) << session.failure();
+
+  ScriptFile unknown("{\"wait\": 0.1}\n{\"type\": {\"target\": \"A\", \"text\": \"${NOPE}\"}}\n");
+  AppSession refused(engine, -1);
+  EXPECT_FALSE(refused.LoadScript(unknown.path(), error, values));
+  EXPECT_NE(error.find(unknown.path() + ": line 2: ${NOPE} has no value"), std::string::npos) << error;
 }
 
 TEST(AppSessionScript, ClosingTheHostLoopFailsOnlyAnUnfinishedScript) {

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/data_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -98,6 +100,15 @@ TEST(ParseOptions, HelpExitsZeroWithTheFlags) {
   for (const char* flag : {"--headless", "--script", "--data-dir", "--seed", "--scene", "--server", "--screenshot",
                            "--frames", "--offline", "paced at real time", "ws://127.0.0.1:7350"})
     EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
+  // Every flag with a value shows its default after "=" on its line.
+  const std::vector<std::pair<std::string, std::string>> defaults = {
+      {"--data-dir TEXT", DefaultDataDir()}, {"--seed UINT", "a new one each run"},
+      {"--scene TEXT", "0, the sign-in"},    {"--width INT:INT in [64 - 8192]", "540"},
+      {"--height INT:INT in [64 - 8192]", "960"}, {"--frames INT:NONNEGATIVE", "no limit"},
+      {"--log-level TEXT:{debug,info,warning,error}", "info"},
+  };
+  for (const auto& [flag, value] : defaults)
+    EXPECT_NE(r.message.find(flag + "=" + value), std::string::npos) << flag << " without its default " << value;
 }
 
 }  // namespace

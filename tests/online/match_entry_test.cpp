@@ -2,7 +2,9 @@
 // one pop-up at a time, private room codes, joining by code, and the scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <vector>
 
 #include "match/game_master.h"
 #include "online/custom_match.h"
@@ -159,6 +161,68 @@ TEST_F(MatchEntryTest, TheOnlineBoardEntryKeepsStakeAndPlayersForTheBoard) {
   EXPECT_EQ(save.GetInt("MaxPlayer"), 2);
   EXPECT_EQ(d.scene(), 2);
   EXPECT_EQ(GameMaster::instance(*d.engine)->Kind(), MatchKind::OnlineBoard);
+}
+
+TEST_F(MatchEntryTest, TheBoardEntryOffersOnlyTheStakesTheBalanceCovers) {
+  struct Case {
+    int32_t coins;
+    std::vector<int> offered;  // of 100, 250, 500
+    int chosen;                // the stake Find a match plays; 0: it plays none
+  } cases[] = {
+      {99, {}, 0}, {100, {100}, 100}, {350, {100, 250}, 250}, {500, {100, 250, 500}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins);
+    Device& d = NewPlayer(c.coins, "stake" + std::to_string(c.coins));
+    d.Click("OnlineBoard");
+    for (int stake : {100, 250, 500}) {
+      const bool offered = std::find(c.offered.begin(), c.offered.end(), stake) != c.offered.end();
+      EXPECT_EQ(d.Get<Button>(("Stake" + std::to_string(stake)).c_str())->interactable, offered) << stake;
+    }
+    EXPECT_EQ(d.Shown("NoStakeCovered"), c.chosen == 0);
+    d.Click("Stake500");  // a player taps the dearest stake whether offered or not
+    d.Click("OnlineBoardPlay");
+    Frames(2);
+    SaveStore& save = d.engine->Get<SaveStore>();
+    if (c.chosen == 0) {
+      EXPECT_EQ(d.scene(), kMainMenu);
+      continue;
+    }
+    const int played = c.coins >= 500 ? 500 : c.chosen;  // a tap on an offered stake takes it
+    EXPECT_EQ(save.GetInt("SetCoin"), played);
+    EXPECT_EQ(d.scene(), 2);
+  }
+}
+
+TEST_F(MatchEntryTest, TwoPlayersWhoLookForADuelOnTheSameFrameMeetInOneRoom) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  a.Click("PublicMatch");
+  b.Click("PublicMatch");
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom() && b.rooms->InRoom() && a.rooms->PlayerCount() == 2; }))
+      << a.rooms->RoomName() << " / " << b.rooms->RoomName();
+  EXPECT_EQ(a.rooms->RoomName(), b.rooms->RoomName());
+  EXPECT_NE(a.rooms->RoomName(), a.id);  // the server names the room, never after a player
+  EXPECT_NE(a.rooms->RoomName(), b.id);
+  EXPECT_EQ(service->lobby().RoomCount(), 1u);
+  EXPECT_TRUE(Until([&] { return a.Shown("Duel") && b.Shown("Duel"); }));
+}
+
+TEST_F(MatchEntryTest, TwoPlayersWhoPickTheSameBoardStakeOnTheSameFrameMeetInOneRoom) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  for (Device* d : {&a, &b}) {
+    d->Click("OnlineBoard");
+    d->Click("Stake250");
+  }
+  a.Click("OnlineBoardPlay");
+  b.Click("OnlineBoardPlay");
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom() && b.rooms->InRoom() && a.rooms->PlayerCount() == 2; }));
+  EXPECT_EQ(a.rooms->RoomName(), b.rooms->RoomName());
+  EXPECT_EQ(a.rooms->Lobby(), "board:250:2");
+  EXPECT_EQ(service->lobby().RoomCount(), 1u);
+  // The stakes were held from both when the room filled.
+  EXPECT_TRUE(Until([&] { return Stored(a) == 750 && Stored(b) == 750; }));
 }
 
 }  // namespace

@@ -106,6 +106,35 @@ TEST_F(AdminConsoleTest, AcceptingCreditsTheStoredBalanceAsText) {
   EXPECT_TRUE(d.Active("DepositEmpty"));
 }
 
+TEST_F(AdminConsoleTest, ARequestWhoseReferenceWasSeenBeforeIsMarkedAndCreditsOnce) {
+  Player a = MakePlayer("a@b.com", "100");
+  Player b = MakePlayer("b@b.com", "100");
+  Player c = MakePlayer("c@b.com", "100");
+  FileDeposit(a, "500");  // Transaction "TX500"
+  FileDeposit(b, "500");  // the same payment's ID again
+  FileDeposit(c, "700");
+  AppDevice d(server, DeviceDir("admin"));
+  SignInConsole(d, "admin@b.com");
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().depositRows() == 3; }));
+  auto loaded = [&](const Player& p) {
+    RequestCoin* row = d.console().deposit(p.id);
+    return row && row->summary().known;
+  };
+  ASSERT_TRUE(d.RunUntil([&] { return loaded(a) && loaded(b) && loaded(c); }));
+  for (const Player* p : {&a, &b, &c}) {
+    RequestCoin& row = *d.console().deposit(p->id);
+    EXPECT_EQ(row.SeenMark->gameObject().activeSelf(), p != &c) << p->email;
+  }
+  d.console().deposit(a.id)->Confrom(true);
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().depositRows() == 2; }));
+  RequestCoin& again = *d.console().deposit(b.id);
+  again.Confrom(true);
+  ASSERT_TRUE(d.RunUntil([&] { return !again.deciding() && Text(again, "Status") != ""; }));
+  EXPECT_NE(Text(again, "Status").find("accepted before"), std::string::npos) << Text(again, "Status");
+  EXPECT_EQ(Stored("users/" + b.id + "/CoinData"), "100");
+  EXPECT_EQ(Stored("users/" + a.id + "/CoinData"), "600");
+}
+
 TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
   AppDevice first(server, DeviceDir("first"));
   SignInConsole(first, "one@b.com");

@@ -7,6 +7,7 @@
 #include "accounts/profile_picture.h"
 #include "accounts/update_download.h"
 #include "board/token.h"
+#include "wallet/nagad.h"
 #include "match/turn_banner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/error.h"
@@ -55,6 +56,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
   shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
+  shown.push_back(Nagad::kUsedReference);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
   std::string list;

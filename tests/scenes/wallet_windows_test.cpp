@@ -4,6 +4,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
 #include "server/requests/pay_to.h"
+#include "server/wallet/wallet.h"
 #include "wallet/nagad.h"
 #include "wallet/with_draw.h"
 #include "wallet_fixture.h"
@@ -103,6 +104,37 @@ TEST_F(WalletWindowsTest, ARequestGoesWithBothTogglesOffAndBlocksTheNext) {
   EXPECT_EQ(d.Label("SuccText"), Nagad::kOpen);
   EXPECT_FALSE(d.Active("DepositLoading"));
   EXPECT_EQ(Stored(DepositPath(p) + "/Amount"), "500");
+}
+
+TEST_F(WalletWindowsTest, APaymentReferenceThatBoughtCoinsBeforeIsRefusedInThePlayersWords) {
+  Player earlier = MakePlayer("e@b.com", "50");
+  Player p = MakePlayer("p@b.com", "50");
+  // Another player's deposit with this reference was accepted.
+  Session filer;
+  filer.player_id = earlier.id;
+  server.core().wallet().Run("deposit.request", filer,
+                             {{"ByBkash", "True"}, {"ByNagad", "False"}, {"PhoneNumber", "017"}, {"Amount", "500"},
+                              {"Transaction", "TX5"}});
+  server.core().wallet().Run("admin.deposit.decide", Session{}, {{"id", earlier.id}, {"accept", true}, {"time", "t"}});
+  AppDevice d(server, DeviceDir("p"));
+  d.Open(p.email, p.id, kMainMenuSceneIndex);
+  d.Ok(d.drive.Click("Deposit"));
+  Nagad& form = *d.Get<Nagad>("Diposit");
+  int completed = 0;
+  form.Complete.Add([&] { ++completed; });
+  Fill(d, "DepositAmount", "500");
+  Fill(d, "DepositPhone", "017");
+  Fill(d, "DepositTID", "tx5");  // typed another way
+  d.Ok(d.drive.Click("SendDeposit"));
+  ASSERT_TRUE(d.RunUntil([&] { return completed == 1; }));
+  EXPECT_EQ(d.Label("SuccText"), Nagad::kUsedReference);
+  EXPECT_FALSE(d.Active("DepositLoading"));
+  EXPECT_EQ(Stored(DepositPath(p)), nullptr);
+  // A new payment's reference goes through.
+  Fill(d, "DepositTID", "TX6");
+  d.Ok(d.drive.Click("SendDeposit"));
+  ASSERT_TRUE(d.RunUntil([&] { return completed == 2; }));
+  EXPECT_EQ(Stored(DepositPath(p) + "/Transaction"), "TX6");
 }
 
 TEST_F(WalletWindowsTest, EachToggleShowsTheNumberToPayToOrThatItIsNotSet) {

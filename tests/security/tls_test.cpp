@@ -11,6 +11,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "security/test_certificate.h"
 #include "server/http/http_server.h"
 #include "support/scratch_dir.h"
@@ -105,11 +106,17 @@ TEST_F(TlsTest, LinksVerifyTheServersCertificate) {
   };
   int n = 0;
   for (const auto& c : cases) {
+    LogCapture log;
     auto link = Connect(c.url, c.ca);
     auto check = link->CheckDependencies();
     ASSERT_TRUE(Finish(check)) << c.url;
     EXPECT_EQ(check.Result() == DependencyStatus::Available, c.opens) << c.url << " trusting " << c.ca;
-    if (!c.opens) continue;
+    if (!c.opens) {
+      // The log says why at the default level, not that no server is running.
+      EXPECT_TRUE(log.Contains("certificate verify failed", LogLevel::Warning)) << c.url << " trusting " << c.ca;
+      EXPECT_FALSE(log.Contains("check that khela-server is running")) << c.url;
+      continue;
+    }
     const std::string email = "tls" + std::to_string(++n) + "@example.com";
     auto up = link->CreateUserWithEmail(email, "secret-pass");
     ASSERT_TRUE(Finish(up));

@@ -35,6 +35,24 @@ Task<T> Then(Task<json> in, F convert) {
   return out;
 }
 
+// A refusal by the server keeps its code; its message says what was refused ("sign-in
+// refused: wrong password"), so the log's "Failed to register task with ..." reads as
+// what happened. Failures of the client's own (no link, a lost link) stay as they are.
+Task<json> Refused(Task<json> in, std::string what) {
+  Task<json> out;
+  in.OnComplete([out, what = std::move(what)](const Task<json>& t) mutable {
+    if (!t.IsFaulted()) {
+      out.Complete(t.Result());
+      return;
+    }
+    Error e = t.error();
+    const bool own = e.code >= ServiceError::Unreachable && e.code < ServiceError::Unreachable + 100;
+    if (!own) e.message = what + " refused: " + e.message;
+    out.Fail(std::move(e));
+  });
+  return out;
+}
+
 Task<Unit> Ignore(Task<json> in) {
   return Then<Unit>(std::move(in), [](const json&) { return std::optional<Unit>(Unit{}); });
 }
@@ -186,7 +204,14 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (opened) {
       Log::Warning("Lost the link to " + options.serverName + (WillReconnect() ? ": trying again" : ""));
     } else if (!toldUnreachable) {
-      Log::Warning("No server at " + options.serverName + ": check that khela-server is running");
+      // The reason at the default level: "no server" only when nothing answered; a link
+      // refused (a certificate that does not verify, a plain link to another machine)
+      // says so, since a running server does not help there.
+      if (why.code == ServiceError::LinkRefused)
+        Log::Warning("Cannot link to " + options.serverName + ": " + why.message);
+      else
+        Log::Warning("No server at " + options.serverName + (why.message.empty() ? "" : " (" + why.message + ")") +
+                     ": check that khela-server is running");
     }
     toldUnreachable = !opened || toldUnreachable;
     auto inFlight = std::move(pending);
@@ -485,9 +510,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     return u;
   }
 
-  Task<UserInfo> SignIn(std::string_view op, json args) {
+  Task<UserInfo> SignIn(std::string_view op, json args, std::string what) {
     std::weak_ptr<Impl> weak = shared_from_this();
-    return Then<UserInfo>(Request(op, args), [weak, epoch = signInEpoch](const json& r) -> std::optional<UserInfo> {
+    return Then<UserInfo>(Refused(Request(op, args), std::move(what)), [weak, epoch = signInEpoch](const json& r) -> std::optional<UserInfo> {
       auto self = weak.lock();
       if (!self || self->signInEpoch != epoch) return std::nullopt;
       return self->Account(r);
@@ -717,28 +742,28 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
 std::optional<UserInfo> ServiceConnection::CurrentUser() const { return impl_->user; }
 
 Task<UserInfo> ServiceConnection::SignInWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signIn", {{"email", email}, {"password", password}});
+  return impl_->SignIn("auth.signIn", {{"email", email}, {"password", password}}, "sign-in");
 }
 
 Task<UserInfo> ServiceConnection::CreateUserWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signUp", {{"email", email}, {"password", password}});
+  return impl_->SignIn("auth.signUp", {{"email", email}, {"password", password}}, "sign-up");
 }
 
 Task<Unit> ServiceConnection::SetDisplayName(std::string_view name) {
   std::weak_ptr<Impl> weak = impl_;
   std::string n(name);
-  return Then<Unit>(impl_->Request("auth.setDisplayName", {{"name", n}}), [weak, n](const json&) {
+  return Then<Unit>(Refused(impl_->Request("auth.setDisplayName", {{"name", n}}), "setting the name"), [weak, n](const json&) {
     if (auto self = weak.lock(); self && self->user) self->user->displayName = n;
     return std::optional<Unit>(Unit{});
   });
 }
 
 Task<Unit> ServiceConnection::SendPasswordResetEmail(std::string_view email) {
-  return Ignore(impl_->Request("auth.sendPasswordReset", {{"email", email}}));
+  return Ignore(Refused(impl_->Request("auth.sendPasswordReset", {{"email", email}}), "the password reset mail"));
 }
 
 Task<std::string> ServiceConnection::SendPhoneCode(std::string_view phoneNumber) {
-  return Then<std::string>(impl_->Request("auth.phoneStart", {{"phone", phoneNumber}}),
+  return Then<std::string>(Refused(impl_->Request("auth.phoneStart", {{"phone", phoneNumber}}), "the phone code"),
                            [](const json& r) -> std::optional<std::string> {
                              std::string id = r.is_object() ? StringMember(r, "verificationId") : std::string();
                              if (id.empty()) return std::nullopt;
@@ -747,7 +772,7 @@ Task<std::string> ServiceConnection::SendPhoneCode(std::string_view phoneNumber)
 }
 
 Task<UserInfo> ServiceConnection::SignInWithPhoneCode(std::string_view verificationId, std::string_view code) {
-  return impl_->SignIn("auth.phoneVerify", {{"verificationId", verificationId}, {"code", code}});
+  return impl_->SignIn("auth.phoneVerify", {{"verificationId", verificationId}, {"code", code}}, "phone sign-in");
 }
 
 Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {

@@ -93,11 +93,11 @@ class WebSocketTransport final : public Transport {
 
   void Resolve() {
     resolver_.async_resolve(addr_.host, addr_.port, [this](beast::error_code ec, tcp::resolver::results_type results) {
-      if (ec) return Fail("resolve " + addr_.host, ec);
+      if (ec) return Fail("resolve " + addr_.host, ec, ServiceError::Unreachable);
       auto& layer = beast::get_lowest_layer(ws_);
       layer.expires_after(Timeout());
       layer.async_connect(results, [this](beast::error_code ec2, const tcp::endpoint&) {
-        if (ec2) return Fail("connect " + addr_.host + ":" + addr_.port, ec2);
+        if (ec2) return Fail("connect " + addr_.host + ":" + addr_.port, ec2, ServiceError::Unreachable);
         // Requests are small frames sent back to back: do not hold them for coalescing.
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
@@ -116,7 +116,7 @@ class WebSocketTransport final : public Transport {
       tls.set_verify_callback(asio::ssl::host_name_verification(addr_.host));
       beast::get_lowest_layer(ws_).expires_after(Timeout());
       tls.async_handshake(asio::ssl::stream_base::client, [this](beast::error_code ec) {
-        if (ec) return Fail("TLS with " + addr_.host, ec);
+        if (ec) return Fail("TLS with " + addr_.host, ec, ServiceError::LinkRefused);
         Handshake();
       });
     }
@@ -132,7 +132,7 @@ class WebSocketTransport final : public Transport {
     beast::get_lowest_layer(ws_).expires_after(Timeout());
     std::string host = addr_.host.find(':') != std::string::npos ? "[" + addr_.host + "]" : addr_.host;
     ws_.async_handshake(host + ":" + addr_.port, addr_.target, [this](beast::error_code ec) {
-      if (ec) return Fail("handshake", ec);
+      if (ec) return Fail("handshake", ec, ServiceError::LinkRefused);
       beast::get_lowest_layer(ws_).expires_never();
       // A peer that stays silent (no frame, no pong) for the idle time is taken for
       // gone, so a link cut without a goodbye still fails what is in flight.
@@ -150,7 +150,7 @@ class WebSocketTransport final : public Transport {
 
   void Read() {
     ws_.async_read(in_, [this](beast::error_code ec, size_t) {
-      if (ec) return Fail("read", ec);
+      if (ec) return Fail("read", ec, ServiceError::Unreachable);
       std::string frame = beast::buffers_to_string(in_.data());
       in_.consume(in_.size());
       onFrame_(std::move(frame));
@@ -167,16 +167,18 @@ class WebSocketTransport final : public Transport {
     ws_.async_write(asio::buffer(out_.front()), [this](beast::error_code ec, size_t) {
       // A link that failed meanwhile (its read saw the peer go) has emptied the queue.
       if (finished_) return;
-      if (ec) return Fail("write", ec);
+      if (ec) return Fail("write", ec, ServiceError::Unreachable);
       out_.pop_front();
       WriteNext();
     });
   }
 
-  void Fail(const std::string& what, beast::error_code ec) {
+  // `beforeOpen`: the code when the link was not up yet (Unreachable: nothing answered;
+  // LinkRefused: something answered and the link was refused).
+  void Fail(const std::string& what, beast::error_code ec, int beforeOpen) {
     const bool wasOpen = open_.exchange(false);
     std::string why = what + ": " + (ec == beast::error::timeout ? std::string("timed out") : ec.message());
-    Finish(Error(wasOpen ? ServiceError::LinkLost : ServiceError::Unreachable, why));
+    Finish(Error(wasOpen ? ServiceError::LinkLost : beforeOpen, why));
   }
 
   void Finish(const Error& why) {
@@ -211,12 +213,12 @@ class WebSocketTransport final : public Transport {
   std::thread thread_;
 };
 
-// A transport that reports Unreachable at Start and makes no link at all.
+// A transport that reports LinkRefused at Start and makes no link at all.
 class RefusedTransport final : public Transport {
  public:
   explicit RefusedTransport(std::string why) : why_(std::move(why)) {}
   void Start(FrameHandler, StateHandler onState) override {
-    onState(LinkState::Closed, Error(ServiceError::Unreachable, why_));
+    onState(LinkState::Closed, Error(ServiceError::LinkRefused, why_));
   }
   bool Send(std::string) override { return false; }
   void Close() override {}

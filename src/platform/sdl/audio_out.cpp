@@ -1,13 +1,49 @@
 #include "platform/sdl/audio_out.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "platform/log/log.h"
 
 namespace khela {
+namespace {
+
+// alsa-lib writes every step of a failed device search straight to stderr (nine lines
+// when the machine has no sound card). Its messages go to the log's trace lines
+// instead, and a failure is said once, as "No sound: ...".
+void AlsaToTrace(const char* file, int line, const char* function, int err, const char* format, ...) {
+  (void)file;
+  (void)line;
+  (void)function;
+  (void)err;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Log::Debug(std::string("ALSA: ") + text);
+}
+
+void RouteAlsaMessages() {
+  static const bool routed = [] {
+    // The same library SDL loads for its ALSA driver (never closed: SDL keeps it too).
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return setHandler && setHandler(&AlsaToTrace) == 0;
+  }();
+  (void)routed;
+}
+
+}  // namespace
 
 std::unique_ptr<AudioOut> AudioOut::Open(AudioPull pull, AudioFormat format) {
   if (!pull || format.sampleRate <= 0 || format.channels <= 0) return nullptr;
+  RouteAlsaMessages();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(std::string("No sound: ") + SDL_GetError());
     return nullptr;

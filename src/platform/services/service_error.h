@@ -13,6 +13,9 @@ struct ServiceError {
     BadResponse = 1006,       // the server's answer did not have the expected shape
     TransactionRetries = 1007,// a transaction lost the compare-and-set too many times in a row
     NotSignedIn = 1008,       // the call needs a signed-in account
+    LinkRefused = 1009,       // a link refused before it was up though something may listen:
+                              // TLS or handshake refused, a certificate that does not verify, a
+                              // plain link to another machine, an address that does not parse
   };
 };
 

@@ -25,7 +25,8 @@ void KeyValueStore::Load() {
   Result<std::string> text = ReadWholeFile(path_);
   if (!text.ok()) {
     if (text.error().code == kFileMissing)
-      Log::Info(label_ + ": no file at '" + path_ + "' yet, starting empty");
+      // Every first run and every fresh folder: a trace line, not news.
+      Log::Debug(label_ + ": no file at '" + path_ + "' yet, starting empty");
     else
       Log::Warning(label_ + ": " + text.error().message + "; starting empty");
     return;

@@ -75,6 +75,24 @@ TEST_F(AuthTest, SignInErrorCodes) {
   EXPECT_FALSE(fresh.CurrentUser().has_value());
 }
 
+// A refusal says what was refused, so the log's "Failed to register task with {0}"
+// reads as what happened; the code, which picks the player's words, stays the server's.
+TEST_F(AuthTest, RefusalsNameWhatWasRefused) {
+  ServiceConnection& fresh = NewClient();
+  struct Case {
+    Task<UserInfo> task;
+    const char* startsWith;
+    int code;
+  } cases[] = {
+      {fresh.SignInWithEmail("used@example.com", "wrong-one"), "sign-in refused: wrong password", AuthError::WrongPassword},
+      {fresh.CreateUserWithEmail("used@example.com", "secret123"), "sign-up refused: ", AuthError::EmailAlreadyInUse},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(FailCode(c.task), c.code) << c.startsWith;
+    EXPECT_EQ(c.task.error().message.rfind(c.startsWith, 0), 0u) << c.task.error().message;
+  }
+}
+
 TEST_F(AuthTest, TooManyWrongPasswordsThenTheWindowPasses) {
   ServiceConnection& fresh = NewClient();
   int wrong = 0;

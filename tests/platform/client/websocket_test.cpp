@@ -8,6 +8,7 @@
 
 #include "client_fixture.h"
 #include "platform/client/websocket_transport.h"
+#include "platform/engine/log.h"
 #include "server/core/metrics.h"
 #include "server/http/http_server.h"
 
@@ -153,6 +154,36 @@ TEST_F(WebSocketTest, ServerGoingAwayEndsTheLinkCleanly) {
   auto check = a.CheckDependencies();
   ASSERT_TRUE(FramesUntil([&] { return check.IsCompleted(); }));
   EXPECT_EQ(check.Result(), DependencyStatus::Unreachable);
+}
+
+// At the default level the one warning of a link that could not be made names the real
+// cause: "No server" only when nothing answered on the port, and a refused link (a plain
+// link to another machine) says why instead of suggesting a server is missing.
+TEST_F(WebSocketTest, TheWarningOfAFailedLinkNamesTheCause) {
+  const std::string closedPort = "ws://127.0.0.1:" + std::to_string(port);
+  StopServer();  // nothing listens on that port any more
+  struct Case {
+    std::string url;
+    std::string says;
+    bool noServer;  // the warning blames a missing server
+  } cases[] = {
+      {closedPort, "No server at " + closedPort + " (connect 127.0.0.1:" + std::to_string(port) + ": Connection refused)",
+       true},
+      {"ws://game.example:7350", "Cannot link to ws://game.example:7350: refusing a plain link to game.example", false},
+      {"http://nowhere", "Cannot link to http://nowhere: not a ws:// or wss:// address", false},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    ServiceConnectionOptions o;
+    o.reconnect = false;
+    o.serverName = c.url;
+    ServiceConnection link(engine.dispatcher(), [url = c.url] { return MakeWebSocketTransport(url); }, o);
+    auto check = link.CheckDependencies();
+    ASSERT_TRUE(FramesUntil([&] { return check.IsCompleted(); })) << c.url;
+    EXPECT_EQ(check.Result(), DependencyStatus::Unreachable) << c.url;
+    EXPECT_TRUE(log.Contains(c.says, LogLevel::Warning)) << c.url;
+    EXPECT_EQ(log.Contains("check that khela-server is running", LogLevel::Warning), c.noServer) << c.url;
+  }
 }
 
 }  // namespace

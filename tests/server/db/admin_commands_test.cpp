@@ -88,6 +88,16 @@ TEST_F(AdminCommandsTest, LedgerListsRowsAndChecksTheSum) {
   EXPECT_EQ(Run({"ledger", "p2"}), 3);
 }
 
+TEST_F(AdminCommandsTest, LedgerOfAnUnknownPlayerFailsAndSaysSo) {
+  out_.str("");
+  EXPECT_EQ(Run({"ledger", "nobody"}), 4);
+  EXPECT_EQ(out_.str().find("sum of deltas"), std::string::npos) << out_.str();
+  EXPECT_NE(err_.str().find("unknown player"), std::string::npos) << err_.str();
+  // A player with a record and no rows yet is known: its empty ledger agrees with 0.
+  core_->database().Put(DbPath::Parse("users/fresh/CoinData"), 0);
+  EXPECT_EQ(Run({"ledger", "fresh"}), 0) << err_.str();
+}
+
 TEST_F(AdminCommandsTest, UsageErrors) {
   EXPECT_EQ(RunAdminCommand({"get", "x"}, out_, err_), 2);  // no data folder
   EXPECT_EQ(Run({"frobnicate"}), 2);

@@ -3,6 +3,7 @@
 // lockstep hash check.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "games_fixture.h"
@@ -72,11 +73,61 @@ TEST_F(BoardTest, AStoppingServerDecidesNothingAndLeavesThePotOpen) {
   EXPECT_EQ(host.balances[Id(1)], 400);
 }
 
-TEST_F(BoardTest, AShortBalanceHoldsNothingAndStartsNothing) {
-  host.balances[Id(2)] = 99;
-  Start();
+TEST_F(BoardTest, AStakeLobbySeatsOnlyAPlayerWhoCoversTheStake) {
+  struct Case {
+    const char* what;
+    std::optional<int64_t> balance;  // nullopt: no record at all
+    bool seated;
+  };
+  const Case cases[] = {{"one short", 99, false}, {"exactly the stake", 100, true}, {"no record", std::nullopt, false}};
+  rooms::RoomOptions o;
+  o.logic = BoardLogic::kKind;
+  o.stake = 100;
+  o.maxPlayers = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateOk(1, "board-room", o);
+    host.noRecord.clear();
+    if (c.balance) host.balances[Id(2)] = *c.balance;
+    else host.noRecord.insert(Id(2));
+    const rooms::OpResult tries[] = {lobby->Join(P(2), "board-room"), lobby->JoinRandom(P(2), "board:100:3"),
+                                     lobby->JoinRandom(P(2), "", &o), lobby->Create(P(2), "own", o)};
+    for (const rooms::OpResult& r : tries) {
+      if (c.seated) {
+        EXPECT_TRUE(r.ok() || r.code == static_cast<int>(wire::RoomError::AlreadyInRoom)) << r.message;
+        continue;
+      }
+      EXPECT_EQ(r.code, Code(GameError::NotEnoughCoins));
+      EXPECT_EQ(r.message, "Not enough coins for the stake");
+    }
+    if (!c.seated) {
+      EXPECT_EQ(lobby->RoomCount(), 1u);
+      EXPECT_EQ(lobby->Rooms()[0].playerCount, 1);
+      EXPECT_TRUE(Events(2, wire::room_event::kJoined).empty());
+    } else {
+      EXPECT_EQ(lobby->Rooms()[0].playerCount, 2);
+    }
+    lobby->Disconnected(1);
+    lobby->Disconnected(2);
+    pushed.clear();
+  }
+  // An uncovered stake never even opens a waiting room: nothing is held, nobody moved.
+  EXPECT_TRUE(host.pots.empty());
+  EXPECT_EQ(host.balances[Id(1)], 500);
+}
+
+TEST_F(BoardTest, ABalanceThatFellShortAfterItsSeatHoldsNothingAndStartsNothing) {
+  rooms::RoomOptions o;
+  o.logic = BoardLogic::kKind;
+  o.stake = 100;
+  o.maxPlayers = 3;
+  CreateOk(1, "board-room", o);
+  JoinOk(2, "board-room");
+  host.balances[Id(2)] = 99;  // spent elsewhere while the room filled
+  JoinOk(3, "board-room");
   EXPECT_EQ(host.balances[Id(1)], 500);
   EXPECT_EQ(host.balances[Id(2)], 99);
+  EXPECT_EQ(host.balances[Id(3)], 500);
   EXPECT_EQ(Sent(1, "Refused"), (std::vector<wire::RpcArgs>{{std::string("Not enough coins for the stake"), 2}}));
   EXPECT_EQ(Roll(1, 6).code, Code(GameError::NotStarted));
   ASSERT_TRUE(lobby->Leave(P(2), false).ok());
@@ -92,7 +143,9 @@ TEST_F(BoardTest, ThrowsAndMovesFollowTheRulesAndIllegalOnesChangeNothing) {
   for (rooms::ConnectionId c : {1, 2}) EXPECT_EQ(Sent(c, "RPCRoll"), (std::vector<wire::RpcArgs>{{6, 0, 1}}));
   EXPECT_EQ(Roll(1, 6).code, Code(GameError::ChooseFirst));
   EXPECT_EQ(Move(2, 0).code, Code(GameError::NotYourTurn));
-  EXPECT_EQ(Move(1, 4).code, Code(GameError::IllegalMove));
+  // A token outside 0 to 3 is not a token at all: bad arguments, not a refused move.
+  for (int token : {-1, 4, 1000})
+    EXPECT_EQ(Move(1, token).code, static_cast<int>(wire::RoomError::BadArguments)) << token;
   EXPECT_EQ(Ask(1, "Move", {0}).code, static_cast<int>(wire::RoomError::BadArguments));
   ASSERT_TRUE(Move(1, 2).ok());
   // The move goes to the other device only, with the tap's point.

@@ -32,6 +32,42 @@ class DuelTest : public GamesTest {
   int64_t Sum() { return host.balances[Id(1)] + host.balances[Id(2)]; }
 };
 
+TEST_F(DuelTest, ASeatNeedsTheDuelMinimumHoweverThePlayerComes) {
+  struct Case {
+    int64_t balance;
+    bool seated;
+  };
+  rooms::RoomOptions o;
+  o.logic = DuelLogic::kKind;
+  for (const Case c : {Case{0, false}, Case{249, false}, Case{250, true}}) {
+    SCOPED_TRACE(c.balance);
+    CreateOk(1, "duel-room", o);
+    host.balances[Id(2)] = c.balance;
+    const rooms::OpResult tries[] = {lobby->Join(P(2), "duel-room"), lobby->JoinRandom(P(2), "duel"),
+                                     lobby->JoinRandom(P(2), "", &o), lobby->Create(P(2), "own", o)};
+    for (const rooms::OpResult& r : tries) {
+      if (c.seated) continue;  // the first seated it; the others find it in a room
+      EXPECT_EQ(r.code, Code(GameError::NotEnoughCoins));
+      EXPECT_EQ(r.message, "Not enough coins: a duel needs 250 coins");
+    }
+    EXPECT_EQ(tries[0].ok(), c.seated);
+    EXPECT_EQ(lobby->RoomCount(), 1u);
+    EXPECT_EQ(lobby->Rooms()[0].playerCount, c.seated ? 2 : 1);
+    // A refused player started nothing and moved nothing.
+    EXPECT_EQ(host.balances[Id(2)], c.balance);
+    EXPECT_EQ(Ask(1, "Spin").code, c.seated ? 0 : Code(GameError::NotStarted));
+    lobby->Disconnected(1);
+    lobby->Disconnected(2);
+    pushed.clear();
+  }
+  // The minimum is the server's setting.
+  config.duelMinimumBalance = 10;
+  Register();
+  CreateOk(1, "duel-room", o);
+  host.balances[Id(2)] = 10;
+  EXPECT_TRUE(lobby->Join(P(2), "duel-room").ok());
+}
+
 TEST_F(DuelTest, SpinsAlternateFromTheFirstPlayerAndTheServerDrawsAndBooks) {
   Start();
   EXPECT_EQ(Ask(2, "Spin").code, Code(GameError::NotYourTurn));
@@ -45,7 +81,8 @@ TEST_F(DuelTest, SpinsAlternateFromTheFirstPlayerAndTheServerDrawsAndBooks) {
   EXPECT_EQ(host.balances[Id(2)], 900);
   ASSERT_EQ(host.moves.size(), 1u);
   EXPECT_EQ(host.moves[0].reason, "duel.spin");
-  EXPECT_EQ(host.moves[0].reference, "duel-room#spin1");
+  // The match's tag from the host makes the reference unique beyond this room's name.
+  EXPECT_EQ(host.moves[0].reference, "duel-room#t1:spin1");
 
   // The wheel turns 10 s: the next spin waits for it; the spinner has no second one.
   Tick(9.9);
@@ -123,8 +160,8 @@ TEST_F(DuelTest, ABalanceBelowTheMinimumEndsFromTheSecondSpinOn) {
 }
 
 TEST_F(DuelTest, APrizeOverTheLosersBalanceMovesWhatItHas) {
-  host.balances[Id(2)] = 30;
   Start();
+  host.balances[Id(2)] = 30;  // spent elsewhere after taking the seat
   SpinOk(1, 1, 3);  // 100 drawn
   EXPECT_EQ(Sent(2, "SpinServer"), (std::vector<wire::RpcArgs>{{1, 3, 1, 30, 1}}));
   EXPECT_EQ(host.balances[Id(2)], 0);

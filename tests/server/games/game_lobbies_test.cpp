@@ -2,6 +2,8 @@
 // meet only the same stake and player count, plain rooms keep their own lobby.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "games_fixture.h"
 #include "server/games/board_logic.h"
 #include "server/games/duel_logic.h"
@@ -53,6 +55,59 @@ TEST_F(GameLobbiesTest, RandomJoinsMeetOnlyTheirOwnLobby) {
     }
   }
   EXPECT_EQ(lobby->JoinRandom(P(12), std::string(65, 'x')).code, static_cast<int>(RoomError::BadArguments));
+}
+
+TEST_F(GameLobbiesTest, AWaitingRandomJoinOpensARoomOfItsLobbyThatTheNextOneMeets) {
+  RoomOptions duel;
+  duel.logic = DuelLogic::kKind;
+  // The first finds nothing and waits in a room the server opens and names.
+  rooms::OpResult first = lobby->JoinRandom(P(1), "duel", &duel);
+  ASSERT_TRUE(first.ok()) << first.message;
+  const std::string room = first.result["room"];
+  EXPECT_NE(room, Id(1));  // named by the server, never after a player
+  ASSERT_EQ(Events(1, wire::room_event::kJoined).size(), 1u);
+  EXPECT_EQ(Events(1, wire::room_event::kJoined)[0]["created"], true);
+  EXPECT_EQ(Events(1, wire::room_event::kJoined)[0]["lobby"], "duel");
+  // The second meets it, with or without options; a board player with options does not.
+  ASSERT_EQ(lobby->JoinRandom(P(2), "", &duel).result["room"], room);
+  EXPECT_EQ(Events(2, wire::room_event::kJoined)[0]["created"], false);
+  EXPECT_TRUE(Ask(1, "Spin").ok());  // the duel started: actor 1's turn
+  const RoomOptions board100 = Board(100, 2);
+  rooms::OpResult board = lobby->JoinRandom(P(3), "", &board100);
+  ASSERT_TRUE(board.ok());
+  EXPECT_NE(board.result["room"], room);
+  EXPECT_EQ(lobby->JoinRandom(P(4), "board:100:2").result["room"], board.result["room"]);
+
+  // A waiting player who leaves (or drops) takes its room with it: nobody meets a ghost.
+  ASSERT_TRUE(lobby->JoinRandom(P(5), "duel", &duel).ok());
+  ASSERT_TRUE(lobby->Leave(P(5), false).ok());
+  EXPECT_EQ(lobby->JoinRandom(P(6), "duel").code, static_cast<int>(RoomError::NoRandomRoom));
+  // Options that settle to another lobby than the one named are refused, nothing opened.
+  const size_t rooms = lobby->RoomCount();
+  EXPECT_EQ(lobby->JoinRandom(P(6), "board:100:2", &duel).code, static_cast<int>(RoomError::BadArguments));
+  RoomOptions unknown;
+  unknown.logic = "no-such-game";
+  EXPECT_EQ(lobby->JoinRandom(P(6), "", &unknown).code, static_cast<int>(RoomError::UnknownLogic));
+  EXPECT_EQ(lobby->RoomCount(), rooms);
+}
+
+TEST_F(GameLobbiesTest, TwoWaitingRandomJoinsAtTheSameMomentMeetInOneRoom) {
+  // Each round two players look for a duel on two threads at once: whichever finds the
+  // directory first opens the room, the other must be seated in it.
+  RoomOptions duel;
+  duel.logic = DuelLogic::kKind;
+  for (int round = 0; round < 200; ++round) {
+    const rooms::ConnectionId a = 1 + 2 * round, b = 2 + 2 * round;
+    rooms::OpResult ra, rb;
+    std::thread other([&] { rb = lobby->JoinRandom(P(b), "duel", &duel); });
+    ra = lobby->JoinRandom(P(a), "duel", &duel);
+    other.join();
+    ASSERT_TRUE(ra.ok() && rb.ok()) << ra.message << rb.message;
+    ASSERT_EQ(ra.result["room"], rb.result["room"]) << "round " << round;
+    ASSERT_EQ(lobby->RoomCount(), 1u);
+    lobby->Disconnected(a);
+    lobby->Disconnected(b);
+  }
 }
 
 TEST_F(GameLobbiesTest, TheRoomTellsItsLobbyAndWhatItsLogicTakes) {

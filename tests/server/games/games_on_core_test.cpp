@@ -2,6 +2,10 @@
 // wallet's ledger, the balances, the pot under Admin and the match log.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <thread>
+
 #include "platform/services/wire/rooms.h"
 #include "server/core/core_fixture.h"
 #include "server/db/database.h"
@@ -70,7 +74,7 @@ TEST_F(GamesOnCoreTest, ADuelMovesCoinsBetweenTheTwoOnlyAndLogsWhatItRefereed) {
     int64_t sum = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].reason, "duel.spin");
-      EXPECT_EQ(rows[i].reference, "duel-1#spin" + std::to_string(i + 1));
+      EXPECT_EQ(rows[i].reference, "duel-1#" + std::to_string(core().wallet().start()) + ".1:spin" + std::to_string(i + 1));
       sum += rows[i].delta;
     }
     EXPECT_EQ(1000 + sum, Balance(*c).get<int64_t>());
@@ -109,22 +113,137 @@ TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays)
   EXPECT_EQ(stats->boardMatchesEnded.load(), 1u);
 }
 
-TEST_F(GamesOnCoreTest, AShortStakeHoldsNothingFromAnyone) {
+TEST_F(GamesOnCoreTest, ASeatIsRefusedToAPlayerWhoCannotCoverItAndNothingMoves) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   SetBalance(a, "1000");
-  SetBalance(b, 99);
-  a.Ok("room.create", {{"name", "board-3"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
-  a.TakeEvents();
-  b.Ok("room.join", {{"name", "board-3"}});
-  const auto refused = ServerCalls(a, "Refused");
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(refused[0], wire::EncodeArgs({std::string("Not enough coins for the stake"), 2}));
-  EXPECT_EQ(Balance(a), "1000");
-  EXPECT_EQ(Balance(b), 99);
+  struct Case {
+    const char* what;
+    json options;      // of the room a creates, and of b's waiting random join
+    json balance;      // b's
+    const char* lobby;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a 0-coin duel", {{"logic", "duel"}}, 0, "duel", 32028, "Not enough coins: a duel needs 250 coins"},
+      {"a duel one coin short", {{"logic", "duel"}}, "249", "duel", 32028, "Not enough coins: a duel needs 250 coins"},
+      {"an uncovered stake", {{"logic", "board"}, {"stake", 100}}, 99, "board:100:2", 32028,
+       "Not enough coins for the stake"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.Ok("room.create", {{"name", "room-of-a"}, {"options", c.options}});
+    SetBalance(b, c.balance);
+    const json tries[] = {b.Send("room.join", {{"name", "room-of-a"}}), b.Send("room.joinRandom", {{"lobby", c.lobby}}),
+                          b.Send("room.joinRandom", {{"options", c.options}}),
+                          b.Send("room.create", {{"name", "room-of-b"}, {"options", c.options}})};
+    for (const json& r : tries) {
+      EXPECT_EQ(r.value("code", 0), c.code) << r.dump();
+      EXPECT_EQ(r.value("message", ""), c.message);
+    }
+    EXPECT_EQ(rooms->lobby().RoomCount(), 1u);
+    EXPECT_EQ(rooms->lobby().Rooms()[0].playerCount, 1);
+    EXPECT_EQ(Balance(b), c.balance);
+    a.Ok("room.leave");
+  }
   EXPECT_TRUE(Rows(a).empty());
+  EXPECT_TRUE(Rows(b).empty());
   EXPECT_FALSE(core().database().Get(DbPath({"Admin", "Pots"})).has_value());
-  EXPECT_EQ(Request(a, "Roll").value("code", 0), 32020);
+}
+
+TEST_F(GamesOnCoreTest, TwoRandomDuelJoinsAtTheSameMomentEndInOneRoom) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, 1000);
+  SetBalance(b, 1000);
+  const json join = {{"lobby", "duel"}, {"options", {{"logic", "duel"}}}};
+  for (int round = 0; round < 50; ++round) {
+    json ra, rb;
+    std::thread other([&] { rb = b.Send("room.joinRandom", join); });
+    ra = a.Send("room.joinRandom", join);
+    other.join();
+    ASSERT_EQ(ra.value("ok", false), true) << ra.dump();
+    ASSERT_EQ(rb.value("ok", false), true) << rb.dump();
+    ASSERT_EQ(ra["result"]["room"], rb["result"]["room"]) << "round " << round;
+    ASSERT_EQ(rooms->lobby().RoomCount(), 1u);
+    // Neither is named after a player, and the duel started: the first actor may spin.
+    EXPECT_NE(ra["result"]["room"], a.player);
+    EXPECT_NE(ra["result"]["room"], b.player);
+    a.Ok("room.leave");
+    b.Ok("room.leave");
+  }
+}
+
+TEST_F(GamesOnCoreTest, AMembersCopyOfTheServersOwnCallsOnAGameViewIsRefused) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, 1000);
+  SetBalance(b, 1000);
+  a.Ok("room.create", {{"name", "duel-1"}, {"options", {{"logic", "duel"}}}});
+  b.Ok("room.join", {{"name", "duel-1"}});
+  b.TakeEvents();
+  struct Case {
+    const char* frame;  // sent as it stands, through the frame reader or the parsed op
+    int code;           // 0: relayed
+  };
+  const Case cases[] = {
+      {R"({"id":1,"op":"room.call","view":41,"method":"SpinServer","args":[{"i":1},{"i":5},{"i":1},{"i":200},{"i":1}]})", 32015},
+      {R"({"id":2,"op":"room.call","view":41,"method":"SpinServer","args":[]})", 32015},  // escaped
+      {R"({"id":3,"op":"room.call","view":41,"method":"Result","args":[{"s":"stop"},{"i":2}],"ack":false})", 32015},
+      {R"({"args":[],"view":42,"method":"RPCRoll","op":"room.call","id":4})", 32015},  // members in another order
+      {R"({"id":5,"op":"room.call","view":42,"method":"SendToken","args":[]})", 32015},
+      {R"({"id":6,"op":"room.call","view":42,"method":"Start","args":[]})", 32015},
+      {R"({"id":7,"op":"room.call","view":41,"method":"Emote","args":[{"i":3}]})", 0},  // the game's own relays
+      {R"({"id":8,"op":"room.call","view":7,"method":"SpinServer","args":[]})", 0},  // another view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const json sent = json::parse(c.frame);
+    const json r = a.SendRaw(c.frame, sent["id"]);
+    if (c.code == 0) {
+      EXPECT_EQ(r.value("ok", false), true) << r.dump();
+    } else {
+      EXPECT_EQ(r.value("code", 0), c.code) << r.dump();
+      EXPECT_EQ(r.value("message", ""), "Only the server sends this call");
+    }
+    const auto events = b.TakeEvents();
+    EXPECT_EQ(events.size(), c.code == 0 ? 1u : 0u);  // a refused call reaches nobody
+  }
+  const std::string metrics = rooms->MetricsText();
+  EXPECT_NE(metrics.find("khela_room_calls_refused_total{reason=\"reserved\"} 6"), std::string::npos) << metrics;
+}
+
+TEST_F(GamesOnCoreTest, LedgerReferencesNeverRepeatAcrossARestartOfTheStore) {
+  // The same room names in two lives of one database: a board match and a duel spin each.
+  std::map<std::string, std::string> seen;  // reference -> the life and reason that made it
+  for (int life = 1; life <= 2; ++life) {
+    if (life == 2) {
+      rooms.reset();
+      Reopen();
+      rooms = rooms::RoomService::Install(core());
+      stats = games::RegisterGames(rooms->lobby(), games::GameConfig{});
+    }
+    Client& a = EmailPlayer();
+    Client& b = EmailPlayer();
+    SetBalance(a, 1000);
+    SetBalance(b, 1000);
+    a.Ok("room.create", {{"name", "board-1"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
+    b.Ok("room.join", {{"name", "board-1"}});
+    b.Ok("room.leave");  // a wins the pot
+    a.Ok("room.leave");
+    a.Ok("room.create", {{"name", "duel-1"}, {"options", {{"logic", "duel"}}}});
+    b.Ok("room.join", {{"name", "duel-1"}});
+    ASSERT_EQ(Request(a, "Spin").value("ok", false), true);
+    std::set<std::string> mine;  // a booking's rows share their reference; bookings never do
+    for (Client* c : {&a, &b})
+      for (const auto& r : Rows(*c)) mine.insert(r.reference);
+    ASSERT_EQ(mine.size(), 2u);  // the pot's and the spin's
+    for (const auto& ref : mine) {
+      EXPECT_FALSE(seen.count(ref)) << ref << " was made in " << seen[ref];
+      seen[ref] = "life " + std::to_string(life);
+    }
+  }
 }
 
 TEST_F(GamesOnCoreTest, StakesHeldWhenTheServerStopsGoBackToTheirPlayers) {

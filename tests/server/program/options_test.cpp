@@ -15,7 +15,8 @@ ServerParseOutcome Parse(std::vector<const char*> args, ServerOptions& o) {
 TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   ServerOptions given;
   auto r = Parse({"--listen", "0.0.0.0:9000", "--data-dir", "/srv/k", "--public-url", "https://k.example",
-                  "--io-threads", "3", "--room-calls-per-second", "10", "--room-call-burst", "25"},
+                  "--io-threads", "3", "--room-calls-per-second", "10", "--room-call-burst", "25",
+                  "--duel-minimum", "400"},
                  given);
   ASSERT_TRUE(r.run) << r.message;
   EXPECT_EQ(given.listen, "0.0.0.0:9000");
@@ -24,6 +25,7 @@ TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   EXPECT_EQ(given.io_threads, 3);
   EXPECT_EQ(given.room_calls_per_second, 10);
   EXPECT_EQ(given.room_call_burst, 25);
+  EXPECT_EQ(given.duel_minimum, 400);
 
   ServerOptions plain;
   ASSERT_TRUE(Parse({}, plain).run);
@@ -33,6 +35,7 @@ TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   EXPECT_EQ(plain.io_threads, 0);
   EXPECT_EQ(plain.room_calls_per_second, 60);
   EXPECT_EQ(plain.room_call_burst, 120);
+  EXPECT_EQ(plain.duel_minimum, 250);
 }
 
 TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
@@ -41,7 +44,7 @@ TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
   EXPECT_FALSE(r.run);
   EXPECT_EQ(r.exit_code, 0);
   for (const char* text : {"--listen", "127.0.0.1:7350", "--data-dir", "khela-data", "--public-url", "--help",
-                           "--io-threads", "--room-calls-per-second", "--room-call-burst", "admin publish-update",
+                           "--io-threads", "--room-calls-per-second", "--room-call-burst", "--duel-minimum", "admin publish-update",
                            "admin set-code"})
     EXPECT_NE(r.message.find(text), std::string::npos) << text << "\n" << r.message;
 }
@@ -49,7 +52,7 @@ TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
 TEST(ServerOptions, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<const char*>> cases = {
       {"--no-such-flag"}, {"--listen"}, {"stray"}, {"--data-dir"}, {"--io-threads", "-1"},
-      {"--room-calls-per-second", "0"}, {"--room-call-burst", "many"}};
+      {"--room-calls-per-second", "0"}, {"--room-call-burst", "many"}, {"--duel-minimum", "-1"}};
   for (const auto& args : cases) {
     ServerOptions o;
     auto r = Parse(args, o);

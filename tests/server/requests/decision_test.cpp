@@ -180,9 +180,9 @@ TEST_F(DecisionTest, EveryCoinOfAWorkingDayIsInTheLedger) {
   Client& b = PlayerWith(120);
   Client& c = EmailPlayer();
   a.Ok("withdraw.request", Withdrawal("1999"));
-  b.Ok("deposit.request", Deposit("500"));
-  c.Ok("deposit.request", Deposit("75"));
-  a.Ok("deposit.request", Deposit("1000"));
+  b.Ok("deposit.request", Deposit("500", "TX-B"));
+  c.Ok("deposit.request", Deposit("75", "TX-C"));
+  a.Ok("deposit.request", Deposit("1000", "TX-A"));
   Decide("admin.deposit.decide", b.player, true);
   Decide("admin.deposit.decide", c.player, false);
   Decide("admin.deposit.decide", a.player, true);

@@ -135,6 +135,8 @@ TEST_F(FilingTest, AWithdrawalIsCheckedAgainstTheSmallestAmountAndTheStoredBalan
       const LedgerRow row = core().wallet().Ledger(p.player).back();
       EXPECT_EQ(row.delta, c.after - c.balance) << what;
       EXPECT_EQ(row.reason, "withdraw.request") << what;
+      // The request node and a tag of this booking alone: no two withdrawals share it.
+      EXPECT_EQ(row.reference.rfind(node + "#" + std::to_string(core().wallet().start()) + ".", 0), 0u) << row.reference;
     } else {
       EXPECT_EQ(r.value("code", 0), c.code) << what << ": " << r.dump();
       EXPECT_EQ(Balance(p.player), json(c.balance)) << what;

@@ -47,7 +47,7 @@ TEST_F(SummaryTest, ABalanceTheLedgerDoesNotExplainIsFlagged) {
   }
   json unknown = Console().Ok("admin.player.summary", {{"player", "nobody"}});
   EXPECT_EQ(unknown, json({{"player", "nobody"}, {"balance", nullptr}, {"ledgerSum", 0}, {"ledgerMatches", true},
-                           {"rows", json::array()}}));
+                           {"referenceSeen", false}, {"rows", json::array()}}));
   EXPECT_EQ(Console().Code("admin.player.summary", {{"player", "a/b"}}), 400);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A lobby with recorded pushes, a hand-driven clock and an in-memory host.
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ class FakeHost : public RoomHost {
     matchLogs[key] = text;
     return true;
   }
+  // Players the test gave no balance count as rich, so that seat checks stay out of
+  // tests about other things.
+  std::optional<int64_t> Balance(const std::string& player) override {
+    if (noRecord.count(player)) return std::nullopt;
+    auto it = balances.find(player);
+    return it == balances.end() ? std::optional<int64_t>(1000000) : it->second;
+  }
+  std::string UniqueTag() override { return "t" + std::to_string(++tags); }
+  int tags = 0;
+  std::set<std::string> noRecord;  // players without a balance at all
 };
 
 class LobbyTest : public ::testing::Test {

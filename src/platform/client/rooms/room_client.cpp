@@ -158,14 +158,26 @@ void RoomClient::OnList(const json& list) {
 
 // --- rooms ---
 
-bool RoomClient::CreateRoom(const std::string& name, const RoomCreateOptions& o) {
-  if (!InLobby()) return false;
+namespace {
+json OptionsJson(const RoomCreateOptions& o) {
   json options = {{"visible", o.visible}, {"open", o.open}, {"maxPlayers", o.maxPlayers},
                   {"cleanupCacheOnLeave", o.cleanupCacheOnLeave}};
   if (!o.logic.empty()) options["logic"] = o.logic;
   if (o.logicOptions.is_object())
     for (const auto& [key, value] : o.logicOptions.items()) options[key] = value;
-  StartEntering(ClientState::CreatingRoom, op::kCreate, {{"name", name}, {"options", std::move(options)}});
+  return options;
+}
+}  // namespace
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomCreateOptions& o) {
+  if (!InLobby()) return false;
+  StartEntering(ClientState::CreatingRoom, op::kCreate, {{"name", name}, {"options", OptionsJson(o)}});
+  return true;
+}
+
+bool RoomClient::JoinOrWaitRandomRoom(const RoomCreateOptions& o) {
+  if (!InLobby()) return false;
+  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, {{"options", OptionsJson(o)}});
   return true;
 }
 

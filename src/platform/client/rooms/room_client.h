@@ -96,6 +96,11 @@ class RoomClient {
   bool JoinRoom(const std::string& name);
   // A random room of one lobby (the server keeps one per mode; "" is the plain one).
   bool JoinRandomRoom(const std::string& lobby = {});
+  // A random room of the lobby these options make, and if none is open a new one the
+  // server opens with them (under a name of its own): joinedRoom follows either way,
+  // and the next player who looks finds this one waiting. Two players who look at the
+  // same moment meet. A refusal raises joinRandomFailed.
+  bool JoinOrWaitRandomRoom(const RoomCreateOptions& options);
   // False when the client is in no room and entering none.
   bool LeaveRoom(bool becomeInactive = true);
 

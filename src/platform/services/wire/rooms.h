@@ -36,6 +36,7 @@ enum class RoomError : int {
   UnknownLogic = 32012,   // create asked for a server-side behaviour that does not exist
   NotSignedIn = 32013,    // room operations need a signed-in session
   NoLogic = 32014,        // a request to a room without server-side behaviour
+  Reserved = 32015,       // a call that names one of the server's own calls on a game view
 };
 
 inline const char* RoomErrorMessage(RoomError e) {
@@ -54,6 +55,7 @@ inline const char* RoomErrorMessage(RoomError e) {
     case RoomError::UnknownLogic: return "Unknown room logic";
     case RoomError::NotSignedIn: return "Not signed in";
     case RoomError::NoLogic: return "This room takes no requests";
+    case RoomError::Reserved: return "Only the server sends this call";
   }
   return "Room error";
 }
