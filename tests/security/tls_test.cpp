@@ -11,7 +11,7 @@
 #include "platform/client/service_connection.h"
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "security/test_certificate.h"
 #include "server/http/http_server.h"
 #include "support/scratch_dir.h"

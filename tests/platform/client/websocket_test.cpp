@@ -8,7 +8,7 @@
 
 #include "client_fixture.h"
 #include "platform/client/websocket_transport.h"
-#include "platform/engine/log.h"
+#include "platform/log/log.h"
 #include "server/core/metrics.h"
 #include "server/http/http_server.h"
 
