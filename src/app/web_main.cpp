@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accounts/connect_services.h"
 #include "platform/services/game_services.h"
@@ -21,6 +22,8 @@
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_mixer.h"
 #include "platform/sdl/window.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/input_field.h"
 #include "platform/web/browser_hooks.h"
 #include "scenes/scenes.h"
 
@@ -40,6 +43,12 @@ EM_JS(char*, khela_page_setting, (const char* name), {
 // Tells the page how a script run ended (the browser tests wait for it).
 EM_JS(void, khela_page_script_ended, (int code, const char* failure), {
   if (Module['onScriptEnded']) Module['onScriptEnded'](code, UTF8ToString(failure));
+});
+
+// Tells the page which kind of text field took the keyboard ("" when none did), and its
+// text, so the page's hidden input can open the phone's keyboard and mirror the field.
+EM_JS(void, khela_page_field, (const char* kind, const char* text), {
+  if (Module['onFieldChanged']) Module['onFieldChanged'](UTF8ToString(kind), UTF8ToString(text));
 });
 
 std::string PageSetting(const char* name) {
@@ -72,6 +81,11 @@ struct WebApp {
   std::unique_ptr<PageHook> hook;
   std::unique_ptr<khela::WindowLoop> loop;
   bool releaseEscape = false;
+  // Keys the page pressed for the phone's keyboard, released in the next frame.
+  std::vector<khela::Key> held;
+  // What the page was last told about the focused field.
+  std::string fieldKind = "";
+  std::string fieldText = "";
 };
 
 void PageHook::BeforeTick(khela::WindowFrame&) { app_.session->BeforeTick(); }
@@ -88,12 +102,48 @@ bool PageHook::AfterFrame(khela::WindowFrame&) {
 // The page lives as long as the tab: the app is never torn down.
 WebApp* g_app = nullptr;
 
+// The kind the page's input takes for a field's content: the keyboard a phone shows.
+const char* FieldKind(const khela::InputField& field) {
+  using khela::ContentType;
+  switch (field.contentType) {
+    case ContentType::IntegerNumber: return "number";
+    case ContentType::DecimalNumber: return "decimal";
+    case ContentType::EmailAddress: return "email";
+    case ContentType::Password: return "password";
+    case ContentType::Pin: return "pin";
+    default: return "text";
+  }
+}
+
+// After each frame: the page hears when the focused field changes or its text does.
+void TellPageAboutField() {
+  khela::EventSystem& events = g_app->engine->Get<khela::EventSystem>();
+  auto* field = dynamic_cast<khela::InputField*>(events.selected());
+  std::string kind = field && field->isFocused() ? FieldKind(*field) : "";
+  std::string text = kind.empty() ? "" : field->text();
+  if (kind == g_app->fieldKind && text == g_app->fieldText) return;
+  g_app->fieldKind = kind;
+  g_app->fieldText = text;
+  // A secret is never copied into the page: it gets as many stars (so Backspace still
+  // has something to take).
+  if (kind == "password" || kind == "pin") {
+    std::size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    text.assign(chars, '*');
+  }
+  khela_page_field(kind.c_str(), text.c_str());
+}
+
 void Frame() {
+  khela::Input& input = g_app->engine->input();
   if (g_app->releaseEscape) {
-    g_app->engine->input().FeedKeyUp(khela::Key::Escape);
+    input.FeedKeyUp(khela::Key::Escape);
     g_app->releaseEscape = false;
   }
+  for (khela::Key k : g_app->held) input.FeedKeyUp(k);
+  g_app->held.clear();
   g_app->loop->Step();
+  TellPageAboutField();
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -115,6 +165,29 @@ EMSCRIPTEN_KEEPALIVE void khela_back() {
   if (!g_app || g_app->releaseEscape) return;
   g_app->engine->input().FeedKeyDown(khela::Key::Escape);
   g_app->releaseEscape = true;
+}
+
+// Runs one frame at once: the page calls it inside a tap's handler, so a tap that
+// focused a text field can open the phone's keyboard while the gesture still counts.
+EMSCRIPTEN_KEEPALIVE void khela_frame_now() {
+  if (g_app && g_app->loop) Frame();
+}
+
+// The phone's keyboard, through the page's hidden input: text it committed, the
+// composition it is building (shown in the field, not yet typed), and its keys.
+EMSCRIPTEN_KEEPALIVE void khela_type(const char* utf8) {
+  if (g_app) g_app->engine->input().FeedText(utf8);
+}
+EMSCRIPTEN_KEEPALIVE void khela_compose(const char* utf8) {
+  if (g_app) g_app->engine->input().FeedComposition(utf8);
+}
+// "Backspace" or "Return" (Enter and the keyboard's Done), held for one frame.
+EMSCRIPTEN_KEEPALIVE void khela_press(const char* name) {
+  if (!g_app) return;
+  khela::Key k = khela::KeyFromName(name);
+  if (k != khela::Key::Backspace && k != khela::Key::Return) return;
+  g_app->engine->input().FeedKeyDown(k);
+  g_app->held.push_back(k);
 }
 
 // Runs a JSON-lines script (the desktop's automation steps) from the page: the script

@@ -58,16 +58,31 @@ export async function launch() {
 export async function open(context, url) {
   const page = await context.newPage();
   page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
+  // An error in the page (the app aborting) ends every wait on it at once.
+  page.failed = new Promise((_, reject) => {
+    page.on('pageerror', (e) => {
+      page.errors.push(e.message);
+      reject(new Error('the page failed: ' + e.message));
+    });
+  });
+  page.failed.catch(() => {});
   await page.goto(url);
-  await page.waitForFunction(() => document.body.classList.contains('running') && window.khelaRunScript);
+  await started(page);
   return page;
+}
+
+// Waits until the app runs its frames (after a load or a reload).
+export async function started(page) {
+  await Promise.race([
+    page.waitForFunction(() => document.body.classList.contains('running') && window.khelaRunScript),
+    page.failed,
+  ]);
 }
 
 // Runs JSON-lines steps (objects, one per line) in the page; resolves with the result.
 export async function run(page, steps) {
   const text = steps.map((s) => JSON.stringify(s)).join('\n') + '\n';
-  return page.evaluate((t) => window.khelaRunScript(t), text);
+  return Promise.race([page.evaluate((t) => window.khelaRunScript(t), text), page.failed]);
 }
 
 // Waits until the data folder's changes are in IndexedDB.

@@ -56,6 +56,59 @@
     history.pushState({ khela: 'level' }, '');
   });
 
+  // The phone's keyboard: a hidden input takes the focus while one of the game's text
+  // fields has it, mirrors that field's text (so the keyboard's suggestions see it), and
+  // hands what the keyboard does to the game: committed text, the composition being
+  // built (Bengali and other input methods), Backspace, and Enter or Done. Keys typed
+  // there never reach the canvas's own keyboard handling, so nothing arrives twice.
+  var ime = document.getElementById('ime');
+  var composing = false;
+  function call(name, text) { if (Module['_' + name]) Module.ccall(name, null, ['string'], [text]); }
+  function mirror(text) {
+    ime.value = text;
+    ime.setSelectionRange(text.length, text.length);
+  }
+  Module.onFieldChanged = function (kind, text) {
+    if (!kind) {
+      if (document.activeElement === ime) ime.blur();
+      return;
+    }
+    var secret = kind === 'password' || kind === 'pin';
+    ime.type = secret ? 'password' : kind === 'email' ? 'email' : 'text';
+    ime.inputMode = kind === 'number' || kind === 'pin' ? 'numeric' : kind === 'decimal' ? 'decimal' :
+      kind === 'email' ? 'email' : 'text';
+    if (!composing) mirror(text);
+    if (document.activeElement !== ime) ime.focus({ preventScroll: true });
+  };
+  ime.addEventListener('compositionstart', function () { composing = true; });
+  ime.addEventListener('compositionupdate', function (e) { call('khela_compose', e.data || ''); });
+  ime.addEventListener('compositionend', function (e) {
+    composing = false;
+    call('khela_compose', '');
+    if (e.data) call('khela_type', e.data);
+  });
+  ime.addEventListener('beforeinput', function (e) {
+    if (e.isComposing || composing) return;
+    if ((e.inputType === 'insertText' || e.inputType === 'insertReplacementText') && e.data) call('khela_type', e.data);
+    else if (e.inputType === 'deleteContentBackward') call('khela_press', 'Backspace');
+    else if (e.inputType === 'insertLineBreak') call('khela_press', 'Return');
+    else return;
+    e.preventDefault();  // the game's field is the text; the mirror follows it
+  });
+  ime.addEventListener('keydown', function (e) {
+    e.stopPropagation();
+    if (e.key === 'Enter') {
+      call('khela_press', 'Return');
+      e.preventDefault();
+    }
+  });
+  ['keypress', 'keyup'].forEach(function (type) {
+    ime.addEventListener(type, function (e) { e.stopPropagation(); });
+  });
+  // A tap is handled at once, inside its own handler: when it focused a text field, the
+  // input takes the focus while the gesture still lets it open the keyboard.
+  window.addEventListener('touchend', function () { if (Module._khela_frame_now) Module._khela_frame_now(); });
+
   // Browsers start sound only after a gesture: the first tap resumes it.
   function resumeSound() {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
