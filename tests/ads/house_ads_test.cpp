@@ -2,6 +2,7 @@
 
 #include "accounts/accounts_fixture.h"
 #include "ads/ads_initializer.h"
+#include "ads/banner_ad.h"
 #include "ads/interstitial.h"
 #include "ads/rewarded_ads.h"
 #include "platform/client/ads/house_ad_player.h"
@@ -136,6 +137,33 @@ TEST_F(HouseAdsTest, InterstitialSkipsOnlyAfterFiveSecondsAndPaysNothing) {
   ASSERT_TRUE(d.RunUntil([&] { return outcome.done; }));
   EXPECT_EQ(outcome.how, AdShowCompletion::Skipped);
   EXPECT_EQ(Coin(id), "50");
+}
+
+// The banner's key (A) acts only when no field is being typed into: an "a" typed into
+// a menu field stays in the field.
+TEST_F(HouseAdsTest, TheBannerKeyIsTheFieldsWhileAFieldIsTypedInto) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  GameObject& screen = d.engine->CreateObject("Screen");
+  screen.AddComponent<Canvas>();
+  InputField& field = AddField(*d.engine, screen, "ReferralCode");
+  d.engine->CreateObject("BannerAd").AddComponent<BannerAd>();
+  d.Frames(2);
+  auto pressA = [&](bool typed) {
+    d.engine->input().FeedKeyDown(Key::A);
+    if (typed) d.engine->input().FeedText("a");
+    d.Frames(1);
+    d.engine->input().FeedKeyUp(Key::A);
+  };
+  field.ActivateInputField();
+  pressA(true);
+  EXPECT_FALSE(d.RunUntil([&] { return d.service->banner() != nullptr; }, 120));
+  EXPECT_EQ(field.text(), "a");
+  field.DeactivateInputField();
+  pressA(false);
+  EXPECT_TRUE(d.RunUntil([&] { return d.service->banner() && d.service->banner()->activeInHierarchy(); }, 120));
+  EXPECT_EQ(field.text(), "a");
 }
 
 TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {

@@ -117,6 +117,8 @@ std::string ParseStep(const json& j, ScriptStep& s) {
     return {};
   }
   if (name == "type") {
+    // Known as a typing step before anything else is read, so no error repeats its text.
+    s.kind = K::Type;
     if (!v.is_object()) return "type expects {\"target\": ..., \"text\": ...}";
     if (std::string e = ReadString(v, "target", &s.target); !e.empty()) return e;
     if (v.contains("text")) {

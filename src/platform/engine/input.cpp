@@ -72,7 +72,27 @@ void Input::FeedText(std::string_view utf8) {
 }
 void Input::FeedComposition(std::string_view utf8) { compositionQueued_ = utf8; }
 
+bool Input::AnyKeyPressed() const {
+  if (TextEntry()) return false;
+  for (Key k : keysPressedNow_)
+    if (!hiddenKeys_.count(k)) return true;
+  return false;
+}
+
+void Input::SetTextEntry(const void* field, bool on) {
+  if (on) {
+    textEntryOwner_ = field;
+    textEntryNow_ = true;
+  } else if (textEntryOwner_ == field) {
+    textEntryOwner_ = nullptr;
+  }
+}
+
 void Input::Latch() {
+  // Keys that were down while a field had the keyboard stay the field's until released:
+  // the Escape or Return that ended an edit is not seen held by game code afterwards.
+  if (TextEntry()) hiddenKeys_.insert(keysHeld_.begin(), keysHeld_.end());
+  textEntryNow_ = textEntryOwner_ != nullptr;
   position_ = nextPosition_;
   pressedNow_ = std::exchange(pressQueued_, false);
   releasedNow_ = std::exchange(releaseQueued_, false);
@@ -84,6 +104,7 @@ void Input::Latch() {
     keysHeld_.insert(k);
   }
   for (Key k : keysUpQueued_) keysHeld_.erase(k);
+  std::erase_if(hiddenKeys_, [this](Key k) { return !keysHeld_.count(k); });
   keysDownQueued_.clear();
   keysUpQueued_.clear();
   typedNow_ = std::exchange(typedQueued_, {});

@@ -28,13 +28,27 @@ class Input {
   bool PointerPressed() const { return pressedNow_; }   // went down this frame
   bool PointerReleased() const { return releasedNow_; } // went up this frame
   bool PointerHeld() const { return held_; }
-  bool KeyPressed(Key k) const { return keysPressedNow_.count(k) > 0; }
-  bool KeyHeld(Key k) const { return keysHeld_.count(k) > 0; }
+  // The game's view of the keyboard: empty while a text field has it (see SetTextEntry).
+  bool KeyPressed(Key k) const { return !TextEntry() && !hiddenKeys_.count(k) && FieldKeyPressed(k); }
+  bool KeyHeld(Key k) const { return !TextEntry() && !hiddenKeys_.count(k) && FieldKeyHeld(k); }
   const std::string& TypedText() const { return typedNow_; }
   // What the desktop's input method is composing and has not committed yet (shown in
   // the focused field; it arrives as typed text once committed). Empty when nothing is.
   const std::string& CompositionText() const { return compositionNow_; }
-  bool AnyKeyPressed() const { return !keysPressedNow_.empty(); }
+  bool AnyKeyPressed() const;
+
+  // --- the keyboard's owner ---
+  // While a text field has the focus the keys are its own: the game's queries above see
+  // no key at all, so no game or debug key acts on what the player types (an "A" in a
+  // name, a Return that ends the edit). The focused field and the interface's key routing
+  // read the keys through the Field* queries. A field that took the keyboard at any time
+  // in a frame keeps it for the rest of that frame, and a key held down then stays hidden
+  // from the game until it is released.
+  void SetTextEntry(const void* field, bool on);
+  bool TextEntry() const { return textEntryNow_ || textEntryOwner_ != nullptr; }
+  bool FieldKeyPressed(Key k) const { return keysPressedNow_.count(k) > 0; }
+  bool FieldKeyHeld(Key k) const { return keysHeld_.count(k) > 0; }
+  bool FieldAnyKeyPressed() const { return !keysPressedNow_.empty(); }
   // Wheel notches this frame: positive away from the player (scroll up), negative towards.
   float WheelDelta() const { return wheelNow_; }
 
@@ -58,6 +72,9 @@ class Input {
   std::string typedNow_;
   float wheelNow_ = 0;
   std::string compositionNow_;
+  const void* textEntryOwner_ = nullptr;
+  bool textEntryNow_ = false;  // a field had the keyboard at the latch or since
+  std::set<Key> hiddenKeys_;   // held since a field had the keyboard
 
   // queued since the last latch
   Vec2 nextPosition_;

@@ -22,17 +22,16 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kFrameSeconds = 1.0 / 60.0;  // pacing when the display does not sync
 constexpr Color kBarColor = Color::RGB8(0x06, 0x12, 0x0e);  // beside a letter-boxed canvas
-Rect g_viewport;
-
 class RendererFrame : public WindowFrame {
  public:
-  RendererFrame(SDL_Renderer* r, Painter& painter, const DrawList& list) : renderer_(r), painter_(painter), list_(list) {}
+  RendererFrame(SDL_Renderer* r, Painter& painter, const DrawList& list, const Rect& viewport)
+      : renderer_(r), painter_(painter), list_(list), viewport_(viewport) {}
   void MarkPainted() { painted_ = true; }
   Image Capture() override {
     if (!painted_) return {};
     // After a frame was shown the back buffer's content is undefined: paint the same
     // list again (the next frame clears it anyway).
-    painter_.Paint(list_, g_viewport, kBarColor);
+    painter_.Paint(list_, viewport_, kBarColor);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return {};
     Image image(w, h);
@@ -50,6 +49,7 @@ class RendererFrame : public WindowFrame {
   SDL_Renderer* renderer_;
   Painter& painter_;
   const DrawList& list_;
+  const Rect& viewport_;
   bool painted_ = false;
 };
 
@@ -57,6 +57,7 @@ class RendererFrame : public WindowFrame {
 struct SdlSession {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  Rect viewport;  // where the portrait canvas sits in the renderer's pixels
   ~SdlSession() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -64,11 +65,11 @@ struct SdlSession {
   }
 };
 
-void UpdateScreenSize(Engine& engine, SDL_Renderer* renderer) {
+void UpdateScreenSize(Engine& engine, SdlSession& sdl) {
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
-    g_viewport = PortraitViewport({static_cast<float>(w), static_cast<float>(h)});
-    engine.SetScreenSize(g_viewport.size);
+  if (SDL_GetRendererOutputSize(sdl.renderer, &w, &h) == 0 && w > 0 && h > 0) {
+    sdl.viewport = PortraitViewport({static_cast<float>(w), static_cast<float>(h)});
+    engine.SetScreenSize(sdl.viewport.size);
   }
 }
 
@@ -80,10 +81,10 @@ Vec2 OutputPixels(SDL_Renderer* renderer) {
   return {static_cast<float>(rw), static_cast<float>(rh)};
 }
 
-Vec2 ToPixels(SDL_Window* window, SDL_Renderer* renderer, float x, float y) {
+Vec2 ToPixels(const SdlSession& sdl, float x, float y) {
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  return CanvasPoint({x, y}, {static_cast<float>(ww), static_cast<float>(wh)}, OutputPixels(renderer), g_viewport);
+  SDL_GetWindowSize(sdl.window, &ww, &wh);
+  return CanvasPoint({x, y}, {static_cast<float>(ww), static_cast<float>(wh)}, OutputPixels(sdl.renderer), sdl.viewport);
 }
 
 // The aspect a window keeps and the size it was last held to.
@@ -106,27 +107,27 @@ void KeepAspect(SDL_Window* window, AspectLock& lock) {
 
 // Feeds one window event to the engine. False when the window was closed.
 
-bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Renderer* renderer,
-                 SDL_FingerID& primaryFinger, bool& fingerDown, AspectLock& lock) {
+bool HandleEvent(const SDL_Event& e, Engine& engine, SdlSession& sdl, SDL_FingerID& primaryFinger, bool& fingerDown,
+                 AspectLock& lock) {
   Input& in = engine.input();
   switch (e.type) {
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_RESIZED) KeepAspect(window, lock);
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(engine, renderer);
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED) KeepAspect(sdl.window, lock);
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(engine, sdl);
       break;
     // Touches synthesise mouse events too; those are skipped, the finger events count.
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) in.FeedPointerMove(ToPixels(window, renderer, e.motion.x, e.motion.y));
+      if (e.motion.which != SDL_TOUCH_MOUSEID) in.FeedPointerMove(ToPixels(sdl, e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        in.FeedPointerPress(ToPixels(window, renderer, e.button.x, e.button.y));
+        in.FeedPointerPress(ToPixels(sdl, e.button.x, e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        in.FeedPointerRelease(ToPixels(window, renderer, e.button.x, e.button.y));
+        in.FeedPointerRelease(ToPixels(sdl, e.button.x, e.button.y));
       break;
     case SDL_MOUSEWHEEL:
       in.FeedWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -static_cast<float>(e.wheel.y)
@@ -136,7 +137,7 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SDL_Window* window, SDL_Ren
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      Vec2 p = CanvasPoint({e.tfinger.x, e.tfinger.y}, {1, 1}, OutputPixels(renderer), g_viewport);
+      Vec2 p = CanvasPoint({e.tfinger.x, e.tfinger.y}, {1, 1}, OutputPixels(sdl.renderer), sdl.viewport);
       if (e.type == SDL_FINGERDOWN && !fingerDown) {
         fingerDown = true;
         primaryFinger = e.tfinger.fingerId;
@@ -212,6 +213,7 @@ int WindowLoop::Open() {
   State& s = *state_;
   const WindowOptions& options = s.options;
   Engine& engine = s.engine;
+  SdlSession& sdl = s.sdl;
   FontFiles fonts;
   std::string error;
   if (!FindFontFiles(DefaultFontDirs(), fonts, error)) {
@@ -224,23 +226,23 @@ int WindowLoop::Open() {
     return 2;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-  s.sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, options.width), std::max(1, options.height), flags);
-  if (!s.sdl.window) {
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
+  if (!sdl.window) {
     Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
     return 2;
   }
-  s.sdl.renderer = SDL_CreateRenderer(s.sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!s.sdl.renderer) s.sdl.renderer = SDL_CreateRenderer(s.sdl.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!s.sdl.renderer) {
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.renderer) {
     Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
     return 2;
   }
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(s.sdl.renderer, &info);
+  SDL_GetRendererInfo(sdl.renderer, &info);
   s.synced = options.hostPaced || (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
-  s.painter = std::make_unique<Painter>(s.sdl.renderer, fonts);
+  s.painter = std::make_unique<Painter>(sdl.renderer, fonts);
   if (!s.painter->Ready(error)) {
     Log::Error(error);
     return 2;
@@ -249,7 +251,7 @@ int WindowLoop::Open() {
   bool reachable = engine.platform().reachable;  // as the server link set it
   engine.SetPlatform(options.makeHooks ? options.makeHooks() : std::make_unique<DesktopHooks>());
   engine.platform().reachable = reachable;
-  UpdateScreenSize(engine, s.sdl.renderer);
+  UpdateScreenSize(engine, sdl);
   if (options.audio) s.audio = AudioOut::Open(options.audio, options.audioFormat);
   SDL_StartTextInput();
 
@@ -258,7 +260,7 @@ int WindowLoop::Open() {
       [&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
   s.lock = AspectLock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
                       {std::max(1, options.width), std::max(1, options.height)}};
-  s.frame = std::make_unique<RendererFrame>(s.sdl.renderer, painter, s.list);
+  s.frame = std::make_unique<RendererFrame>(sdl.renderer, painter, s.list, sdl.viewport);
   s.ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   s.last = SDL_GetPerformanceCounter();
   s.running = true;
@@ -271,7 +273,7 @@ bool WindowLoop::Step() {
   Engine& engine = s.engine;
   SDL_Event e;
   while (SDL_PollEvent(&e))
-    if (!HandleEvent(e, engine, s.sdl.window, s.sdl.renderer, s.finger, s.fingerDown, s.lock)) s.running = false;
+    if (!HandleEvent(e, engine, s.sdl, s.finger, s.fingerDown, s.lock)) s.running = false;
   if (!s.running) return false;
 
   Uint64 now = SDL_GetPerformanceCounter();
@@ -283,7 +285,7 @@ bool WindowLoop::Step() {
 
   s.list.Clear();
   engine.Render(s.list);
-  s.painter->Paint(s.list, g_viewport, kBarColor);
+  s.painter->Paint(s.list, s.sdl.viewport, kBarColor);
   s.frame->MarkPainted();
   if (!s.hook.AfterFrame(*s.frame)) s.running = false;
   SDL_RenderPresent(s.sdl.renderer);

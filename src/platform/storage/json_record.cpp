@@ -46,6 +46,7 @@ double ShortestFloatValue(float v) {
 std::string JsonRecord::Dump() const {
   OrderedJson doc = OrderedJson::object();
   for (const auto& member : members_) {
+    // Named copies of the pair's parts: a lambda may capture them on every compiler.
     const auto& name = member.first;
     const auto& value = member.second;
     std::visit(

@@ -176,7 +176,7 @@ bool EventSystem::HoldsKeyboard() const {
 void EventSystem::ProcessKeys(const Input& in) {
   LayerStack& layers = engine_.Get<LayerStack>();
   Layer* top = layers.Top();
-  if (in.KeyPressed(Key::Escape)) {
+  if (in.FieldKeyPressed(Key::Escape)) {
     if (top) {
       tookKeys_.insert(Key::Escape);
       if (top->closesOnEscape) {
@@ -191,21 +191,21 @@ void EventSystem::ProcessKeys(const Input& in) {
       return;
     }
   }
-  if (in.KeyPressed(Key::Tab)) {
+  if (in.FieldKeyPressed(Key::Tab)) {
     tookKeys_.insert(Key::Tab);
-    MoveFocus(in.KeyHeld(Key::Shift));
+    MoveFocus(in.FieldKeyHeld(Key::Shift));
     return;
   }
   auto* field = dynamic_cast<InputField*>(selected_.get());
   bool editing = field && field->isFocused() && field->IsInteractable();
   if (editing) {
-    if (!in.TypedText().empty() || in.AnyKeyPressed()) {
+    if (!in.TypedText().empty() || in.FieldAnyKeyPressed()) {
       for (Key k : {Key::Return, Key::Backspace, Key::Delete, Key::Left, Key::Right, Key::Home, Key::End, Key::Space})
-        if (in.KeyPressed(k)) tookKeys_.insert(k);
+        if (in.FieldKeyPressed(k)) tookKeys_.insert(k);
     }
     field->ProcessKeyboard(in);
   }
-  if (!in.KeyPressed(Key::Return)) return;
+  if (!in.FieldKeyPressed(Key::Return)) return;
   tookKeys_.insert(Key::Return);
   Selectable* chosen = selected_.get();
   if (chosen && !chosen->IsInteractable()) chosen = nullptr;

@@ -78,16 +78,22 @@ std::string InputField::DisplayText() const {
   return out;
 }
 
+// The focused field owns the keyboard: game code sees none of the keys typed into it.
+void InputField::SetFocused(bool on) {
+  focused_ = on;
+  engine().input().SetTextEntry(this, on);
+}
+
 void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
   EventSystem& es = engine().Get<EventSystem>();
   if (es.selected() != this) es.SetSelected(this);  // calls OnSelect
-  focused_ = true;
+  SetFocused(true);
 }
 
 void InputField::DeactivateInputField() {
   if (!focused_) return;
-  focused_ = false;
+  SetFocused(false);
   EventSystem& es = engine().Get<EventSystem>();
   if (es.selected() == this) es.SetSelected(nullptr);
   onEndEdit.Raise(text_);
@@ -146,13 +152,13 @@ void InputField::ProcessKeyboard(const Input& input) {
   // While the input method composes, the editing keys are its own, not the text's.
   composition_ = IsMasked(contentType) ? std::string() : input.CompositionText();
   if (!composition_.empty()) return;
-  if (input.KeyPressed(Key::Backspace)) Backspace();
-  if (input.KeyPressed(Key::Delete)) DeleteForward();
-  if (input.KeyPressed(Key::Left)) SetCaret(StopBefore(caret_));
-  if (input.KeyPressed(Key::Right)) SetCaret(StopAfter(caret_));
-  if (input.KeyPressed(Key::Home)) SetCaret(0);
-  if (input.KeyPressed(Key::End)) SetCaret(Length());
-  if (input.KeyPressed(Key::Return)) DeactivateInputField();
+  if (input.FieldKeyPressed(Key::Backspace)) Backspace();
+  if (input.FieldKeyPressed(Key::Delete)) DeleteForward();
+  if (input.FieldKeyPressed(Key::Left)) SetCaret(StopBefore(caret_));
+  if (input.FieldKeyPressed(Key::Right)) SetCaret(StopAfter(caret_));
+  if (input.FieldKeyPressed(Key::Home)) SetCaret(0);
+  if (input.FieldKeyPressed(Key::End)) SetCaret(Length());
+  if (input.FieldKeyPressed(Key::Return)) DeactivateInputField();
 }
 
 Rect InputField::TextArea() const {
@@ -225,7 +231,7 @@ void InputField::OnPointerDown(Vec2 canvasPoint) {
 
 void InputField::OnSelect() {
   if (IsInteractable()) {
-    focused_ = true;
+    SetFocused(true);
     lastActivity_ = engine().time().time;
   }
 }
@@ -239,7 +245,7 @@ void InputField::OnDisable() {
   // A field that is hidden or destroyed while focused loses the focus quietly: its
   // listeners may be going away with it (a scene load, the engine shutting down).
   if (!focused_) return;
-  focused_ = false;
+  SetFocused(false);
   EventSystem& es = engine().Get<EventSystem>();
   if (es.selected() == this) es.SetSelected(nullptr);
 }

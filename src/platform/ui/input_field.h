@@ -110,6 +110,7 @@ class InputField : public Selectable {
 
   std::string text_;
   std::string composition_;  // the input method's uncommitted text, shown only
+  void SetFocused(bool on);
   bool focused_ = false;
   int caret_ = 0;
   float scroll_ = 0;

@@ -85,6 +85,8 @@ TEST_F(DriverScene, BadLinesFailTheRunBeforeAnyStepRuns) {
       {"{\"wait_text\": {\"target\": \"Status\"}}", "needs exactly one of \"equals\" and \"contains\""},
       {"{\"type\": {\"target\": \"A\", \"text_from_file\": \"/tmp\", \"regex\": \"(\"}}", "bad regex"},
       {"{\"tap\": [1]}", "tap expects [x, y] or an object name"},
+      // A typing step that fails early still never repeats what it would type.
+      {"{\"type\": {\"target\": 5, \"text\": \"hunter22\"}}", "line 1: type into \"\": \"target\" must be a string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

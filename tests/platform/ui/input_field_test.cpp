@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/component.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text_metrics.h"
@@ -52,6 +53,61 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndRaisesTheChangeAndEndEvents) {
   // Not focused any more: typing does nothing.
   TypeFrame("zz");
   EXPECT_EQ(field.text(), "ac");
+}
+
+// Game code (a debug key, the board's roll key, the back key) reads the keyboard the way
+// this recorder does; it must see none of what is typed into a focused field.
+struct KeyRecorder : Component {
+  std::vector<Key> watched;
+  std::vector<Key> seen;
+  int anyFrames = 0;
+  void OnUpdate() override {
+    const Input& in = engine().input();
+    for (Key k : watched)
+      if (in.KeyPressed(k) || in.KeyHeld(k)) seen.push_back(k);
+    if (in.AnyKeyPressed()) ++anyFrames;
+  }
+};
+
+TEST_F(InputFieldTest, KeysTypedIntoAFocusedFieldNeverReachGameCode) {
+  struct Case {
+    Key key;
+    const char* typed;  // the text the key types, if any
+    bool endsEdit;
+  } cases[] = {
+      {Key::A, "a", false},           {Key::L, "l", false},     {Key::Num5, "5", false}, {Key::Space, " ", false},
+      {Key::Up, "", false},           {Key::Backspace, "", false}, {Key::Return, "", true}, {Key::Escape, "", true},
+  };
+  std::vector<Key> all;
+  for (const Case& c : cases) all.push_back(c.key);
+  KeyRecorder& game = engine.CreateObject("Game").AddComponent<KeyRecorder>();
+  game.watched = all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(KeyName(c.key)));
+    game.seen.clear();
+    game.anyFrames = 0;
+    field.SetText("x");
+    Tap({540, 1000});
+    ASSERT_TRUE(field.isFocused());
+    engine.input().FeedKeyDown(c.key);
+    if (*c.typed) engine.input().FeedText(c.typed);
+    Frame();
+    EXPECT_EQ(field.isFocused(), !c.endsEdit);
+    if (*c.typed) {
+      EXPECT_EQ(field.text(), std::string("x") + c.typed);  // the field got it
+    }
+    Frame();  // still held, the frame after
+    engine.input().FeedKeyUp(c.key);
+    Frame();
+    EXPECT_TRUE(game.seen.empty());
+    EXPECT_EQ(game.anyFrames, 0);
+    // With the edit over the same key is the game's again.
+    if (field.isFocused()) Tap({540, 200});
+    ASSERT_FALSE(field.isFocused());
+    KeyFrame(c.key);
+    EXPECT_EQ(game.seen, (std::vector<Key>{c.key}));
+    EXPECT_EQ(game.anyFrames, 1);
+  }
 }
 
 TEST_F(InputFieldTest, APressElsewhereEndsTheEdit) {

@@ -27,6 +27,9 @@ JsonTextError ParseJsonText(std::string_view text, std::size_t max_bytes, nlohma
   out = nullptr;
   if (text.size() > max_bytes) return JsonTextError::TooLarge;
   if (!JsonDepthWithin(text, max_depth)) return JsonTextError::TooDeep;
+  // The parser takes a NUL byte for the end of the text and would read a valid prefix of
+  // it as the whole; a raw NUL is never part of valid JSON (in a string it is escaped).
+  if (text.find('\0') != std::string_view::npos) return JsonTextError::Invalid;
   nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) return JsonTextError::Invalid;
   out = std::move(j);

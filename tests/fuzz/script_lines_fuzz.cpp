@@ -1,0 +1,61 @@
+// The headless automation script's lines, as the runner loads them. Whatever the text,
+// loading either takes every step line (blank lines and "#" comments skipped) or stops at
+// the first bad one with an error that names that line's number and keeps the steps
+// before it; and a "type" step never repeats the text it would type in that error.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/automation/script_runner.h"
+#include "platform/engine/engine.h"
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The text a "type" line would type, when the line is a JSON object naming one.
+std::string TypedText(const std::string& line) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_object()) return {};
+  const nlohmann::json& text = j["type"].value("text", nlohmann::json());
+  return text.is_string() ? text.get<std::string>() : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static khela::Engine engine;
+  const std::string script(reinterpret_cast<const char*>(data), size);
+  khela::ScriptRunner runner(engine, script);
+
+  std::istringstream in(script);
+  std::string raw;
+  int line = 0;
+  size_t stepsBefore = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    const std::string text = Trimmed(raw);
+    if (text.empty() || text[0] == '#') continue;
+    const std::string prefix = "line " + std::to_string(line) + ": ";
+    if (runner.finished() && !runner.passed() && runner.error().rfind(prefix, 0) == 0) {
+      FUZZ_CHECK(runner.stepCount() == stepsBefore, "the steps before the bad line are kept");
+      const std::string typed = TypedText(text);
+      if (typed.size() >= 4) FUZZ_CHECK(runner.error().find(typed) == std::string::npos, "typed text is not repeated");
+      return 0;
+    }
+    ++stepsBefore;
+  }
+  FUZZ_CHECK(!runner.finished() || runner.passed(), "a failed load names one of the step lines");
+  FUZZ_CHECK(runner.stepCount() == stepsBefore, "every step line is a step");
+  FUZZ_CHECK(runner.passed() == (stepsBefore == 0), "a script without steps has passed at once");
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "sim/sim_device.h"
+
+#include <algorithm>
+
+#include "platform/services/wire/frame.h"
+
+namespace khela::sim {
+
+Device::Device(ServerCore& core, int index) : link_(std::make_unique<InProcessTransport>(core)), index_(index) {
+  link_->Start([this](std::string frame) { Arrived(frame); },
+               [this](LinkState state, const Error&) { linked_ = state == LinkState::Open; });
+}
+
+std::string Device::SignUp() {
+  const std::string email = "sim" + std::to_string(index_) + "@example.com";
+  const json account = Send("auth.signUp", {{"email", email}, {"password", "sim-password-1"}});
+  player_ = account.value("result", json::object()).value("playerId", "");
+  const json record = {{"Name", "Sim " + std::to_string(index_)}, {"Gmail", email}, {"PhoneNumber", "0170"},
+                       {"CoinData", "50"}};
+  Send("db.setRaw", {{"path", "users/" + player_}, {"json", record.dump()}});
+  return player_;
+}
+
+json Device::Send(const std::string& op, json args) {
+  if (!linked_) return nullptr;
+  const std::int64_t id = ++nextId_;
+  int token = -1;
+  if (op == wire::room_op::kRequest && args.value("method", "") == "Move") {
+    const auto decoded = wire::DecodeArgs(args["args"]);
+    if (decoded && !decoded->empty())
+      if (const int32_t* t = std::get_if<int32_t>(&decoded->front())) token = *t;
+  }
+  pending_[id] = token;
+  link_->Send(wire::MakeRequest(id, op, args));
+  for (auto it = responses_.begin(); it != responses_.end(); ++it)
+    if ((*it)["id"] == id) {
+      json r = std::move(*it);
+      responses_.erase(it);
+      return r;
+    }
+  return nullptr;  // held back, or lost with the link
+}
+
+json Device::Ask(const std::string& method, const wire::RpcArgs& args) {
+  return Send(wire::room_op::kRequest, {{"method", method}, {"args", wire::EncodeArgs(args)}});
+}
+
+void Device::Hold() {
+  if (!linked_) return;
+  link_->Hold();
+  holding_ = true;
+}
+
+void Device::Release() {
+  if (!holding_) return;
+  holding_ = false;
+  link_->Release();
+}
+
+void Device::Drop() {
+  holding_ = false;
+  link_->Drop();
+  linked_ = false;
+}
+
+void Device::Arrived(const std::string& text) {
+  const wire::Frame f = wire::ParseFrame(text);
+  if (f.kind == wire::Frame::Kind::Response) {
+    const std::int64_t id = f.id.is_number_integer() ? f.id.get<std::int64_t>() : 0;
+    auto it = pending_.find(id);
+    if (it == pending_.end()) {
+      oddities_.push_back("a response to no request: " + text);
+      return;
+    }
+    // A move of this device's own is relayed to the others only: it plays it when accepted.
+    if (f.ok && it->second >= 0) Apply(it->second);
+    pending_.erase(it);
+    responses_.push_back(f.body);
+    return;
+  }
+  if (f.kind != wire::Frame::Kind::Event) {
+    oddities_.push_back("not a response nor an event: " + text);
+    return;
+  }
+  if (f.name != wire::room_event::kCall || f.body.value("actor", -1) != 0) return;
+  const auto args = wire::DecodeArgs(f.body.value("args", json::array()));
+  if (!args) {
+    oddities_.push_back("a server call with untyped arguments: " + text);
+    return;
+  }
+  ServerCall(f.body.value("method", ""), *args);
+}
+
+namespace {
+int Int(const wire::RpcArgs& a, size_t i) {
+  const int32_t* v = i < a.size() ? std::get_if<int32_t>(&a[i]) : nullptr;
+  return v ? *v : -1;
+}
+}  // namespace
+
+void Device::ServerCall(const std::string& method, const wire::RpcArgs& args) {
+  MatchModel& m = model_;
+  if (method == "Start") {
+    m.started = true;
+  } else if (method == "Refused") {
+    m.refused = true;
+  } else if (method == "SpinServer") {
+    m.started = true;
+    m.spins.push_back({Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4)});
+  } else if (method == "Turn") {
+    const auto colour = static_cast<rules::Colour>(Int(args, 0));
+    if (colour != m.colour) m.sixes = 0;
+    m.colour = colour;
+    m.choosing = false;
+  } else if (method == "RPCRoll") {
+    // The shared rules decide what the throw means, on every device alike.
+    m.face = Int(args, 0);
+    m.colour = static_cast<rules::Colour>(Int(args, 1));
+    m.throws = Int(args, 2);
+    m.movable = rules::MovableTokens(m.board, m.colour, m.face);
+    const rules::ThrowDecision d = rules::DecideThrow(m.face, m.sixes, m.movable.size());
+    m.sixes = d.sixes;
+    m.choosing = d.result == rules::ThrowResult::Choose;
+    if (d.result == rules::ThrowResult::PlayLone) Apply(m.movable.front());
+    if (d.result == rules::ThrowResult::ThreeSixes || d.result == rules::ThrowResult::NoMove) m.sixes = 0;
+  } else if (method == "SendToken") {
+    Apply(Int(args, 2));
+  } else if (method == "Result") {
+    json r = json::array();
+    for (const auto& a : args) r.push_back(wire::EncodeArg(a));
+    m.result = r;
+  }
+}
+
+void Device::Apply(int token) {
+  MatchModel& m = model_;
+  if (!rules::ApplyMove(m.board, m.colour, token, m.face).moved)
+    oddities_.push_back("a move the rules refuse: token " + std::to_string(token));
+  m.choosing = false;
+  if (!rules::ThrowsAgain(m.face)) m.sixes = 0;
+}
+
+}  // namespace khela::sim
