@@ -132,3 +132,34 @@ test('the phone keyboard types through the hidden input: composition, Bengali te
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('a tap is a click, and only the first finger counts', limit, async () => {
+  const context = await browser.newContext(phone);
+  const page = await open(context, server.url);
+  const shown = await run(page, [{ wait_active: { target: 'LoginButton', active: true }, timeout: 30 }]);
+  assert.deepEqual(shown, { code: 0, failure: '' });
+  // "Create an account" on the phone's sign-in screen (docs/screens/web/sign-in.png),
+  // and a spot of the backdrop above the form, in CSS pixels.
+  const createAccount = { x: 206, y: 655 };
+  const backdrop = { x: 206, y: 120 };
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+
+  // Two fingers: the first on the backdrop, the second on the button. The second is
+  // not the pointer, so the button is not pressed.
+  await touch('touchStart', [{ ...backdrop, id: 1 }]);
+  await touch('touchStart', [{ ...backdrop, id: 1 }, { ...createAccount, id: 2 }]);
+  await touch('touchEnd', [{ ...backdrop, id: 1 }]);
+  await touch('touchEnd', []);
+  // Two frames (a key held for one frame each) take the queued touches in.
+  const frames = [{ key: 'Shift' }, { key: 'Shift' }];
+  const ignored = await run(page, [...frames, { expect_active: { target: 'RegisterTitle', active: false } }]);
+  assert.deepEqual(ignored, { code: 0, failure: '' });
+
+  // One finger on the button: a click.
+  await page.touchscreen.tap(createAccount.x, createAccount.y);
+  const opened = await run(page, [{ wait_active: { target: 'RegisterTitle', active: true } }]);
+  assert.deepEqual(opened, { code: 0, failure: '' });
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
