@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
   options.tls_cert_file = cli.tls_cert;
   options.tls_key_file = cli.tls_key;
+  options.play_dir = cli.play_dir;
   // Set once the room service exists: what it does when the server begins to stop.
   auto on_stopping = std::make_shared<std::function<void()>>();
   options.on_stopping = [on_stopping] {

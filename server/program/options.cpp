@@ -49,6 +49,8 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   auto* cert = app.add_option("--tls-cert", o.tls_cert,
                                "TLS certificate chain (PEM): the port then serves HTTPS and WSS only (needs --tls-key)");
   auto* key = app.add_option("--tls-key", o.tls_key, "Private key of --tls-cert (PEM)");
+  app.add_option("--play-dir", o.play_dir,
+                 "The web build's play/ folder (build/web/play), served under /play/ for browsers; default: none");
   cert->needs(key);
   key->needs(cert);
   app.add_option("--rewarded-ad-seconds", o.rewarded_ad_seconds,
