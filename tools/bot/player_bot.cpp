@@ -84,7 +84,8 @@ PlayerBot::PlayerBot(const BotSetup& setup)
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
   name_ = "Bot" + std::to_string(setup_.index + 1);
-  email_ = "bot" + std::to_string(setup_.index + 1) + "." + std::to_string(now) + "@bots.example.com";
+  email_ = "bot" + std::to_string(setup_.index + 1) + "." + std::to_string(options_.seed) + "." + std::to_string(now) +
+           "@bots.example.com";
   static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
   for (int i = 0; i < 20; ++i) password_ += kAlphabet[pick(random_)];
