@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   using namespace khela;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "admin")
-    return RunAdminCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    return RunAdminCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr,
+                           [](const std::string& spec, const std::filesystem::path& dir) { return OpenStore(spec, dir); });
 
   ServerOptions cli;
   ServerParseOutcome parsed = ParseServerOptions(argc, argv, cli);

@@ -162,6 +162,7 @@ std::optional<Session> AuthService::SessionForToken(std::string_view token) {
   std::optional<Session> out;
   std::int64_t now = now_();
   db_.Transact([&](DbTxn& txn) {
+    out.reset();  // a store may run this again from the start
     AccountRecords& accounts = txn.accounts();
     auto row = accounts.SessionByToken(th);
     if (!row) return;
@@ -221,6 +222,7 @@ void AuthService::SendPasswordReset(std::string_view email_in) {
   std::string token = random_.Hex(32);
   bool found = false;
   db_.Transact([&](DbTxn& txn) {
+    found = false;  // a store may run this again from the start
     auto account = txn.accounts().AccountByEmail(email);
     if (!account) return;
     found = true;
@@ -322,6 +324,10 @@ Account AuthService::PhoneVerify(std::string_view vid, std::string_view code) {
   bool wrong = false;
   bool last_try = false;
   db_.Transact([&](DbTxn& txn) {
+    // A store may run this again from the start: nothing of an earlier try stays.
+    phone.clear();
+    wrong = false;
+    last_try = false;
     AccountRecords& accounts = txn.accounts();
     auto row = accounts.PhoneCode(vid);
     if (!row || row->expires_ms <= now)

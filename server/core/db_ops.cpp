@@ -295,6 +295,8 @@ void ServerCoreImpl::RegisterDbOps() {
     bool committed = false;
     nlohmann::json values = nlohmann::json::array();
     db->Transact([&](DbTxn& txn) {
+      // A store may run this again from the start: nothing of an earlier try stays.
+      committed = false;
       values = nlohmann::json::array();
       bool match = true;
       for (std::size_t i = 0; i < writes.size(); ++i) {

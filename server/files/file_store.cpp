@@ -50,6 +50,7 @@ nlohmann::json FileStore::Upload(std::string_view path, std::string_view content
 std::optional<std::string> FileStore::Url(std::string_view path) {
   std::optional<std::string> url;
   db_.Transact([&](DbTxn& txn) {
+    url.reset();  // a store may run this again from the start
     if (auto token = txn.files().Token(path)) url = MakeUrl(path, *token);
   });
   return url;
@@ -58,6 +59,7 @@ std::optional<std::string> FileStore::Url(std::string_view path) {
 std::optional<StoredFile> FileStore::Fetch(std::string_view path, std::string_view token) {
   std::optional<StoredFile> out;
   db_.Transact([&](DbTxn& txn) {
+    out.reset();  // a store may run this again from the start
     auto file = txn.files().Get(path);
     if (file && ConstantTimeEquals(token, file->token)) out = StoredFile{file->content_type, std::move(file->bytes)};
   });

@@ -13,9 +13,11 @@
 // Only a newer version is offered: with nothing published (the manifest's address
 // answers 404) or a published version no newer than installedVersion, the window says
 // "Khela is up to date" and fetches nothing more.
+#include <optional>
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace khela {
 
@@ -46,9 +48,12 @@ class UpdateDownload : public Component {
 
  private:
   Routine DownloadFile();
-  void Finish(const std::string& message);
+  // Ends the download with `message`: in the label's own (warning) colour, or as good
+  // news (`calm`: nothing to update) in the theme's success colour.
+  void Finish(const std::string& message, bool calm = false);
 
   bool downloading_ = false;
+  std::optional<Color> warningColor_;  // the label's colour as the scene set it
 };
 
 }  // namespace khela

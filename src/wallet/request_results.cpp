@@ -95,8 +95,15 @@ void ShownResults::Add(const std::string& playerId, const RequestResult& r) {
 
 // ---------------------------------------------------------------- RequestResults
 
+void RequestResultListeners::RemoveAll() {
+  for (auto& [ref, id] : live) ref.RemoveValueListener(id);
+  live.clear();
+}
+
 void RequestResults::OnStart() {
   if (panel) panel->SetActive(false);
+  RequestResultListeners& listeners = engine().Get<RequestResultListeners>();
+  listeners.RemoveAll();
   GameServices& services = engine().Get<GameServices>();
   if (!services.database || !services.auth) return;
   std::optional<UserInfo> user = services.auth->CurrentUser();
@@ -110,13 +117,8 @@ void RequestResults::OnStart() {
     ValueListenerId id = ref.AddValueListener([self, kind](const DataSnapshot& s) {
       if (self) self->Take(kind, s);
     });
-    listeners_.emplace_back(ref, id);
+    listeners.live.emplace_back(ref, id);
   }
-}
-
-void RequestResults::OnDestroy() {
-  for (auto& [ref, id] : listeners_) ref.RemoveValueListener(id);
-  listeners_.clear();
 }
 
 void RequestResults::Take(RequestResult::Kind kind, const DataSnapshot& node) {

@@ -51,6 +51,15 @@ class ShownResults {
   Settings& settings_;
 };
 
+// The result listeners of the latest menu, kept per engine: the next menu ends them
+// while the connection is sure to be up (never a menu's OnDestroy, which may run after
+// the app let its connection go). Their callbacks reach only a living menu.
+struct RequestResultListeners {
+  explicit RequestResultListeners(Engine&) {}
+  std::vector<std::pair<DatabaseReference, ValueListenerId>> live;
+  void RemoveAll();
+};
+
 class RequestResults : public Component {
  public:
   static constexpr const char* kDepositNode = "Deposit Result";
@@ -65,14 +74,12 @@ class RequestResults : public Component {
 
  protected:
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   void Take(RequestResult::Kind kind, const DataSnapshot& node);
   void ShowNext();
 
   std::string playerId_;
-  std::vector<std::pair<DatabaseReference, ValueListenerId>> listeners_;
   std::deque<RequestResult> queue_;
 };
 

@@ -99,6 +99,32 @@ TEST_F(AdminCommandsTest, LedgerOfAnUnknownPlayerFailsAndSaysSo) {
   EXPECT_EQ(Run({"ledger", "fresh"}), 0) << err_.str();
 }
 
+// With --db the commands work on the store it names (the running server's), not on
+// the data folder's file.
+TEST_F(AdminCommandsTest, DbNamesTheStoreTheCommandsUse) {
+  core_->database().Put(DbPath::Parse("Admin/Where"), "data folder");
+  std::filesystem::path other = dir_ / "other";
+  {
+    auto store = OpenDataFolderStore(other);
+    store->Put(DbPath::Parse("Admin/Where"), "named store");
+  }
+  std::string asked;
+  StoreOpener opener = [&](const std::string& spec, const std::filesystem::path&) {
+    asked = spec;
+    return OpenDataFolderStore(other);
+  };
+  EXPECT_EQ(RunAdminCommand({"get", "Admin/Where", "--data-dir", dir_.string(), "--db", "postgresql://h/db"}, out_,
+                            err_, opener),
+            0)
+      << err_.str();
+  EXPECT_EQ(asked, "postgresql://h/db");
+  EXPECT_EQ(json::parse(out_.str()), "named store");
+  // Without a way to open it, a named store is refused rather than taken for the file.
+  EXPECT_EQ(RunAdminCommand({"get", "Admin/Where", "--data-dir", dir_.string(), "--db", "postgresql://h/db"}, out_,
+                            err_),
+            1);
+}
+
 TEST_F(AdminCommandsTest, UsageErrors) {
   EXPECT_EQ(RunAdminCommand({"get", "x"}, out_, err_), 2);  // no data folder
   EXPECT_EQ(Run({"frobnicate"}), 2);
