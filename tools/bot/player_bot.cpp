@@ -47,7 +47,8 @@ class DoAction final : public Action {
 // A press that waits until its target would take it: a button covered for a few
 // seconds (an interstitial ad, a closing window) or not yet enabled is pressed once it
 // can be, as a player does. Fails with the reason the press would not reach it after
-// `frames` frames. Once pressed, the click's own outcome stands (never a second press).
+// `frames` frames. Once the target took the press, the click's own outcome stands
+// (never a second press).
 class PatientClick final : public Action {
  public:
   PatientClick(std::string target, int frames) : target_(std::move(target)), frames_(frames) {}
@@ -57,15 +58,23 @@ class PatientClick final : public Action {
       if (!aim.ok) return frame_ >= frames_ ? std::optional<DriveResult>(aim) : std::nullopt;
       press_ = Driver::MakeClick(target_);
     }
-    return press_->Before(d);
+    return Retry(press_->Before(d));
   }
   std::optional<DriveResult> After(Driver& d) override {
     ++frame_;
     if (!press_) return std::nullopt;
-    return press_->After(d);
+    return Retry(press_->After(d));
   }
 
  private:
+  // A press something covered in the very frame it went down (an ad opening) reached
+  // nothing, so nothing was clicked: it goes again.
+  std::optional<DriveResult> Retry(std::optional<DriveResult> r) {
+    if (!r || r->ok || frame_ >= frames_ || r->message.find("did not reach") == std::string::npos) return r;
+    press_.reset();
+    return std::nullopt;
+  }
+
   std::string target_;
   int frames_;
   int frame_ = 0;
