@@ -16,6 +16,7 @@
 # Usage: run_load.sh SERVER BOT [BOTS] [SECONDS]     (defaults 20 and 30)
 #   LOAD_MIX   the bots' --mix (default duel=60,board=30,ads=10)
 #   LOAD_SEED  the bots' --seed (default 1)
+#   LOAD_JOIN_RATE  bots joining (signing up) per second (default 5)
 set -euo pipefail
 SERVER=$1
 BOT=$2
@@ -38,13 +39,24 @@ e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" \
 metrics >"$work/m0.txt"
 ticks0=$(cpu_ticks)
 start=$(date +%s%N)
-# Sign-ups are spread over the first seconds (20 a second), as players arrive.
-"$BOT" --count "$BOTS" --mix "$MIX" --duration "$SECONDS_RUN" --seed "${LOAD_SEED:-1}" --server "$url" \
-  --data-dir "$work/bots" --progress 10 --finish 60 --ramp $(((BOTS + 19) / 20)) 2>"$work/bot.err" | tee "$work/bot.log" &
-bot_pid=$!
-e2e_track "$bot_pid"
+# The bots in processes of at most 200 (one process ticks its bots on one core), each
+# with its own seed and folder; sign-ups spread over the first seconds (LOAD_JOIN_RATE a
+# second in all, default 5: each one is a password hash on the server), as players
+# arrive.
+procs=$(((BOTS + 199) / 200))
+rate=${LOAD_JOIN_RATE:-5}
+bot_pids=()
+for ((p = 0; p < procs; p++)); do
+  n=$((BOTS / procs + (p < BOTS % procs ? 1 : 0)))
+  "$BOT" --count "$n" --mix "$MIX" --duration "$SECONDS_RUN" --seed $((${LOAD_SEED:-1} * 1000 + p)) --server "$url" \
+    --data-dir "$work/bots-$p" --progress 10 --finish 60 --ramp $(((BOTS + rate - 1) / rate)) \
+    >"$work/bot-$p.log" 2>"$work/bot-$p.err" &
+  bot_pids+=($!)
+  e2e_track "$!"
+done
 bot_rc=0
-wait "$bot_pid" || bot_rc=$?
+for pid in "${bot_pids[@]}"; do wait "$pid" || bot_rc=$?; done
+cat "$work"/bot-*.log >"$work/bot.log"
 elapsed=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
 ticks1=$(cpu_ticks)
 metrics >"$work/m1.txt"
@@ -71,7 +83,10 @@ echo "  server:   CPU $(awk -v d=$((ticks1 - ticks0)) -v hz="$hz" -v t="$elapsed
   "memory $(awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$server_pid/status") resident," \
   "peak $(awk '/^VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$server_pid/status")"
 echo "  refused:  $(grep '^khela_errors_total' "$work/m1.txt" | tr '\n' ' ')"
-echo "  bots:     $(grep '^summary' "$work/bot.log" || echo "no summary")"
+# The bots' own count, over all processes (each match is counted by each of its players).
+grep -h '^summary' "$work/bot.log" | awk '{ split($4, a, "/"); b += a[2]; n += a[1]; d += $7; m += $10; s += $16; e += $24 }
+  END { printf "  bots:     %d/%d connected at the end, %d duel and %d board seats played, %d duel spins, %d errors\n", n, b, d, m, s, e }'
+[ "$bot_rc" = 0 ] || grep -h ' errors, last: ' "$work/bot.log" | head -n 10
 
 # The books, on a stopped server: nothing moves while they are read (a match still
 # running decides nothing and its pot stays open).
@@ -109,5 +124,5 @@ echo "  ledger:   $players players; balances $balances + open pots $pots; source
   "(transfers between players and pots net $transfers)"
 [ $((balances + pots)) -eq "$sources" ] || { echo "  ledger:   the books do not balance"; ok=0; }
 [ "$ok" = 1 ] || exit 1
-[ "$bot_rc" = 0 ] || { echo "  the bots met errors (exit $bot_rc); see the summary"; tail -n 20 "$work/bot.err" >&2; exit 1; }
+[ "$bot_rc" = 0 ] || { echo "  the bots met errors (exit $bot_rc)"; exit 1; }
 echo "load: ok"

@@ -24,6 +24,7 @@ constexpr int kMatchScene = 2;
 // How long a step may take before the bot calls it an error a player would have seen.
 constexpr double kScreenSeconds = 30;
 constexpr double kTurnSeconds = 180;
+constexpr double kPressSeconds = 10;
 // An ad runs at most 600 s (the server's limit) and closes itself when it has paid.
 constexpr double kAdSeconds = 660;
 // Waiting in a lobby for a partner has no end of its own (the server puts none on it).
@@ -43,14 +44,20 @@ class DoAction final : public Action {
   std::function<void()> fn_;
 };
 
-// A press that waits until it reaches its target: a menu entry an interstitial ad or a
-// closing window covers for a few seconds is pressed once it shows, as a player does.
-// Fails with the press's own reason after `frames` frames.
+// A press that waits until its target would take it: a button covered for a few
+// seconds (an interstitial ad, a closing window) or not yet enabled is pressed once it
+// can be, as a player does. Fails with the reason the press would not reach it after
+// `frames` frames. Once the target took the press, the click's own outcome stands
+// (never a second press).
 class PatientClick final : public Action {
  public:
   PatientClick(std::string target, int frames) : target_(std::move(target)), frames_(frames) {}
   std::optional<DriveResult> Before(Driver& d) override {
-    if (!press_) press_ = Driver::MakeClick(target_);
+    if (!press_) {
+      DriveResult aim = d.Aim(target_);
+      if (!aim.ok) return frame_ >= frames_ ? std::optional<DriveResult>(aim) : std::nullopt;
+      press_ = Driver::MakeClick(target_);
+    }
     return Retry(press_->Before(d));
   }
   std::optional<DriveResult> After(Driver& d) override {
@@ -60,11 +67,14 @@ class PatientClick final : public Action {
   }
 
  private:
+  // A press something covered in the very frame it went down (an ad opening) reached
+  // nothing, so nothing was clicked: it goes again.
   std::optional<DriveResult> Retry(std::optional<DriveResult> r) {
-    if (!r || r->ok || frame_ >= frames_) return r;
-    press_.reset();  // not reached yet: a new press next frame
+    if (!r || r->ok || frame_ >= frames_ || r->message.find("did not reach") == std::string::npos) return r;
+    press_.reset();
     return std::nullopt;
   }
+
   std::string target_;
   int frames_;
   int frame_ = 0;
@@ -84,7 +94,8 @@ PlayerBot::PlayerBot(const BotSetup& setup)
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
   name_ = "Bot" + std::to_string(setup_.index + 1);
-  email_ = "bot" + std::to_string(setup_.index + 1) + "." + std::to_string(now) + "@bots.example.com";
+  email_ = "bot" + std::to_string(setup_.index + 1) + "." + std::to_string(options_.seed) + "." + std::to_string(now) +
+           "@bots.example.com";
   static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
   for (int i = 0; i < 20; ++i) password_ += kAlphabet[pick(random_)];
@@ -145,6 +156,12 @@ void PlayerBot::WaitFor(std::function<bool(const Driver&)> done, double timeout,
 
 // A menu entry is pressed once it can be: an interstitial ad or a closing window may
 // cover the menu for a few seconds, as it does for a player.
+// A button is pressed once it takes the press (shown, enabled, not covered), within a
+// few seconds, as a player waits for it.
+void PlayerBot::Click(std::string target) {
+  Queue(std::make_unique<PatientClick>(std::move(target), static_cast<int>(kPressSeconds / kFrameSeconds)));
+}
+
 void PlayerBot::MenuClick(std::string target) {
   Queue(std::make_unique<PatientClick>(std::move(target), static_cast<int>(kScreenSeconds / kFrameSeconds)));
 }
@@ -195,7 +212,8 @@ void PlayerBot::Decide() {
       if (connection_->CurrentUser())
         WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu of a kept sign-in");
       else
-        WaitFor([](const Driver& d) { return d.Aim("LoginButton").ok; }, kScreenSeconds, "the sign-in screen");
+        WaitFor([](const Driver& d) { return d.Aim("LoginButton").ok || d.Aim("RegisterButton").ok; }, kScreenSeconds,
+                "the sign-in screen");
       phase_ = Phase::SignIn;
       return;
     case Phase::SignIn:
@@ -227,10 +245,9 @@ void PlayerBot::Decide() {
         accountKept_ = false;
         return;
       }
-      if (scene != kMenuScene) {
-        rooms_->LeaveRoom(false);
-        engine_->LoadScene(kMenuScene);
-      }
+      // The menu afresh, whatever window was left open on it.
+      if (rooms_->InRoom()) rooms_->LeaveRoom(false);
+      engine_->LoadScene(kMenuScene);
       phase_ = Phase::Menu;
       return;
   }
@@ -240,7 +257,8 @@ void PlayerBot::SignUp() {
   std::uniform_int_distribution<int> digits(0, 99999999);
   char phone[16];
   std::snprintf(phone, sizeof phone, "017%08d", digits(random_));
-  Click("ShowRegister");
+  // The form may still be open from a refused try.
+  if (!Pressable("RegisterButton")) Click("ShowRegister");
   const std::string phoneText = phone;
   Do([this, phoneText] {
     driver_->Type("usernameRegisterField", name_);
@@ -272,7 +290,7 @@ void PlayerBot::Choose() {
   if (phase_ != Phase::Earn || activity_ == Activity::Ads) activity_ = Draw();
   const int need = activity_ == Activity::Duel ? options_.duelMinimum : activity_ == Activity::Board ? options_.stake : 0;
   if (activity_ == Activity::Ads) {
-    phase_ = Phase::Earn;
+    phase_ = Phase::Menu;
     if (!wheelEmpty_) return SpinWheel();
     if (!adsEmpty_) return WatchAd();
     return Queue(Driver::MakeWait(5));
@@ -295,24 +313,33 @@ void PlayerBot::SpinWheel() {
   MenuClick("RewardWheel");
   WaitFor([](const Driver& d) { return !d.ReadText("WheelStatus").value_or("").empty(); }, 10, "the wheel's spins");
   Do([this] {
-    const std::string status = driver_->ReadText("WheelStatus").value_or("");
-    if (!StartsWith(status, "Spins left: ") || status == "Spins left: 0") {
+    // The status may be older than a spin an ad just earned: the bot tries the button
+    // as a player does, and the server's answer says whether a spin was left.
+    if (!Pressable("Spin")) {
       wheelEmpty_ = true;
       Click("CloseRewardWheel");
       return;
     }
     const int before = Coin();
     Click("Spin");
-    WaitFor([this, before](const Driver&) { return Coin() > before; }, 15, "the wheel's prize");
-    Do([this] { ++stats_.wheelSpins; });
-    Queue(Driver::MakeWait(0.5));
-    Click("CloseRewardWheel");
+    WaitFor([this, before](const Driver& d) {
+      return Coin() > before || StartsWith(d.ReadText("WheelStatus").value_or(""), "No spin left");
+    }, 15, "the wheel's prize");
+    Do([this, before] {
+      if (Coin() > before) {
+        ++stats_.wheelSpins;
+        // The wheel turns to its prize before the panel closes (the button is back then).
+        WaitFor([](const Driver& d) { return d.Aim("Spin").ok; }, 20, "the wheel to stop");
+      } else {
+        wheelEmpty_ = true;
+      }
+      Click("CloseRewardWheel");
+    });
   });
 }
 
 void PlayerBot::WatchAd() {
-  WaitFor([](const Driver& d) { return StartsWith(d.ReadText("RewardedLog").value_or(""), "Ad Loaded"); }, kScreenSeconds,
-          "a rewarded ad to load");
+  // The button takes a press once an ad has loaded.
   MenuClick("RewardedAd");
   WaitFor([](const Driver& d) {
     return d.CheckActive("HouseAd", true).ok ||

@@ -68,7 +68,7 @@ class PlayerBot {
   enum class Phase { Start, SignIn, Menu, Earn, Duel, Board, Back };
 
   void Queue(std::unique_ptr<Action> action) { queue_.push_back(std::move(action)); }
-  void Click(std::string target) { Queue(Driver::MakeClick(std::move(target))); }
+  void Click(std::string target);
   void WaitFor(std::function<bool(const Driver&)> done, double timeout, std::string what);
   void MenuClick(std::string target);
   void Do(std::function<void()> fn);
