@@ -99,6 +99,14 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
+  app.add_option("--request-key-hours", o.request_key_hours,
+                 "Hours a money request's key is kept: a repeat with the key within them gets the first answer")
+      ->check(CLI::Range(24, 24 * 366))
+      ->capture_default_str();
+  app.add_option("--request-keys-per-player", o.request_keys_per_player,
+                 "Request keys one player may hold within the keep time; beyond it keyed requests answer 413")
+      ->check(CLI::Range(100, 1000000))
+      ->capture_default_str();
   app.add_option("--duel-minimum", o.duel_minimum,
                  "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "
                  "duel also ends when the player whose turn comes has less")

@@ -27,6 +27,8 @@ struct ServerOptions {
   std::string log_level = "info";      // lowest level written to stderr
   std::string pay_to_bkash;            // where players send deposits by bKash; empty: not set
   std::string pay_to_nagad;            // the same for Nagad
+  int request_key_hours = 24;          // how long a money request's key answers its repeats
+  int request_keys_per_player = 10000; // keys one player may hold within that time
 };
 
 struct ServerParseOutcome {

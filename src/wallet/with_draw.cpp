@@ -112,7 +112,7 @@ Routine WithDraw::SendRequestCrotine() {
     Say("Failed to register task with the server: no connection");
   } else {
     // The server checks again, charges and records the request in one step.
-    Task<nlohmann::json> call = channel->Call(wr::kWithdrawRequestOp, std::move(args));
+    Task<nlohmann::json> call = channel->CallOnce(wr::kWithdrawRequestOp, std::move(args));
     co_await Done(call);
     if (call.IsCompletedSuccessfully()) {
       filed = true;
