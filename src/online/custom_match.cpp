@@ -38,6 +38,7 @@ void CustomMatch::OnStart() {
   createdHandle_ = r->createdRoom.Add([this] { OnCreatedRoom(); });
   enteredHandle_ = r->playerEntered.Add([this](const RoomPlayer&) { OnPlayerEntered(); });
   failedHandle_ = r->joinRoomFailed.Add([this](int code, const std::string& m) { OnJoinFailed(code, m); });
+  createFailedHandle_ = r->createRoomFailed.Add([this](int code, const std::string& m) { OnCreateFailed(code, m); });
   listening_ = true;
 }
 
@@ -47,6 +48,7 @@ void CustomMatch::OnDestroy() {
   r->createdRoom.Remove(createdHandle_);
   r->playerEntered.Remove(enteredHandle_);
   r->joinRoomFailed.Remove(failedHandle_);
+  r->createRoomFailed.Remove(createFailedHandle_);
 }
 
 bool CustomMatch::Covers(int stake) const {
@@ -156,6 +158,14 @@ void CustomMatch::OnJoinFailed(int code, const std::string& message) {
   if (LoadingCercal) LoadingCercal->SetActive(false);
   if (ErrorText) ErrorText->text = message + "( returnCode:" + std::to_string(code) + ")";
   StartRoutine(WaitForS());
+}
+
+// A refused private room closes the waiting window, whose code would otherwise read
+// "Loading" for ever, and says why in the words a failed join uses.
+void CustomMatch::OnCreateFailed(int code, const std::string& message) {
+  if (InviteCode) InviteCode->text.clear();
+  if (WatingWindow) WatingWindow->SetActive(false);
+  PopUp(message + "( returnCode:" + std::to_string(code) + ")");
 }
 
 Routine CustomMatch::WaitForS() {

@@ -69,10 +69,11 @@ class CustomMatch : public Component {
   void OnCreatedRoom();
   void OnPlayerEntered();
   void OnJoinFailed(int code, const std::string& message);
+  void OnCreateFailed(int code, const std::string& message);
   Routine WaitForS();
   RoomClient* rooms() const;
 
-  int createdHandle_ = 0, enteredHandle_ = 0, failedHandle_ = 0;
+  int createdHandle_ = 0, enteredHandle_ = 0, failedHandle_ = 0, createFailedHandle_ = 0;
   bool listening_ = false;
 };
 

@@ -148,6 +148,23 @@ TEST_F(MatchEntryTest, AFriendJoinsByTheExactCodeAndBothOpenTheDuelOnce) {
   EXPECT_EQ(guestLoads, 1);
 }
 
+// The server refuses the private room (its duel minimum is above what the app checks):
+// the waiting window closes instead of showing "Loading" for ever, and the pop-up says why.
+TEST_F(MatchEntryTest, ARefusedPrivateRoomClosesTheWaitingWindowAndSaysWhy) {
+  games::GameConfig config;
+  config.duelMinimumBalance = 300;
+  UseGames(config);
+  Device& host = NewPlayer(260, "host");
+  host.Click("PrivateRoom");
+  host.Click("CreateRoom");
+  EXPECT_EQ(host.Label("InviteCode"), "Loading");
+  ASSERT_TRUE(Until([&] { return Entry(host).ShownPopUp() != nullptr; }));
+  EXPECT_FALSE(host.Shown("WatingWindow"));
+  const std::string said = Entry(host).ShownPopUp()->PopUp->text;
+  EXPECT_NE(said.find("( returnCode:32028)"), std::string::npos) << said;
+  EXPECT_FALSE(host.rooms->InRoom());
+}
+
 TEST_F(MatchEntryTest, TheOnlineBoardEntryKeepsStakeAndPlayersForTheBoard) {
   Device& d = NewPlayer(1000, "boarder");
   d.Click("OnlineBoard");
