@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/session.h"
+#include "server/base/session.h"
 #include "server/db/path.h"
 
 namespace khela {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/core/session.h"
+#include "server/base/session.h"
 
 namespace khela {
 

@@ -18,7 +18,7 @@
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
 #include "server/core/server_parts.h"
-#include "server/core/session.h"
+#include "server/base/session.h"
 
 namespace khela {
 

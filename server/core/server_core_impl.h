@@ -30,7 +30,7 @@
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
 #include "server/core/server_parts.h"
-#include "server/core/session.h"
+#include "server/base/session.h"
 #include "server/db/database.h"
 #include "server/files/file_store.h"
 #include "server/outbox/outbox.h"

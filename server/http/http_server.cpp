@@ -20,7 +20,7 @@
 
 #include "platform/log/log.h"
 #include "server/core/server_core.h"
-#include "server/core/session.h"
+#include "server/base/session.h"
 #include "server/db/database.h"
 #include "server/http/gather_stream.h"
 #include "server/http/http_routes.h"
