@@ -344,7 +344,7 @@ void PlayerBot::WatchAd() {
   WaitFor([](const Driver& d) {
     return d.CheckActive("HouseAd", true).ok ||
            d.ReadText("RewardedLog").value_or("").find("No more rewarded ads") != std::string::npos;
-  }, 10, "the rewarded ad");
+  }, kScreenSeconds, "the rewarded ad");
   Do([this] {
     if (!Shown("HouseAd")) {
       adsEmpty_ = true;
