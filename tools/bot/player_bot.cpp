@@ -139,7 +139,14 @@ void PlayerBot::Frame() {
   auto finish = [this](const std::optional<DriveResult>& r) {
     if (!r) return;
     step_.reset();
-    if (!r->ok) Fail(r->message);
+    if (r->ok) return;
+    // A duel button pressed as its turn ran out (the server spun it): the player sees the
+    // turn pass, no error, and the duel goes on.
+    if (phase_ == Phase::Duel && r->message.find("took no click") != std::string::npos) {
+      ++stats_.lostPresses;
+      return;
+    }
+    Fail(r->message);
   };
   if (step_) finish(step_->Before(*driver_));
   engine_->Tick(kFrameSeconds);
