@@ -383,6 +383,13 @@ void PlayerBot::DuelTurn() {
     WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu after the duel");
     return;
   }
+  // The server said the duel is decided: its result comes once the last wheel stops. The
+  // spin button shows again meanwhile, but pressing it only brings the same answer.
+  if (driver_->ReadText("DuelStatus").value_or("").find("The match has ended") != std::string::npos) {
+    WaitFor([](const Driver& d) { return d.CheckActive("WinCanvers", true).ok || !d.CheckScene(kMatchScene).ok; },
+            kTurnSeconds, "the duel's result");
+    return;
+  }
   if (Pressable("DontPlay")) {
     Click("DontPlay");  // the answering last spin
     ++stats_.spins;
