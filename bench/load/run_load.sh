@@ -35,7 +35,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
 
 e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" \
   --sign-ups-per-address $((BOTS * 2)) --sign-ups-per-hour $((BOTS * 2)) \
-  --wheel-prizes 1000 --rewarded-ad-seconds 5 --idle-seconds 5
+  --wheel-prizes 1000 --rewarded-ad-seconds 5 --idle-seconds 15
 metrics >"$work/m0.txt"
 ticks0=$(cpu_ticks)
 start=$(date +%s%N)

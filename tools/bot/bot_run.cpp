@@ -33,18 +33,20 @@ RunTotals BotRun::Totals() const {
     t.ads += s.ads;
     t.wheelSpins += s.wheelSpins;
     t.errors += s.errors;
+    t.lostPresses += s.lostPresses;
   }
   return t;
 }
 
 void BotRun::Line(std::ostream& out, const char* head, double seconds) const {
   const RunTotals t = Totals();
-  char line[256];
+  char line[384];
   // A duel is counted by both of its players, a two-player board match too.
   std::snprintf(line, sizeof line,
                 "%s %.0f s: %d/%d bots connected, %d duels and %d board matches played (per player), %d duel spins, "
-                "%d ads, %d wheel spins, %d errors",
-                head, seconds, t.connected, t.bots, t.duels, t.boards, t.spins, t.ads, t.wheelSpins, t.errors);
+                "%d ads, %d wheel spins, %d errors (%d duel presses came as the turn ran out)",
+                head, seconds, t.connected, t.bots, t.duels, t.boards, t.spins, t.ads, t.wheelSpins, t.errors,
+                t.lostPresses);
   out << line << std::endl;
 }
 

@@ -11,7 +11,7 @@
 namespace khela::bot {
 
 struct RunTotals {
-  int bots = 0, connected = 0, duels = 0, boards = 0, spins = 0, ads = 0, wheelSpins = 0, errors = 0;
+  int bots = 0, connected = 0, duels = 0, boards = 0, spins = 0, ads = 0, wheelSpins = 0, errors = 0, lostPresses = 0;
 };
 
 class BotRun {

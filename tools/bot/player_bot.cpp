@@ -139,7 +139,14 @@ void PlayerBot::Frame() {
   auto finish = [this](const std::optional<DriveResult>& r) {
     if (!r) return;
     step_.reset();
-    if (!r->ok) Fail(r->message);
+    if (r->ok) return;
+    // A duel button pressed as its turn ran out (the server spun it): the player sees the
+    // turn pass, no error, and the duel goes on.
+    if (phase_ == Phase::Duel && r->message.find("took no click") != std::string::npos) {
+      ++stats_.lostPresses;
+      return;
+    }
+    Fail(r->message);
   };
   if (step_) finish(step_->Before(*driver_));
   engine_->Tick(kFrameSeconds);
@@ -344,7 +351,7 @@ void PlayerBot::WatchAd() {
   WaitFor([](const Driver& d) {
     return d.CheckActive("HouseAd", true).ok ||
            d.ReadText("RewardedLog").value_or("").find("No more rewarded ads") != std::string::npos;
-  }, 10, "the rewarded ad");
+  }, kScreenSeconds, "the rewarded ad");
   Do([this] {
     if (!Shown("HouseAd")) {
       adsEmpty_ = true;
@@ -374,6 +381,13 @@ void PlayerBot::DuelTurn() {
     ++stats_.duels;
     phase_ = Phase::Menu;
     WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu after the duel");
+    return;
+  }
+  // The server said the duel is decided: its result comes once the last wheel stops. The
+  // spin button shows again meanwhile, but pressing it only brings the same answer.
+  if (driver_->ReadText("DuelStatus").value_or("").find("The match has ended") != std::string::npos) {
+    WaitFor([](const Driver& d) { return d.CheckActive("WinCanvers", true).ok || !d.CheckScene(kMatchScene).ok; },
+            kTurnSeconds, "the duel's result");
     return;
   }
   if (Pressable("DontPlay")) {

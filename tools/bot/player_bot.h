@@ -32,6 +32,8 @@ struct BotStats {
   int ads = 0;
   int wheelSpins = 0;
   int errors = 0;
+  // Duel presses that came as the turn ran out (the server took the turn).
+  int lostPresses = 0;
   std::string lastError;
 };
 
