@@ -612,6 +612,10 @@ void Database::Flush() {
   m.done_cv.wait(b, [&] { return m.notices.empty() && !m.notifier_busy; });
 }
 
+Database::Settled::Settled() : deferral_(tDeferral) { tDeferral = nullptr; }
+
+Database::Settled::~Settled() { tDeferral = deferral_; }
+
 Database::Deferral::Deferral(Database& db) : db_(db), previous_(tDeferral) { tDeferral = this; }
 
 Database::Deferral::~Deferral() {

@@ -100,6 +100,7 @@ class RoomService::Host final : public RoomHost {
       if (!wallet.Has(move.reason)) wallet.Register(move.reason, Transfer);
     }
     try {
+      Database::Settled settled;
       json r = wallet.Run(move.reason, Session{}, json{{"from", move.from}, {"to", move.to}, {"amount", move.amount},
                                                        {"reference", move.reference}, {"upTo", move.upToBalance}});
       out.ok = true;
@@ -109,6 +110,8 @@ class RoomService::Host final : public RoomHost {
     } catch (const OpError& e) {
       out.code = e.code;
       out.message = e.what();
+    } catch (const std::exception&) {
+      return NotStored();
     }
     return out;
   }
@@ -144,6 +147,7 @@ class RoomService::Host final : public RoomHost {
       return json::object();
     });
     try {
+      Database::Settled settled;
       core_.wallet().Run(kMatchLogOp, Session{}, json{{"key", key}, {"text", text}});
       return true;
     } catch (const std::exception&) {
@@ -159,9 +163,16 @@ class RoomService::Host final : public RoomHost {
     if (!core_.wallet().Has(name)) core_.wallet().Register(name, std::move(op));
   }
 
+  // A booking the logic goes on from is stored before it returns (Settled): a commit that
+  // fails refuses it, and the match never moves on from coins that were not moved.
+  static WalletResult NotStored() {
+    return WalletResult::Refused(op_code::kInternal, "internal error");
+  }
+
   WalletResult RunPot(const std::string& reason, const json& args) {
     WalletResult out;
     try {
+      Database::Settled settled;
       json r = core_.wallet().Run(reason, Session{}, args);
       if (r.contains("short")) {
         out.code = op_code::kCheckFailed;
@@ -175,6 +186,8 @@ class RoomService::Host final : public RoomHost {
     } catch (const OpError& e) {
       out.code = e.code;
       out.message = e.what();
+    } catch (const std::exception&) {
+      return NotStored();
     }
     return out;
   }
