@@ -17,6 +17,7 @@
 #include "server/core/metrics.h"
 #include "server/core/server_core.h"
 #include "server/http/http_server.h"
+#include "server/program/core_assembly.h"
 #include "server/program/data_lock.h"
 #include "server/program/options.h"
 #include "server/requests/pay_to.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   using namespace khela;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "admin")
-    return RunAdminCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    return RunAdminCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr,
+                           [](const std::string& spec, const std::filesystem::path& dir) { return OpenStore(spec, dir); });
 
   ServerOptions cli;
   ServerParseOutcome parsed = ParseServerOptions(argc, argv, cli);
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     config.public_url = cli.public_url.empty() ? (tls ? "https://" : "http://") + address : cli.public_url;
     config.delivery = DeliveryConfig::FromEnvironment();
     config.sign_up_limits = cli.sign_up_limits;
-    auto core = std::make_unique<ServerCore>(config);
+    // The store, sign-in, files and the wallet are built here and handed to the core.
+    auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms));
     core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);

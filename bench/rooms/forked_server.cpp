@@ -14,6 +14,7 @@
 
 #include "platform/log/log.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/http/http_server.h"
 #include "server/rooms/room_service.h"
 
@@ -36,7 +37,8 @@ ForkedServer::ForkedServer(rooms::LobbyLimits limits, Setup setup) {
       // Every bench player signs up from this machine's one address.
       config.sign_up_limits.email_per_address = 1 << 30;
       config.sign_up_limits.email_server_wide = 1 << 30;
-      ServerCore core(config);
+      auto assembled = AssembleCore(config);
+      ServerCore& core = *assembled;
       auto service = rooms::RoomService::Install(core, limits);
       if (setup) setup(core, *service);
       HttpServer::Options options;

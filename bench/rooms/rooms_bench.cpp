@@ -32,6 +32,7 @@
 #include "forked_server.h"
 #include "loopback.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/rooms/lobby.h"
 #include "server/rooms/room_service.h"
 
@@ -317,7 +318,8 @@ void BM_CoreRelay(benchmark::State& state) {
     config.data_dir = dir + "/data";
     config.minimum_password_cost = true;
     config.sign_up_limits.email_server_wide = 1 << 30;  // every bench player signs up
-    ServerCore core(config);
+    auto assembled = AssembleCore(config);
+    ServerCore& core = *assembled;
     auto service = rooms::RoomService::Install(core, UnlimitedCalls());
     std::atomic<int64_t> delivered{0};
     std::vector<std::shared_ptr<ServerConnection>> conns;

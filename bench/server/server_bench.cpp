@@ -18,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/db/database.h"
+#include "server/db/sqlite/sqlite_database.h"
 #include "server/wallet/wallet.h"
 
 namespace khela {
@@ -33,7 +35,7 @@ struct Fixture {
     ServerConfig c;
     c.data_dir = dir;
     c.minimum_password_cost = true;
-    core = std::make_unique<ServerCore>(c);
+    core = AssembleCore(c);
     conn = core->Connect([this](std::string f) { last = std::move(f); });
     Call("auth.signUp", {{"email", "bench@example.com"}, {"password", "secret1"}});
     player = json::parse(last)["result"]["playerId"];
@@ -152,7 +154,7 @@ void BM_WriterTimePerWrite(benchmark::State& state) {
   std::string t = (std::filesystem::temp_directory_path() / "khela-bench-XXXXXX").string();
   std::filesystem::path dir = mkdtemp(t.data());
   {
-    Database db(dir / "khela.db");
+    SqliteDatabase db(dir / "khela.db");
     const std::string value(64, 'x');
     long n = 0;
     for (auto _ : state) {
@@ -163,7 +165,7 @@ void BM_WriterTimePerWrite(benchmark::State& state) {
       std::mutex mu;
       std::condition_variable cv;
       bool durable = false;
-      deferral.OnDurable([&](bool, const std::vector<DbPath>&) {
+      deferral.OnDurable([&](CommitOutcome, const std::vector<DbPath>&) {
         std::lock_guard lock(mu);
         durable = true;
         cv.notify_all();

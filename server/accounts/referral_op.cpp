@@ -60,7 +60,7 @@ nlohmann::json Claim(WalletTxn& txn, const Session& caller, const nlohmann::json
 void InstallReferralOp(ServerCore& core) {
   // Pairs paid before the server kept its own record are found in the ledger.
   core.database().Transact([](DbTxn& txn) {
-    paid_once::BackfillReferralPairs(txn.handle(), kReferralOp, kReferencePrefix);
+    paid_once::BackfillReferralPairs(txn, kReferralOp, kReferencePrefix);
   });
   core.wallet().Register(kReferralOp, Claim);
   core.RegisterOp(kReferralOp, [](OpContext& ctx) -> nlohmann::json {

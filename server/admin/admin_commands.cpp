@@ -7,8 +7,8 @@
 #include "platform/services/wire/json_text.h"
 #include "server/admin/operator_channel.h"
 #include "server/admin/operator_writes.h"
-#include "server/core/op.h"
-#include "server/db/database.h"
+#include "server/base/op_error.h"
+#include "server/db/sqlite/sqlite_database.h"
 #include "server/updates/update_store.h"
 #include "server/wallet/balance.h"
 
@@ -33,7 +33,7 @@ bool HandedToServer(const std::filesystem::path& dir, const nlohmann::json& requ
 }
 
 int Usage(std::ostream& err) {
-  err << "usage: khela-server admin set-code CODE --data-dir DIR\n"
+  err << "usage: khela-server admin set-code CODE --data-dir DIR [--db SPEC]\n"
          "       khela-server admin get PATH --data-dir DIR\n"
          "       khela-server admin set PATH JSON --data-dir DIR\n"
          "       khela-server admin ledger ID --data-dir DIR\n"
@@ -45,11 +45,15 @@ int Usage(std::ostream& err) {
 
 }  // namespace
 
-int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, std::ostream& err) {
+int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, std::ostream& err,
+                    const StoreOpener& open_store) {
   std::vector<std::string> args;
   std::filesystem::path dir;
+  std::string store;
   for (std::size_t i = 0; i < args_in.size(); ++i) {
-    if (args_in[i] == "--data-dir" && i + 1 < args_in.size()) {
+    if (args_in[i] == "--db" && i + 1 < args_in.size()) {
+      store = args_in[++i];
+    } else if (args_in[i] == "--data-dir" && i + 1 < args_in.size()) {
       dir = args_in[++i];
     } else if (args_in[i].rfind("--data-dir=", 0) == 0) {
       dir = args_in[i].substr(11);
@@ -76,7 +80,7 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
     return updates::PublishCommand(dir, version, package, signature, out, err);
   }
   try {
-    if (!std::filesystem::exists(dir / "khela.db") && cmd != "set-code") {
+    if (store.empty() && !std::filesystem::exists(dir / "khela.db") && cmd != "set-code") {
       err << "no database in " << dir.string() << "\n";
       return 1;
     }
@@ -100,7 +104,11 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
         return status;
     }
     std::filesystem::create_directories(dir);
-    Database db(dir / "khela.db");
+    std::unique_ptr<Database> opened;
+    if (open_store) opened = open_store(store, dir);
+    else if (store.empty()) opened = std::make_unique<SqliteDatabase>(dir / "khela.db");
+    else throw std::runtime_error("--db is not known to this command");
+    Database& db = *opened;
     if (cmd == "set-code" && args.size() == 2) {
       OperatorSetCode(db, args[1]);
       out << "admin code stored\n";

@@ -11,13 +11,24 @@
 //   publish-update --version V --package FILE --signature SIG
 //                     copies the package into DIR/updates and writes the manifest with the
 //                     signature khela-publish made (the server never holds the secret key)
+//   --db SPEC         the store the server runs on (khela-server --db); without it DIR/khela.db
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace khela {
 
-// args: what follows "admin" on the command line. Returns the exit status.
-int RunAdminCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+class Database;
+
+// Opens the store `spec` names for the data folder `dir` (the program's OpenStore).
+using StoreOpener = std::function<std::unique_ptr<Database>(const std::string& spec, const std::filesystem::path& dir)>;
+
+// args: what follows "admin" on the command line. Returns the exit status. Without
+// `open_store` only the data folder's SQLite file can be opened.
+int RunAdminCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const StoreOpener& open_store = {});
 
 }  // namespace khela

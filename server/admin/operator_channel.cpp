@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "server/admin/operator_writes.h"
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 #include "server/db/path.h"
 
 namespace khela {

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 #include "server/db/database.h"
 
 namespace khela {

@@ -156,7 +156,9 @@ class AdService {
     ForgetView(txn, book.open);
     ForgetView(txn, book.last);
     book.last.clear();
-    book.open = core_.random().Hex(12);
+    // Unguessable, and never a view id of an earlier start (it names the payment's
+    // ledger reference, "ad:<view>").
+    book.open = core_.wallet().UniqueTag() + "-" + core_.random().Hex(12);
     StoreView(txn, book.open, {me, args.value("unit", ""), now, now + config_.rewarded_ms, "open"});
     StorePlayer(txn, me, book);
     return {{"view", book.open}, {"lengthMs", config_.rewarded_ms}};

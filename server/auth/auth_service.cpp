@@ -4,18 +4,14 @@
 #include <cctype>
 
 #include "server/auth/auth_codes.h"
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
-#include "server/db/sql.h"
 #include "server/outbox/outbox.h"
 
 namespace khela {
 
 namespace {
-
-constexpr int kKindEmail = 1;
-constexpr int kKindPhone = 2;
 
 void CheckPasswordForm(std::string_view password) {
   if (password.empty()) throw OpError(auth_code::kMissingPassword, "password missing");
@@ -43,29 +39,6 @@ AuthService::AuthService(Database& db, Outbox& outbox, SecureRandom& random, std
     : db_(db), outbox_(outbox), random_(random), now_(std::move(now_ms)), public_url_(std::move(public_url)),
       minimum_cost_(minimum_password_cost) {
   SetSignUpLimits(SignUpLimits{});
-  db_.Transact([this](DbTxn& txn) {
-    ExecSql(txn.handle(),
-            "CREATE TABLE IF NOT EXISTS accounts(player_id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
-            " pw_hash TEXT NOT NULL, display_name TEXT NOT NULL DEFAULT '', created_ms INTEGER NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, player_id TEXT NOT NULL,"
-            " kind INTEGER NOT NULL, phone TEXT NOT NULL DEFAULT '', created_ms INTEGER NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS resets(token_hash TEXT PRIMARY KEY, player_id TEXT NOT NULL,"
-            " expires_ms INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);"
-            "CREATE TABLE IF NOT EXISTS phone_codes(vid TEXT PRIMARY KEY, phone TEXT NOT NULL,"
-            " code_hash TEXT NOT NULL, expires_ms INTEGER NOT NULL, attempts_left INTEGER NOT NULL);");
-    // Sessions end after a time unused; rows from before this column count from now.
-    bool has_last_used = false;
-    {
-      Query cols(txn.handle(), "SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'last_used_ms'");
-      has_last_used = cols.Step();
-    }
-    if (!has_last_used) {
-      ExecSql(txn.handle(), "ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0");
-      Query q(txn.handle(), "UPDATE sessions SET last_used_ms = ?1");
-      q.Bind(1, now_());
-      q.Run();
-    }
-  });
 }
 
 void AuthService::SetSessionIdleMs(std::int64_t ms) { session_idle_ms_ = ms; }
@@ -115,15 +88,7 @@ Account AuthService::NewSession(Session s, std::string display_name) {
   a.token = random_.Hex(32);
   s.token_hash = HashSecret(a.token);
   std::int64_t now = now_();
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(),
-            "INSERT INTO sessions(token_hash, player_id, kind, phone, created_ms, last_used_ms)"
-            " VALUES(?1, ?2, ?3, ?4, ?5, ?5)");
-    q.Bind(1, s.token_hash).Bind(2, s.player_id);
-    q.Bind(3, static_cast<std::int64_t>(s.kind == AccountKind::Phone ? kKindPhone : kKindEmail));
-    q.Bind(4, s.phone).Bind(5, now);
-    q.Run();
-  });
+  db_.Transact([&](DbTxn& txn) { txn.accounts().AddSession(s.token_hash, s, now); });
   a.session = std::move(s);
   a.display_name = std::move(display_name);
   return a;
@@ -148,19 +113,12 @@ HashStep<Account> AuthService::SignUp(std::string_view email_in, std::string_vie
     s.kind = AccountKind::Email;
     s.email = email;
     db_.Transact([&](DbTxn& txn) {
-      Query exists(txn.handle(), "SELECT 1 FROM accounts WHERE email = ?1");
-      exists.Bind(1, email);
-      if (exists.Step()) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
-      while (true) {
+      AccountRecords& accounts = txn.accounts();
+      if (accounts.EmailTaken(email)) throw OpError(auth_code::kEmailInUse, "email address already used by an account");
+      do {
         s.player_id = random_.Alnum(28);
-        Query taken(txn.handle(), "SELECT 1 FROM accounts WHERE player_id = ?1");
-        taken.Bind(1, s.player_id);
-        if (!taken.Step()) break;
-      }
-      Query ins(txn.handle(),
-                "INSERT INTO accounts(player_id, email, pw_hash, display_name, created_ms) VALUES(?1, ?2, ?3, '', ?4)");
-      ins.Bind(1, s.player_id).Bind(2, email).Bind(3, *hash).Bind(4, now_());
-      ins.Run();
+      } while (accounts.PlayerIdTaken(s.player_id));
+      accounts.AddAccount(AccountRow{s.player_id, email, *hash, ""}, now_());
     });
     return NewSession(std::move(s), "");
   };
@@ -175,19 +133,10 @@ HashStep<Account> AuthService::SignIn(std::string_view email_in, std::string_vie
   std::int64_t now = now_();
   if (!failed_sign_ins_.Allowed(email, now))
     throw OpError(auth_code::kTooManyAttempts, "too many failed sign-ins: try again later");
-  std::string player, hash, name;
-  bool found = false;
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT player_id, pw_hash, display_name FROM accounts WHERE email = ?1");
-    q.Bind(1, email);
-    if (q.Step()) {
-      found = true;
-      player = q.Text(0);
-      hash = q.Text(1);
-      name = q.Text(2);
-    }
-  });
-  if (!found) throw OpError(auth_code::kUserNotFound, "no account for this email");
+  std::optional<AccountRow> account;
+  db_.Transact([&](DbTxn& txn) { account = txn.accounts().AccountByEmail(email); });
+  if (!account) throw OpError(auth_code::kUserNotFound, "no account for this email");
+  std::string player = account->player_id, hash = account->pw_hash, name = account->display_name;
   // The attempt is reserved before the hash is checked, so attempts sent at once
   // cannot all pass the limit: a wrong password leaves it counted.
   if (!failed_sign_ins_.TryRecord(email, now))
@@ -213,32 +162,21 @@ std::optional<Session> AuthService::SessionForToken(std::string_view token) {
   std::optional<Session> out;
   std::int64_t now = now_();
   db_.Transact([&](DbTxn& txn) {
-    Session s;
-    std::int64_t last_used = 0;
-    {
-      Query q(txn.handle(),
-              "SELECT s.player_id, s.kind, s.phone, COALESCE(a.email, ''), s.last_used_ms FROM sessions s "
-              "LEFT JOIN accounts a ON a.player_id = s.player_id WHERE s.token_hash = ?1");
-      q.Bind(1, th);
-      if (!q.Step()) return;
-      s.player_id = q.Text(0);
-      s.kind = q.Int(1) == kKindPhone ? AccountKind::Phone : AccountKind::Email;
-      s.phone = q.Text(2);
-      s.email = q.Text(3);
-      last_used = q.Int(4);
-    }
-    if (now - last_used >= session_idle_ms_) {
-      Query del(txn.handle(), "DELETE FROM sessions WHERE token_hash = ?1");
-      del.Bind(1, th);
-      del.Run();
+    out.reset();  // a store may run this again from the start
+    AccountRecords& accounts = txn.accounts();
+    auto row = accounts.SessionByToken(th);
+    if (!row) return;
+    if (now - row->last_used_ms >= session_idle_ms_) {
+      accounts.EndSession(th);
       return;
     }
     // Counted as a use; written at most once a minute per session.
-    if (now - last_used >= 60 * 1000) {
-      Query touch(txn.handle(), "UPDATE sessions SET last_used_ms = ?1 WHERE token_hash = ?2");
-      touch.Bind(1, now).Bind(2, th);
-      touch.Run();
-    }
+    if (now - row->last_used_ms >= 60 * 1000) accounts.TouchSession(th, now);
+    Session s;
+    s.player_id = row->player_id;
+    s.kind = row->kind;
+    s.phone = row->phone;
+    s.email = row->email;
     s.token_hash = th;
     out = std::move(s);
   });
@@ -257,11 +195,7 @@ Account AuthService::Resume(std::string_view token) {
 
 void AuthService::SignOut(const Session& session) {
   if (session.token_hash.empty()) return;
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "DELETE FROM sessions WHERE token_hash = ?1");
-    q.Bind(1, session.token_hash);
-    q.Run();
-  });
+  db_.Transact([&](DbTxn& txn) { txn.accounts().EndSession(session.token_hash); });
 }
 
 void AuthService::SetDisplayName(const Session& session, std::string_view name) {
@@ -269,20 +203,12 @@ void AuthService::SetDisplayName(const Session& session, std::string_view name) 
   if (name.size() > kMaxDisplayName) throw OpError(op_code::kTooLarge, "display name longer than 128 bytes");
   if (session.kind != AccountKind::Email)
     throw OpError(op_code::kBadRequest, "only an email account has a display name");
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "UPDATE accounts SET display_name = ?1 WHERE player_id = ?2");
-    q.Bind(1, name).Bind(2, session.player_id);
-    q.Run();
-  });
+  db_.Transact([&](DbTxn& txn) { txn.accounts().SetDisplayName(session.player_id, name); });
 }
 
 std::string AuthService::DisplayName(std::string_view player_id) {
   std::string name;
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT display_name FROM accounts WHERE player_id = ?1");
-    q.Bind(1, player_id);
-    if (q.Step()) name = q.Text(0);
-  });
+  db_.Transact([&](DbTxn& txn) { name = txn.accounts().DisplayName(player_id).value_or(""); });
   return name;
 }
 
@@ -296,13 +222,11 @@ void AuthService::SendPasswordReset(std::string_view email_in) {
   std::string token = random_.Hex(32);
   bool found = false;
   db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT player_id FROM accounts WHERE email = ?1");
-    q.Bind(1, email);
-    if (!q.Step()) return;
+    found = false;  // a store may run this again from the start
+    auto account = txn.accounts().AccountByEmail(email);
+    if (!account) return;
     found = true;
-    Query ins(txn.handle(), "INSERT INTO resets(token_hash, player_id, expires_ms) VALUES(?1, ?2, ?3)");
-    ins.Bind(1, HashSecret(token)).Bind(2, q.Text(0)).Bind(3, now + kResetLifeMs);
-    ins.Run();
+    txn.accounts().AddReset(HashSecret(token), account->player_id, now + kResetLifeMs);
   });
   if (!found) throw OpError(auth_code::kUserNotFound, "no account for this email");
   reset_mails_.Record(email, now);
@@ -316,9 +240,8 @@ bool AuthService::ResetTokenValid(std::string_view token) {
   bool ok = false;
   std::int64_t now = now_();
   db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT expires_ms, used FROM resets WHERE token_hash = ?1");
-    q.Bind(1, HashSecret(token));
-    ok = q.Step() && q.Int(1) == 0 && q.Int(0) > now;
+    auto reset = txn.accounts().ResetByToken(HashSecret(token));
+    ok = reset && !reset->used && reset->expires_ms > now;
   });
   return ok;
 }
@@ -336,21 +259,15 @@ HashStep<std::string> AuthService::ResetPassword(std::string_view token_in, std:
     std::int64_t now = now_();
     std::string player;
     db_.Transact([&](DbTxn& txn) {
-      Query q(txn.handle(), "SELECT player_id, expires_ms, used FROM resets WHERE token_hash = ?1");
-      q.Bind(1, th);
-      if (!q.Step() || q.Int(2) != 0 || q.Int(1) <= now)
+      AccountRecords& accounts = txn.accounts();
+      auto reset = accounts.ResetByToken(th);
+      if (!reset || reset->used || reset->expires_ms <= now)
         throw OpError(auth_code::kResetLinkInvalid, "reset link invalid, used or expired");
-      player = q.Text(0);
-      Query used(txn.handle(), "UPDATE resets SET used = 1 WHERE token_hash = ?1");
-      used.Bind(1, th);
-      used.Run();
-      Query upd(txn.handle(), "UPDATE accounts SET pw_hash = ?1 WHERE player_id = ?2");
-      upd.Bind(1, *hash).Bind(2, player);
-      upd.Run();
+      player = reset->player_id;
+      accounts.MarkResetUsed(th);
+      accounts.SetPasswordHash(player, *hash);
       // A new password ends every kept sign-in of the account.
-      Query end(txn.handle(), "DELETE FROM sessions WHERE player_id = ?1");
-      end.Bind(1, player);
-      end.Run();
+      accounts.EndSessionsOf(player);
     });
     failed_sign_ins_.Clear(AccountEmail(player));
     return player;
@@ -360,21 +277,13 @@ HashStep<std::string> AuthService::ResetPassword(std::string_view token_in, std:
 
 bool AuthService::EmailTaken(const std::string& email) {
   bool taken = false;
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT 1 FROM accounts WHERE email = ?1");
-    q.Bind(1, email);
-    taken = q.Step();
-  });
+  db_.Transact([&](DbTxn& txn) { taken = txn.accounts().EmailTaken(email); });
   return taken;
 }
 
 std::string AuthService::AccountEmail(const std::string& player) {
   std::string email;
-  db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT email FROM accounts WHERE player_id = ?1");
-    q.Bind(1, player);
-    if (q.Step()) email = q.Text(0);
-  });
+  db_.Transact([&](DbTxn& txn) { email = txn.accounts().Email(player).value_or(""); });
   return email;
 }
 
@@ -400,14 +309,9 @@ std::string AuthService::PhoneStart(std::string_view phone, const std::string& a
   std::string vid = random_.Hex(16);
   std::string code = random_.Digits(6);
   db_.Transact([&](DbTxn& txn) {
-    Query del(txn.handle(), "DELETE FROM phone_codes WHERE expires_ms <= ?1");
-    del.Bind(1, now);
-    del.Run();
-    Query ins(txn.handle(),
-              "INSERT INTO phone_codes(vid, phone, code_hash, expires_ms, attempts_left) VALUES(?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, vid).Bind(2, key).Bind(3, HashSecret(vid + ":" + code)).Bind(4, now + kPhoneCodeLifeMs);
-    ins.Bind(5, static_cast<std::int64_t>(kPhoneAttempts));
-    ins.Run();
+    txn.accounts().DropExpiredPhoneCodes(now);
+    txn.accounts().AddPhoneCode(vid, PhoneCodeRow{key, HashSecret(vid + ":" + code), now + kPhoneCodeLifeMs,
+                                                  kPhoneAttempts});
   });
   outbox_.Sms(key, "Your Khela code is " + code + ". It expires in 10 minutes.\n");
   return vid;
@@ -420,24 +324,25 @@ Account AuthService::PhoneVerify(std::string_view vid, std::string_view code) {
   bool wrong = false;
   bool last_try = false;
   db_.Transact([&](DbTxn& txn) {
-    Query q(txn.handle(), "SELECT phone, code_hash, expires_ms, attempts_left FROM phone_codes WHERE vid = ?1");
-    q.Bind(1, vid);
-    if (!q.Step() || q.Int(2) <= now)
+    // A store may run this again from the start: nothing of an earlier try stays.
+    phone.clear();
+    wrong = false;
+    last_try = false;
+    AccountRecords& accounts = txn.accounts();
+    auto row = accounts.PhoneCode(vid);
+    if (!row || row->expires_ms <= now)
       throw OpError(auth_code::kVerificationGone, "verification expired or unknown: ask for a new code");
-    if (q.Int(3) <= 0) throw OpError(auth_code::kCodeUsedUp, "verification's tries used up: ask for a new code");
+    if (row->attempts_left <= 0)
+      throw OpError(auth_code::kCodeUsedUp, "verification's tries used up: ask for a new code");
     std::string given = HashSecret(std::string(vid) + ":" + std::string(code));
-    if (code.size() == 6 && ConstantTimeEquals(given, q.Text(1))) {
-      phone = q.Text(0);
-      Query del(txn.handle(), "DELETE FROM phone_codes WHERE vid = ?1");
-      del.Bind(1, vid);
-      del.Run();
+    if (code.size() == 6 && ConstantTimeEquals(given, row->code_hash)) {
+      phone = row->phone;
+      accounts.DropPhoneCode(vid);
       return;
     }
     wrong = true;
-    last_try = q.Int(3) <= 1;
-    Query dec(txn.handle(), "UPDATE phone_codes SET attempts_left = attempts_left - 1 WHERE vid = ?1");
-    dec.Bind(1, vid);
-    dec.Run();
+    last_try = row->attempts_left <= 1;
+    accounts.SpendPhoneAttempt(vid);
   });
   if (wrong && last_try) throw OpError(auth_code::kCodeUsedUp, "wrong code, and the verification's tries are used up");
   if (wrong) throw OpError(auth_code::kWrongCode, "wrong code");

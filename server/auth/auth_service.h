@@ -14,7 +14,7 @@
 #include "server/auth/address_limit.h"
 #include "server/auth/crypto.h"
 #include "server/auth/rate_limiter.h"
-#include "server/core/session.h"
+#include "server/base/session.h"
 
 namespace khela {
 

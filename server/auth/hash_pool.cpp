@@ -4,7 +4,7 @@
 #include <future>
 
 #include "platform/log/log.h"
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 
 namespace khela {
 

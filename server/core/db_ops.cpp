@@ -205,10 +205,10 @@ void ServerCoreImpl::RegisterDbOps() {
           if (coins != nlohmann::json(250)) return std::nullopt;
           // One number, one sign-up bonus, however the number is typed.
           std::string digits = paid_once::PhoneDigits(path[1]);
-          if (auto holder = paid_once::Holder(txn.handle(), paid_once::kPhoneSignup, digits))
+          if (auto holder = txn.paid_once().Holder(paid_once::kPhoneSignup, digits))
             throw OpError(op_code::kForbidden,
                           "This phone number already has an account: sign in with the number typed as " + *holder);
-          paid_once::Record(txn.handle(), paid_once::kPhoneSignup, digits, path[1], Now());
+          txn.paid_once().Record(paid_once::kPhoneSignup, digits, path[1], Now());
           return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         }
         auto stored = txn.Get(path.Child("CoinData"));
@@ -295,6 +295,8 @@ void ServerCoreImpl::RegisterDbOps() {
     bool committed = false;
     nlohmann::json values = nlohmann::json::array();
     db->Transact([&](DbTxn& txn) {
+      // A store may run this again from the start: nothing of an earlier try stays.
+      committed = false;
       values = nlohmann::json::array();
       bool match = true;
       for (std::size_t i = 0; i < writes.size(); ++i) {

@@ -13,32 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/session.h"
+#include "server/base/op_error.h"
+#include "server/base/session.h"
 
 namespace khela {
 
 class ServerCore;
-
-// A refused or failed operation: the numeric code and message go to the client.
-// Codes are listed in docs/protocol.md.
-struct OpError : std::runtime_error {
-  int code;
-  OpError(int c, const std::string& message) : std::runtime_error(message), code(c) {}
-};
-
-// Common codes (sign-in codes live in server/auth/auth_codes.h).
-namespace op_code {
-inline constexpr int kTooManyAttempts = 13;
-inline constexpr int kBadRequest = 400;
-inline constexpr int kNotSignedIn = 401;
-inline constexpr int kForbidden = 403;
-inline constexpr int kNotFound = 404;
-inline constexpr int kConflict = 409;
-inline constexpr int kTooLarge = 413;
-inline constexpr int kCheckFailed = 422;
-inline constexpr int kInternal = 500;
-inline constexpr int kBusy = 503;
-}  // namespace op_code
 
 class OpContext {
  public:

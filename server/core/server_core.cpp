@@ -9,6 +9,7 @@
 
 #include "platform/log/log.h"
 #include "platform/services/wire/json_text.h"
+#include "server/base/clock.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 
@@ -78,6 +79,9 @@ nlohmann::json Success(const nlohmann::json& id, nlohmann::json result) {
   return {{"id", id}, {"ok", true}, {"result", std::move(result)}};
 }
 
+// A write whose commit lost its store midway: it may be stored, or not.
+constexpr const char* kOutcomeUnknownMessage = "the write's outcome is unknown: read it back before trying again";
+
 // Runs `op`: returns its result and sets `code` to 0, or returns the failure's
 // response frame for request `id` and sets `code` to its code.
 template <typename Op>
@@ -91,6 +95,10 @@ nlohmann::json Answer(const nlohmann::json& id, std::string_view op_name, int& c
   } catch (const nlohmann::json::exception& e) {
     code = op_code::kBadRequest;
     return ErrorFrame(id, code, std::string("invalid argument: ") + e.what());
+  } catch (const CommitOutcomeUnknown& e) {
+    Log::Error(std::string("server: ") + std::string(op_name) + ": " + e.what());
+    code = op_code::kInternal;
+    return ErrorFrame(id, code, kOutcomeUnknownMessage);
   } catch (const std::exception& e) {
     Log::Error(std::string("server: ") + std::string(op_name) + " failed: " + e.what());
     code = op_code::kInternal;
@@ -116,27 +124,21 @@ nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes) {
   throw OpError(op_code::kBadRequest, "invalid JSON");
 }
 
-ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c)
-    : owner(o), config(std::move(c)), random(config.random_seed) {
-  if (!config.now_ms)
-    config.now_ms = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
-  if (config.data_dir.empty()) throw std::runtime_error("server: no data folder given");
-  std::filesystem::create_directories(config.data_dir);
-  db = std::make_unique<Database>(config.data_dir / "khela.db");
-  outbox = std::make_unique<Outbox>(config.data_dir / "outbox", config.delivery);
-  auto now = [this] { return config.now_ms(); };
-  auth = std::make_unique<AuthService>(*db, *outbox, random, now, config.public_url, config.minimum_password_cost);
-  auth->SetSessionIdleMs(config.session_idle_ms);
+ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c, ServerParts parts)
+    : owner(o), config(std::move(c)), db(std::move(parts.store)), random(std::move(parts.random)),
+      outbox(std::move(parts.outbox)), auth(std::move(parts.auth)), files(std::move(parts.files)),
+      wallet(std::move(parts.wallet)) {
+  if (!db || !random || !outbox || !auth || !files || !wallet)
+    throw std::logic_error("server: the core needs every one of its parts");
+  if (!config.now_ms) config.now_ms = WallClockMs;
   unsigned workers = config.hash_workers ? config.hash_workers : std::max(1u, std::thread::hardware_concurrency());
   hash_pool = std::make_unique<HashPool>(workers, config.hash_queue ? config.hash_queue : 4 * workers);
-  auth->SetSignUpLimits(config.sign_up_limits);
-  files = std::make_unique<FileStore>(*db, random, config.public_url);
-  wallet = std::make_unique<Wallet>(*db, now);
 }
+
+ServerParts::ServerParts() = default;
+ServerParts::~ServerParts() = default;
+ServerParts::ServerParts(ServerParts&&) noexcept = default;
+ServerParts& ServerParts::operator=(ServerParts&&) noexcept = default;
 
 void ServerCoreImpl::Publish(ConnState& c) {
   if (!c.published || *c.published != c.session) c.published = std::make_shared<const Session>(c.session);
@@ -346,8 +348,8 @@ void ServerCoreImpl::CloseConnection(ConnectionId id) {
 
 // ---------------------------------------------------------------------------
 
-ServerCore::ServerCore(ServerConfig config) : handle_(std::make_shared<CoreHandle>()) {
-  impl_ = std::make_unique<ServerCoreImpl>(*this, std::move(config));
+ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::make_shared<CoreHandle>()) {
+  impl_ = std::make_unique<ServerCoreImpl>(*this, std::move(config), std::move(parts));
   impl_->handle = handle_;
   // Changes reach listeners without the core's lock: the writer's thread (or the
   // database's notifier) matches and encodes them under the listeners' lock only.
@@ -586,7 +588,7 @@ Wallet& ServerCore::wallet() { return *impl_->wallet; }
 AuthService& ServerCore::auth() { return *impl_->auth; }
 FileStore& ServerCore::files() { return *impl_->files; }
 Metrics& ServerCore::metrics() { return impl_->metrics; }
-SecureRandom& ServerCore::random() { return impl_->random; }
+SecureRandom& ServerCore::random() { return *impl_->random; }
 const ServerConfig& ServerCore::config() const { return impl_->config; }
 std::int64_t ServerCore::NowMs() const { return impl_->config.now_ms(); }
 
@@ -767,10 +769,13 @@ bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const ConcurrentEntry& op,
     return true;
   }
   deferral.OnDurable([this, finish, response = std::move(response), out = std::move(out), after = std::move(after),
-                      code, id, done = std::move(done)](bool ok, const std::vector<DbPath>& written) mutable {
+                      code, id, done = std::move(done)](CommitOutcome outcome,
+                                                        const std::vector<DbPath>& written) mutable {
+    const bool ok = outcome == CommitOutcome::kStored;
     if (!ok) {
-      // Nothing the op learned may reach anybody: its writes are gone.
-      response = ErrorFrame(id, op_code::kInternal, "the write was not stored");
+      // Nothing the op learned may reach anybody: its writes are gone, or may be.
+      response = ErrorFrame(id, op_code::kInternal,
+                            outcome == CommitOutcome::kUnknown ? kOutcomeUnknownMessage : "the write was not stored");
       out.clear();
       code = op_code::kInternal;
     }

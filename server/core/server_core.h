@@ -1,6 +1,7 @@
 #pragma once
-// The server without a socket: sessions, the op registry, the database with its
-// access rules and listeners, sign-in, wallet, files and metrics. The HTTP and
+// The server without a socket: sessions, the op registry, the database's access
+// rules and listeners, password hashing and metrics, over the parts it is handed
+// (store, sign-in, wallet, files). The HTTP and
 // WebSocket front and the tests drive it through ServerConnection.
 #include <cstdint>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "server/core/outgoing_frame.h"
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
+#include "server/core/server_parts.h"
 #include "server/core/session.h"
 
 namespace khela {
@@ -31,8 +33,9 @@ struct CoreHandle;
 
 class ServerCore {
  public:
-  // Opens (or creates) the data folder; throws std::runtime_error when it cannot.
-  explicit ServerCore(ServerConfig config);
+  // Runs on the parts it is given (every one of them set; server/program builds
+  // them). Throws std::logic_error for a missing part.
+  ServerCore(ServerConfig config, ServerParts parts);
   // Closes every connection. Connections may outlive the core (their calls then do
   // nothing), but no thread may still be inside a call into the core.
   ~ServerCore();

@@ -29,6 +29,7 @@
 #include "server/core/outgoing_frame.h"
 #include "server/core/server_config.h"
 #include "server/core/server_connection.h"
+#include "server/core/server_parts.h"
 #include "server/core/session.h"
 #include "server/db/database.h"
 #include "server/files/file_store.h"
@@ -106,12 +107,12 @@ using Batch = std::vector<std::pair<ConnectionId, OutgoingFrame>>;
 
 class ServerCoreImpl {
  public:
-  ServerCoreImpl(ServerCore& owner, ServerConfig config);
+  ServerCoreImpl(ServerCore& owner, ServerConfig config, ServerParts parts);
 
   ServerCore& owner;
   ServerConfig config;
   std::unique_ptr<Database> db;
-  SecureRandom random;
+  std::unique_ptr<SecureRandom> random;
   std::unique_ptr<Outbox> outbox;
   std::unique_ptr<HashPool> hash_pool;
   std::unique_ptr<AuthService> auth;

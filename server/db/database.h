@@ -1,20 +1,24 @@
 #pragma once
-// The JSON tree kept in SQLite (WAL, synchronous=FULL). Every leaf is one row
-// (its path and its JSON text), so a value keeps its JSON type and a subtree is
-// one range scan.
+// The store of the server: the JSON tree (every leaf one row keyed by its path,
+// so a value keeps its JSON type and a subtree is one range scan), the ledger,
+// accounts and sessions, file records and paid-once markers. Every part of the
+// server reaches what it stores through this interface; server/db/sqlite holds
+// the embedded implementation.
 //
-// Writes are group-committed: each Transact runs in its own savepoint inside the
-// one open SQLite transaction, and a committer thread COMMITs (one fsync) every
-// write that joined it. A Transact returns only once its group is durable, and
-// throws when that commit failed; a failed commit rolls back exactly the writes of
-// its group. Reads (Get, Ledger) use a second connection and see committed data
-// only, so they never wait behind a write or its fsync. Observers hear about the
-// written paths after each commit.
+// Promises every implementation keeps (tests/server/db and tests/server/core run
+// against each one):
+// - A Transact is all or nothing: an exception inside rolls back exactly its writes.
+// - A Transact returns only once its writes are durable. A commit that failed
+//   throws CommitFailed and stored none of the writes that shared it; one whose
+//   outcome the store cannot know throws CommitOutcomeUnknown (server/db/store_error.h).
+// - `fn` may run more than once when the store retries a transaction that lost a
+//   conflict with another; it must not act outside the transaction except by
+//   overwriting what it reports.
+// - Reads outside a transaction (Get, Ledger) see committed data only.
+// - Observers hear about the written paths after each commit, in commit order.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,75 +26,77 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/db/account_records.h"
+#include "server/db/file_records.h"
+#include "server/db/ledger_row.h"
+#include "server/db/paid_once_records.h"
 #include "server/db/path.h"
-#include "server/wallet/wallet.h"
-
-struct sqlite3;
+#include "server/db/store_error.h"
 
 namespace khela {
-
-class Statement;
 
 // Access to the open transaction (reads see its own writes).
 class DbTxn {
  public:
   virtual ~DbTxn() = default;
   virtual std::optional<nlohmann::json> Get(const DbPath& path) = 0;
+  // Get of a node this transaction goes on to change (a balance): a store with
+  // concurrent writers locks what it read until the commit.
+  virtual std::optional<nlohmann::json> GetForUpdate(const DbPath& path) { return Get(path); }
   // Replaces the node (null or {} removes it). Ancestors that held a leaf become objects.
   virtual void Put(const DbPath& path, const nlohmann::json& value) = 0;
   virtual void AppendLedger(const LedgerRow& row) = 0;
+  // Ledger rows of one reason, oldest first (markers made from past payments).
+  virtual std::vector<LedgerRow> LedgerWithReason(std::string_view reason) = 0;
   // Bytes (path and JSON text of every leaf) stored under users/{player}, this
   // transaction's writes included. Kept up to date as writes happen, so asking
   // costs no scan after the first time.
   virtual std::int64_t PlayerBytes(const std::string& player) = 0;
-  // Plain SQL for the other tables of the server (accounts, sessions, files).
-  virtual sqlite3* handle() = 0;
+  virtual AccountRecords& accounts() = 0;
+  virtual FileRecords& files() = 0;
+  virtual PaidOnceRecords& paid_once() = 0;
 };
 
 class Database {
  public:
-  // Opens or creates the file. Throws std::runtime_error.
-  explicit Database(const std::filesystem::path& file);
-  // Commits what is pending and runs the waiting completions first.
-  ~Database();
+  virtual ~Database() = default;
+  Database() = default;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  std::optional<nlohmann::json> Get(const DbPath& path);
+  virtual std::optional<nlohmann::json> Get(const DbPath& path) = 0;
   void Put(const DbPath& path, const nlohmann::json& value);  // one transaction
 
-  // Runs `fn` in its own savepoint of the open group transaction. An exception
-  // rolls back this call's writes only and propagates. Returns once the group is
-  // on disk (throws std::runtime_error when its commit failed), unless a Deferral
-  // is open on this thread. Nested calls join the outer call.
-  void Transact(const std::function<void(DbTxn&)>& fn);
+  // Runs `fn` in one transaction. An exception rolls back this call's writes only
+  // and propagates. Returns once the writes are durable (see the promises above),
+  // unless a Deferral is open on this thread. Nested calls join the outer call.
+  virtual void Transact(const std::function<void(DbTxn&)>& fn) = 0;
 
-  std::vector<LedgerRow> Ledger(std::string_view player);
+  virtual std::vector<LedgerRow> Ledger(std::string_view player) = 0;
 
   // Called after every commit with the paths that transaction wrote, outside the
-  // database's lock.
-  void SetObserver(std::function<void(const std::vector<DbPath>&)> observer);
+  // store's locks.
+  virtual void SetObserver(std::function<void(const std::vector<DbPath>&)> observer) = 0;
 
-  // Runs before every group commit on the committing thread, while the writer is
-  // held, with the number of writes the group holds; an exception fails that
-  // commit. Tests inject slow and failing commits.
-  void SetCommitHook(std::function<void(int writes)> hook);
+  // Runs before every commit on the committing thread with the number of writes the
+  // commit holds; an exception fails that commit. Tests inject slow and failing commits.
+  virtual void SetCommitHook(std::function<void(int writes)> hook) = 0;
 
-  // Group commits so far: how many, how many writes they held, how many failed.
+  // Commits so far: how many, how many writes they held, how many failed.
   struct CommitStats {
     std::uint64_t commits = 0;
     std::uint64_t writes = 0;
     std::uint64_t failed = 0;
   };
-  CommitStats Stats() const;
+  virtual CommitStats Stats() const = 0;
 
   // Returns once every write begun before it is committed (or failed) and every
   // completion of those writes has run.
-  void Flush();
+  virtual void Flush() = 0;
 
   // While a Deferral is open on a thread, a top-level Transact there returns as
-  // soon as its writes have joined the open group, before they are durable. The
-  // caller then asks OnDurable to hear when they are; nothing it learned may reach
+  // soon as its writes have joined a commit, before they are durable. The caller
+  // then asks OnDurable to hear when they are; nothing it learned may reach
   // anybody before that.
   class Deferral {
    public:
@@ -99,17 +105,18 @@ class Database {
     Deferral(const Deferral&) = delete;
     Deferral& operator=(const Deferral&) = delete;
     // True when some Transact under this scope awaits its commit.
-    bool pending() const { return !groups_.empty(); }
-    // Closes the scope. `done(ok, written)` runs on the database's notifier thread
-    // once every group this scope joined has committed (ok) or failed. The
+    bool pending() const { return !commits_.empty(); }
+    // Closes the scope. `done(outcome, written)` runs on the store's notifier
+    // thread once every commit this scope joined has ended: kStored when all were
+    // stored, else kUnknown when one's outcome is unknown, else kFailed. The
     // observer is not told of these writes: `done` gets their paths instead.
-    void OnDurable(std::function<void(bool ok, const std::vector<DbPath>& written)> done);
+    void OnDurable(std::function<void(CommitOutcome outcome, const std::vector<DbPath>& written)> done);
 
    private:
     friend class Database;
     Database& db_;
     Deferral* previous_;
-    std::vector<std::shared_ptr<void>> groups_;
+    std::vector<std::shared_ptr<void>> commits_;
     std::vector<DbPath> written_;
     bool closed_ = false;
   };
@@ -129,9 +136,16 @@ class Database {
     Deferral* deferral_;
   };
 
- private:
-  class Impl;
-  std::unique_ptr<Impl> impl_;
+ protected:
+  // A commit a write joined, as its store knows it.
+  using PendingCommit = std::shared_ptr<void>;
+  // The deferral open on this thread for this store, or null.
+  Deferral* OpenDeferral() const;
+  // A deferred write joined `commit` and wrote `written`.
+  static void Defer(Deferral& deferral, PendingCommit commit, const std::vector<DbPath>& written);
+  // Runs `done` on the store's notifier thread once `commit` has ended (queued at
+  // once, behind earlier completions, when it has); null `commit`: at once.
+  virtual void WhenCommitted(const PendingCommit& commit, std::function<void(CommitOutcome)> done) = 0;
 };
 
 }  // namespace khela

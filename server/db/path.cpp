@@ -1,6 +1,6 @@
 #include "server/db/path.h"
 
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 
 namespace khela {
 

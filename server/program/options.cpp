@@ -40,6 +40,9 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Data folder: khela.db, files, outbox/mail and outbox/sms, updates (created if missing; one "
                  "server per folder)")
       ->capture_default_str();
+  app.add_option("--db", o.db,
+                 "The store: empty for DIR/khela.db (SQLite), or a postgresql:// address (libpq; several hosts with "
+                 "target_session_attrs=read-write) shared by every node");
   app.add_option("--public-url", o.public_url,
                  "Base of the addresses the server hands out (downloads, reset links); default: http:// (https:// "
                  "with TLS) and the bound address");

@@ -23,14 +23,14 @@ struct Kind {
   bool credits;  // an accepted deposit credits its amount
 };
 
-constexpr Kind kDeposit{"CoinRequest/List/", "Deposit Result", ReadDeposit, true};
-constexpr Kind kWithdrawal{"WithDraw/List/", "WithDraw Result", ReadWithdrawal, false};
+constexpr Kind kDeposit{wire::requests::kDepositList, wire::requests::kDepositResult, ReadDeposit, true};
+constexpr Kind kWithdrawal{wire::requests::kWithdrawalList, wire::requests::kWithdrawalResult, ReadWithdrawal, false};
 
 // args: {"id", "accept", "time"} as the op handler checked them.
 nlohmann::json Decide(const Kind& kind, WalletTxn& txn, const nlohmann::json& args) {
   const std::string id = args["id"];
   const bool accept = args["accept"];
-  const std::string request_path = kind.list + id;
+  const std::string request_path = std::string(kind.list) + "/" + id;
   auto stored = txn.Get(request_path);
   if (!stored) throw OpError(op_code::kNotFound, "This request is no longer open");
   StoredRequest request = kind.read(*stored);

@@ -14,8 +14,10 @@ namespace khela::requests {
 
 namespace {
 
-std::string DepositPath(const std::string& player) { return "CoinRequest/List/" + player; }
-std::string WithdrawalPath(const std::string& player) { return "WithDraw/List/" + player; }
+std::string DepositPath(const std::string& player) { return std::string(wire::requests::kDepositList) + "/" + player; }
+std::string WithdrawalPath(const std::string& player) {
+  return std::string(wire::requests::kWithdrawalList) + "/" + player;
+}
 
 // args: the record as DepositFromArgs made it.
 nlohmann::json FileDeposit(WalletTxn& txn, const Session& caller, const nlohmann::json& record) {
@@ -25,7 +27,7 @@ nlohmann::json FileDeposit(WalletTxn& txn, const Session& caller, const nlohmann
   // A player without a record is still signing up: nothing could be credited.
   if (!txn.Balance(caller.player_id)) throw OpError(op_code::kCheckFailed, "You have no balance yet");
   // A payment that bought coins once never buys them again, for this player or another.
-  if (ReferenceUsed(txn, record["Transaction"].get<std::string>()))
+  if (ReferenceUsed(txn, record[wire::requests::kTransaction].get<std::string>()))
     throw OpError(op_code::kCheckFailed, kUsedReferenceMessage);
   txn.Set(path, record);
   return nlohmann::json::object();
@@ -40,7 +42,7 @@ nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohm
   const std::string& me = caller.player_id;
   const std::string path = WithdrawalPath(me);
   if (txn.Get(path)) throw OpError(op_code::kConflict, "Can't send another withdraw request before finish one");
-  const std::int64_t amount = std::stoll(record["Amount"].get<std::string>());
+  const std::int64_t amount = std::stoll(record[wire::requests::kAmount].get<std::string>());
   if (amount < kSmallestWithdrawal)
     throw OpError(op_code::kCheckFailed, "The smallest withdrawal is " + std::to_string(kSmallestWithdrawal) + " coins");
   auto balance = txn.Balance(me);

@@ -4,13 +4,15 @@
 // "deposit.payTo" op. Nothing a client sends changes them.
 #include <string>
 
+#include "platform/services/wire/requests.h"
+
 namespace khela {
 class ServerCore;
 }
 
 namespace khela::requests {
 
-inline constexpr const char* kPayToOp = "deposit.payTo";
+using wire::requests::kPayToOp;
 
 // The receiving numbers; an empty one is not set.
 struct PayTo {

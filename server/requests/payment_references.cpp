@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/services/wire/requests.h"
 #include "server/core/server_core.h"
 #include "server/db/database.h"
 #include "server/requests/request_ops.h"
@@ -16,7 +17,7 @@ constexpr const char* kDepositLedgerPrefix = "deposit:";
 // The Transaction of a stored request, or empty when it has none.
 std::string TransactionOf(const nlohmann::json& request) {
   if (!request.is_object()) return "";
-  auto it = request.find("Transaction");
+  auto it = request.find(wire::requests::kTransaction);
   return it != request.end() && it->is_string() ? ReferenceKey(it->get<std::string>()) : "";
 }
 }  // namespace
@@ -57,7 +58,7 @@ void InstallPaymentReferences(ServerCore& core) {
 
 void BackfillPaymentReferences(ServerCore& core) {
   core.database().Transact([](DbTxn& txn) {
-    paid_once::BackfillReferences(txn.handle(), kPaymentReference, kDepositDecideOp, kDepositLedgerPrefix, ReferenceKey);
+    paid_once::BackfillReferences(txn, kPaymentReference, kDepositDecideOp, kDepositLedgerPrefix, ReferenceKey);
   });
 }
 

@@ -1,11 +1,14 @@
 #include "server/requests/request_fields.h"
 
-
 #include "server/core/op.h"
 
 namespace khela::requests {
 
 namespace {
+
+using wire::requests::Field;
+using wire::requests::Member;
+using wire::requests::RequestRecord;
 
 const std::string* StringMember(const nlohmann::json& obj, const char* name) {
   if (!obj.is_object()) return nullptr;
@@ -14,7 +17,7 @@ const std::string* StringMember(const nlohmann::json& obj, const char* name) {
   return &it->get_ref<const std::string&>();
 }
 
-bool IsFlag(const std::string* v) { return v && (*v == "True" || *v == "False"); }
+bool IsFlag(const std::string* v) { return v && (*v == wire::requests::kTrue || *v == wire::requests::kFalse); }
 
 bool IsPlainText(const std::string* v, std::size_t max_bytes) {
   if (!v || v->empty() || v->size() > max_bytes) return false;
@@ -39,24 +42,11 @@ std::string Text(const nlohmann::json& args, const char* name, std::size_t max_b
 }
 
 std::string Amount(const nlohmann::json& args) {
-  auto amount = args.is_object() && args.contains("Amount") ? ParseAmount(args["Amount"]) : std::nullopt;
+  auto amount = args.is_object() && args.contains(wire::requests::kAmount) ? ParseAmount(args[wire::requests::kAmount])
+                                                                          : std::nullopt;
   if (!amount) Refuse("Amount must be a whole number of coins");
   return std::to_string(*amount);
 }
-
-enum class Field { Flag, Phone, Amount, Transaction };
-struct Member {
-  const char* name;
-  Field field;
-};
-// The members of each record, in the order they are stored and checked.
-constexpr Member kDepositMembers[] = {{"ByBkash", Field::Flag},
-                                      {"ByNagad", Field::Flag},
-                                      {"PhoneNumber", Field::Phone},
-                                      {"Amount", Field::Amount},
-                                      {"Transaction", Field::Transaction}};
-constexpr Member kWithdrawalMembers[] = {
-    {"haveBkash", Field::Flag}, {"HaveNagad", Field::Flag}, {"PhoneNumber", Field::Phone}, {"Amount", Field::Amount}};
 
 template <std::size_t N>
 nlohmann::json FromArgs(const nlohmann::json& args, const Member (&members)[N]) {
@@ -72,50 +62,40 @@ nlohmann::json FromArgs(const nlohmann::json& args, const Member (&members)[N]) 
   return r;
 }
 
-// What is wrong with a stored record: its flags and texts must be strings, as filed.
-template <std::size_t N>
-std::string Problem(const nlohmann::json& stored, const Member (&members)[N], const std::optional<std::int64_t>& amount) {
-  if (!stored.is_object()) return "the request is not a record";
-  for (const Member& m : members)
-    if (!StringMember(stored, m.name)) return std::string("the member ") + m.name + " is missing or not text";
-  if (!amount) return "Amount is not a whole number of coins";
-  return {};
-}
-
-template <std::size_t N>
-StoredRequest Read(const nlohmann::json& stored, const Member (&members)[N]) {
+// What a decision needs of a stored record, with what is wrong with it: its flags and
+// texts must be strings, as filed, and its Amount a whole number of coins.
+StoredRequest Decided(const RequestRecord& read) {
   StoredRequest r;
-  if (stored.is_object() && stored.contains("Amount")) r.amount = ParseAmount(stored["Amount"]);
-  r.problem = Problem(stored, members, r.amount);
-  if (const std::string* t = StringMember(stored, "Transaction")) r.transaction = *t;
+  r.amount = read.amount;
+  r.transaction = read.Text(wire::requests::kTransaction);
+  if (!read.isRecord) {
+    r.problem = "the request is not a record";
+    return r;
+  }
+  for (const RequestRecord::Read& m : read.members)
+    if (m.state != RequestRecord::State::Text) {
+      r.problem = std::string("the member ") + m.name + " is missing or not text";
+      return r;
+    }
+  if (!r.amount) r.problem = "Amount is not a whole number of coins";
   return r;
 }
 
 }  // namespace
 
-std::optional<std::int64_t> ParseAmount(const nlohmann::json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const std::string& s = value.get_ref<const std::string&>();
-  if (s.empty() || s.size() > kMaxAmountDigits) return std::nullopt;
-  std::int64_t n = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  if (n < 1) return std::nullopt;
-  return n;
-}
-
-nlohmann::json DepositFromArgs(const nlohmann::json& args) { return FromArgs(args, kDepositMembers); }
+nlohmann::json DepositFromArgs(const nlohmann::json& args) { return FromArgs(args, wire::requests::kDepositMembers); }
 
 nlohmann::json WithdrawalFromArgs(const nlohmann::json& args) {
+  using namespace wire::requests;
   nlohmann::json r = FromArgs(args, kWithdrawalMembers);
-  if (r["haveBkash"] == "False" && r["HaveNagad"] == "False") Refuse("Choose bKash or Nagad");
+  if (r[kHaveBkash] == kFalse && r[kHaveNagad] == kFalse) Refuse("Choose bKash or Nagad");
   return r;
 }
 
-StoredRequest ReadDeposit(const nlohmann::json& stored) { return Read(stored, kDepositMembers); }
+StoredRequest ReadDeposit(const nlohmann::json& stored) { return Decided(wire::requests::ReadDepositRecord(stored)); }
 
-StoredRequest ReadWithdrawal(const nlohmann::json& stored) { return Read(stored, kWithdrawalMembers); }
+StoredRequest ReadWithdrawal(const nlohmann::json& stored) {
+  return Decided(wire::requests::ReadWithdrawalRecord(stored));
+}
 
 }  // namespace khela::requests

@@ -8,11 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/wire/requests.h"
+
 namespace khela::requests {
 
 inline constexpr std::size_t kMaxPhoneBytes = 32;
 inline constexpr std::size_t kMaxTransactionBytes = 64;
-inline constexpr std::size_t kMaxAmountDigits = 9;
+using wire::requests::kMaxAmountDigits;
 inline constexpr std::int64_t kSmallestWithdrawal = 1999;
 
 // The key under "Deposit Result"/"WithDraw Result" of a request whose Amount is
@@ -20,7 +22,7 @@ inline constexpr std::int64_t kSmallestWithdrawal = 1999;
 inline constexpr const char* kInvalidAmountKey = "invalid";
 
 // 1 to 9 decimal digits, nothing else, value at least 1 (leading zeros allowed).
-std::optional<std::int64_t> ParseAmount(const nlohmann::json& value);
+using wire::requests::ParseAmount;
 
 // A player's request as sent: every member validated, Amount in plain decimal.
 // Throws OpError(400) naming the first bad member.

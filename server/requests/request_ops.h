@@ -5,17 +5,19 @@
 // that writes is one wallet operation, all or nothing. The ops run without the
 // core's lock (they use only the wallet and the database), so a commit they wait
 // for holds up no other op; the wallet's transaction is what makes each atomic.
+#include "platform/services/wire/requests.h"
+
 namespace khela {
 class ServerCore;
 }
 
 namespace khela::requests {
 
-inline constexpr const char* kDepositRequestOp = "deposit.request";
-inline constexpr const char* kWithdrawRequestOp = "withdraw.request";
-inline constexpr const char* kDepositDecideOp = "admin.deposit.decide";
-inline constexpr const char* kWithdrawDecideOp = "admin.withdraw.decide";
-inline constexpr const char* kPlayerSummaryOp = "admin.player.summary";
+using wire::requests::kDepositDecideOp;
+using wire::requests::kDepositRequestOp;
+using wire::requests::kPlayerSummaryOp;
+using wire::requests::kWithdrawDecideOp;
+using wire::requests::kWithdrawRequestOp;
 
 // Registers the five ops (and their wallet operations) on the core.
 void InstallRequestOps(ServerCore& core);

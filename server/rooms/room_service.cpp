@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 #include "server/auth/crypto.h"
@@ -72,8 +71,9 @@ const json& Field(const json& request, const char* key) {
 
 }  // namespace
 
-// Draws come from the server's one random source (seeded in tests). Transfers are
-// wallet operations named by their reason.
+// Draws come from the server's one random source (seeded in tests). Coins move by
+// typed calls to the wallet, booked under the move's reason; a refusal comes back
+// as the wallet's code and message.
 class RoomService::Host final : public RoomHost {
  public:
   explicit Host(ServerCore& core) : core_(core) {}
@@ -88,45 +88,28 @@ class RoomService::Host final : public RoomHost {
   }
 
   WalletResult MoveCoins(const CoinMove& move) override {
-    WalletResult out;
-    if (move.amount <= 0 || move.from.empty() || move.to.empty() || move.from == move.to || move.reason.empty()) {
-      out.code = op_code::kBadRequest;
-      out.message = "bad transfer";
-      return out;
-    }
-    Wallet& wallet = core_.wallet();
-    {
-      std::lock_guard lock(mu_);
-      if (!wallet.Has(move.reason)) wallet.Register(move.reason, Transfer);
-    }
-    try {
-      Database::Settled settled;
-      json r = wallet.Run(move.reason, Session{}, json{{"from", move.from}, {"to", move.to}, {"amount", move.amount},
-                                                       {"reference", move.reference}, {"upTo", move.upToBalance}});
-      out.ok = true;
-      out.fromBalance = r.value("from", int64_t{0});
-      out.toBalance = r.value("to", int64_t{0});
-      out.moved = r.value("moved", int64_t{0});
-    } catch (const OpError& e) {
-      out.code = e.code;
-      out.message = e.what();
-    } catch (const std::exception&) {
-      return NotStored();
-    }
-    return out;
+    return Booked([&](WalletResult& out) {
+      TransferDone done = core_.wallet().Transfer(
+          move.reason, CoinTransfer{move.from, move.to, move.amount, move.reference, move.upToBalance});
+      out.fromBalance = done.from_balance;
+      out.toBalance = done.to_balance;
+      out.moved = done.moved;
+    });
   }
 
   WalletResult HoldStakes(const std::string& pot, const std::vector<std::string>& players, int64_t stake,
                           const std::string& reason) override {
     if (pot.empty() || players.empty() || stake < 0 || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad stake");
-    Ensure(reason, Hold);
-    return RunPot(reason, json{{"pot", pot}, {"players", players}, {"stake", stake}});
+    return Booked([&](WalletResult& out) {
+      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Hold(txn, pot, players, stake); });
+    });
   }
 
   WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string& reason) override {
     if (pot.empty() || winner.empty() || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad payout");
-    Ensure(reason, Pay);
-    return RunPot(reason, json{{"pot", pot}, {"winner", winner}});
+    return Booked([&](WalletResult& out) {
+      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Pay(txn, pot, winner); });
+    });
   }
 
   std::optional<int64_t> Balance(const std::string& player) override {
@@ -142,13 +125,9 @@ class RoomService::Host final : public RoomHost {
 
   bool WriteMatchLog(const std::string& key, const std::string& text) override {
     if (key.empty() || key.size() > 256 || key.find('/') != std::string::npos) return false;
-    Ensure(kMatchLogOp, [](WalletTxn& txn, const Session&, const json& args) {
-      txn.Set("MatchLog/" + args.at("key").get<std::string>(), args.at("text"));
-      return json::object();
-    });
     try {
       Database::Settled settled;
-      core_.wallet().Run(kMatchLogOp, Session{}, json{{"key", key}, {"text", text}});
+      core_.wallet().Book(kMatchLogOp, [&](WalletTxn& txn) { txn.Set("MatchLog/" + key, text); });
       return true;
     } catch (const std::exception&) {
       return false;
@@ -158,83 +137,46 @@ class RoomService::Host final : public RoomHost {
  private:
   static constexpr const char* kMatchLogOp = "room.matchLog";
 
-  void Ensure(const std::string& name, WalletOperation op) {
-    std::lock_guard lock(mu_);
-    if (!core_.wallet().Has(name)) core_.wallet().Register(name, std::move(op));
-  }
-
-  // A booking the logic goes on from is stored before it returns (Settled): a commit that
-  // fails refuses it, and the match never moves on from coins that were not moved.
-  static WalletResult NotStored() {
-    return WalletResult::Refused(op_code::kInternal, "internal error");
-  }
-
-  WalletResult RunPot(const std::string& reason, const json& args) {
+  // Runs a booking that fills `out`; a refusal becomes its code and message. The match goes
+  // on from a booking at once, so it is stored before it returns (Settled, whatever deferral
+  // the op runs in): a commit that fails refuses it, and no match moves on from coins that
+  // were not moved.
+  template <class Fn>
+  static WalletResult Booked(Fn&& book) {
     WalletResult out;
     try {
       Database::Settled settled;
-      json r = core_.wallet().Run(reason, Session{}, args);
-      if (r.contains("short")) {
-        out.code = op_code::kCheckFailed;
-        out.message = "Not enough coins for the stake";
-        out.player = r["short"].get<std::string>();
-        return out;
-      }
-      out.ok = true;
-      out.moved = r.value("moved", int64_t{0});
-      out.toBalance = r.value("balance", int64_t{0});
+      book(out);
+      if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
-      out.code = e.code;
-      out.message = e.what();
+      out = WalletResult::Refused(e.code, e.what());
     } catch (const std::exception&) {
-      return NotStored();
+      out = WalletResult::Refused(op_code::kInternal, "internal error");
     }
     return out;
   }
 
-  // Moves coins between two existing balances in one transaction; never creates coins.
-  // With "upTo" a short balance gives what it has (a zero one moves nothing, no rows).
-  static json Transfer(WalletTxn& txn, const Session&, const json& args) {
-    const std::string from = args.at("from").get<std::string>();
-    const std::string to = args.at("to").get<std::string>();
-    int64_t amount = args.at("amount").get<int64_t>();
-    const std::string ref = args.at("reference").get<std::string>();
-    auto have = txn.Balance(from);
-    auto theirs = txn.Balance(to);
-    if (!have || !theirs) throw OpError(op_code::kCheckFailed, "no balance");
-    if (*have < amount) {
-      if (!args.value("upTo", false)) throw OpError(op_code::kCheckFailed, "not enough coins");
-      amount = std::max<int64_t>(*have, 0);
-    }
-    if (amount == 0) return json{{"from", *have}, {"to", *theirs}, {"moved", 0}};
-    int64_t fromAfter = txn.Change(from, -amount, CoinForm::Number, ref);
-    int64_t toAfter = txn.Change(to, amount, CoinForm::Number, ref);
-    return json{{"from", fromAfter}, {"to", toAfter}, {"moved", amount}};
-  }
-
   // Stakes into a pot kept under Admin/Pots/{pot} (no client reads or writes Admin):
   // a row per player, balances as decimal text; all or nothing.
-  static json Hold(WalletTxn& txn, const Session&, const json& args) {
-    const std::string pot = args.at("pot").get<std::string>();
-    const int64_t stake = args.at("stake").get<int64_t>();
+  static WalletResult Hold(WalletTxn& txn, const std::string& pot, const std::vector<std::string>& players,
+                           int64_t stake) {
     const std::string path = "Admin/Pots/" + pot;
     if (txn.Get(path)) throw OpError(op_code::kConflict, "a pot of this room is open");
-    json players = args.at("players");
     // Checked before anything is written: a refusal names the player and changes nothing.
     for (const auto& p : players) {
-      auto have = txn.Balance(p.get<std::string>());
-      if (!have || *have < stake) return json{{"short", p}};
+      auto have = txn.Balance(p);
+      if (!have || *have < stake) return WalletResult::Refused(op_code::kCheckFailed, "Not enough coins for the stake", p);
     }
     if (stake > 0)
-      for (const auto& p : players) txn.Change(p.get<std::string>(), -stake, CoinForm::Text, pot);
+      for (const auto& p : players) txn.Change(p, -stake, CoinForm::Text, pot);
     txn.Set(path, json{{"players", players}, {"stake", stake}, {"total", stake * int64_t(players.size())}});
-    return json{{"moved", stake * int64_t(players.size())}};
+    WalletResult out;
+    out.moved = stake * int64_t(players.size());
+    return out;
   }
 
   // The whole pot to the winner, once: the pot's record goes in the same transaction.
-  static json Pay(WalletTxn& txn, const Session&, const json& args) {
-    const std::string pot = args.at("pot").get<std::string>();
-    const std::string winner = args.at("winner").get<std::string>();
+  static WalletResult Pay(WalletTxn& txn, const std::string& pot, const std::string& winner) {
     const std::string path = "Admin/Pots/" + pot;
     auto held = txn.Get(path);
     if (!held || !held->is_object()) throw OpError(op_code::kNotFound, "no open pot");
@@ -243,11 +185,13 @@ class RoomService::Host final : public RoomHost {
     if (total > 0) balance = txn.Change(winner, total, CoinForm::Text, pot);
     else if (auto b = txn.Balance(winner)) balance = *b;
     txn.Set(path, nullptr);
-    return json{{"moved", total}, {"balance", balance}};
+    WalletResult out;
+    out.moved = total;
+    out.toBalance = balance;
+    return out;
   }
 
   ServerCore& core_;
-  std::mutex mu_;
 };
 
 RoomService::RoomService(ServerCore& core, LobbyLimits limits) : core_(core), host_(std::make_unique<Host>(core)) {
@@ -263,22 +207,21 @@ RoomService::~RoomService() = default;
 
 int RoomService::RefundOpenPots(ServerCore& core) {
   static constexpr const char* kRefund = "board.refund";
-  if (!core.wallet().Has(kRefund))
-    core.wallet().Register(kRefund, [](WalletTxn& txn, const Session&, const json&) {
-      auto pots = txn.Get("Admin/Pots");
-      int refunded = 0;
-      if (pots && pots->is_object())
-        for (auto& [name, pot] : pots->items()) {
-          const int64_t stake = pot.value("stake", int64_t{0});
-          if (stake > 0 && pot.contains("players") && pot["players"].is_array())
-            for (const auto& p : pot["players"])
-              if (p.is_string() && txn.Balance(p.get<std::string>())) txn.Change(p.get<std::string>(), stake, CoinForm::Text, name);
-          ++refunded;
-        }
-      if (refunded) txn.Set("Admin/Pots", nullptr);
-      return json{{"refunded", refunded}};
-    });
-  return core.wallet().Run(kRefund, Session{}, json::object()).value("refunded", 0);
+  int refunded = 0;
+  core.wallet().Book(kRefund, [&](WalletTxn& txn) {
+    refunded = 0;
+    auto pots = txn.Get("Admin/Pots");
+    if (pots && pots->is_object())
+      for (auto& [name, pot] : pots->items()) {
+        const int64_t stake = pot.value("stake", int64_t{0});
+        if (stake > 0 && pot.contains("players") && pot["players"].is_array())
+          for (const auto& p : pot["players"])
+            if (p.is_string() && txn.Balance(p.get<std::string>())) txn.Change(p.get<std::string>(), stake, CoinForm::Text, name);
+        ++refunded;
+      }
+    if (refunded) txn.Set("Admin/Pots", nullptr);
+  });
+  return refunded;
 }
 
 std::shared_ptr<RoomService> RoomService::Install(ServerCore& core, LobbyLimits limits) {

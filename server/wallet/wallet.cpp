@@ -1,9 +1,10 @@
 #include "server/wallet/wallet.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "server/core/op.h"
+#include "server/base/op_error.h"
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/paid_once.h"
@@ -26,7 +27,7 @@ class Txn : public WalletTxn {
   Txn(DbTxn& db, std::string reason, std::int64_t now) : db_(db), reason_(std::move(reason)), now_(now) {}
 
   std::optional<std::int64_t> Balance(std::string_view player) override {
-    auto v = db_.Get(BalancePath(player));
+    auto v = db_.GetForUpdate(BalancePath(player));
     if (!v) return std::nullopt;
     auto n = ParseBalance(*v);
     if (!n) throw OpError(op_code::kCheckFailed, "the stored balance is not a whole number");
@@ -60,10 +61,10 @@ class Txn : public WalletTxn {
   }
 
   std::optional<std::string> PaidTo(std::string_view kind, std::string_view key) override {
-    return paid_once::Holder(db_.handle(), kind, key);
+    return db_.paid_once().Holder(kind, key);
   }
   bool RecordPaid(std::string_view kind, std::string_view key, std::string_view player) override {
-    return paid_once::Record(db_.handle(), kind, key, player, now_);
+    return db_.paid_once().Record(kind, key, player, now_);
   }
 
  private:
@@ -79,8 +80,7 @@ const DbPath kStartsPath({"Admin", "Server", "Starts"});
 
 Wallet::Wallet(Database& db, std::function<std::int64_t()> now_ms) : db_(db), now_ms_(std::move(now_ms)) {
   db_.Transact([this](DbTxn& txn) {
-    paid_once::CreateTable(txn.handle());
-    paid_once::BackfillPhoneSignups(txn.handle(), kPhoneSignupReason);
+    paid_once::BackfillPhoneSignups(txn, kPhoneSignupReason);
     // Counted and on the disk before any reference of this start is made.
     auto starts = txn.Get(kStartsPath);
     start_ = (starts && starts->is_number_integer() ? starts->get<std::int64_t>() : 0) + 1;
@@ -116,6 +116,40 @@ nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const n
     result = op(txn, caller, args);
   });
   return result;
+}
+
+void Wallet::Book(std::string_view reason, const std::function<void(WalletTxn&)>& fn) {
+  if (reason.empty()) throw std::logic_error("wallet: a booking needs its reason");
+  std::int64_t now = now_ms_();
+  db_.Transact([&](DbTxn& db) {
+    Txn txn(db, std::string(reason), now);
+    fn(txn);
+  });
+}
+
+TransferDone Wallet::Transfer(std::string_view reason, const CoinTransfer& t) {
+  if (t.amount <= 0 || t.from.empty() || t.to.empty() || t.from == t.to || reason.empty())
+    throw OpError(op_code::kBadRequest, "bad transfer");
+  TransferDone done;
+  Book(reason, [&](WalletTxn& txn) {
+    done = {};
+    auto have = txn.Balance(t.from);
+    auto theirs = txn.Balance(t.to);
+    if (!have || !theirs) throw OpError(op_code::kCheckFailed, "no balance");
+    std::int64_t amount = t.amount;
+    if (*have < amount) {
+      if (!t.up_to_balance) throw OpError(op_code::kCheckFailed, "not enough coins");
+      amount = std::max<std::int64_t>(*have, 0);
+    }
+    if (amount == 0) {
+      done = {*have, *theirs, 0};
+      return;
+    }
+    done.from_balance = txn.Change(t.from, -amount, CoinForm::Number, t.reference);
+    done.to_balance = txn.Change(t.to, amount, CoinForm::Number, t.reference);
+    done.moved = amount;
+  });
+  return done;
 }
 
 std::vector<LedgerRow> Wallet::Ledger(std::string_view player) const { return db_.Ledger(player); }

@@ -1,6 +1,6 @@
 #pragma once
 // Every change of a balance (users/{id}/CoinData) goes through a wallet operation
-// registered here by its module. An operation runs inside one SQLite transaction:
+// registered here by its module. An operation runs inside one store transaction:
 // it reads and checks what it must through WalletTxn, changes balances (each
 // change appends a ledger row in the same transaction) and may write other nodes
 // (a request's result, a claimed marker). Throwing OpError rolls everything back.
@@ -18,7 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/session.h"
+#include "server/base/session.h"
+#include "server/db/ledger_row.h"
 
 namespace khela {
 
@@ -26,16 +27,6 @@ class Database;
 
 // How a flow stores the balance it writes: a JSON number or decimal text.
 enum class CoinForm { Number, Text };
-
-struct LedgerRow {
-  std::int64_t seq = 0;
-  std::string player;
-  std::int64_t delta = 0;
-  std::int64_t balance_after = 0;
-  std::string reason;     // the operation's name
-  std::string reference;  // what the change refers to (request key, room, reward id)
-  std::int64_t time_ms = 0;
-};
 
 class WalletTxn {
  public:
@@ -65,6 +56,23 @@ class WalletTxn {
 using WalletOperation =
     std::function<nlohmann::json(WalletTxn& txn, const Session& caller, const nlohmann::json& args)>;
 
+// A move of coins from one existing balance to another: it never creates coins.
+struct CoinTransfer {
+  std::string from;
+  std::string to;
+  std::int64_t amount = 0;  // > 0
+  std::string reference;    // the ledger rows' reference
+  // true: moves at most what `from` has (all of a short balance, nothing from 0);
+  // false: a short balance refuses the move.
+  bool up_to_balance = false;
+};
+
+struct TransferDone {
+  std::int64_t from_balance = 0;
+  std::int64_t to_balance = 0;
+  std::int64_t moved = 0;  // coins that changed hands
+};
+
 class Wallet {
  public:
   Wallet(Database& db, std::function<std::int64_t()> now_ms);
@@ -73,10 +81,21 @@ class Wallet {
   void Register(std::string name, WalletOperation op);
   bool Has(std::string_view name) const;
 
-  // Runs a registered operation in one SQLite transaction (all or nothing).
+  // Runs a registered operation in one store transaction (all or nothing).
   // Throws OpError (the operation's, or 404 for an unknown name). The core's
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
+
+  // Typed calls of server code (room logic): no op is looked up by name and
+  // nothing goes through JSON. `reason` is the ledger rows' reason; failures throw
+  // OpError as an operation's do.
+  //
+  // Runs `fn` in one store transaction (all or nothing), as Run runs an operation.
+  void Book(std::string_view reason, const std::function<void(WalletTxn& txn)>& fn);
+  // Moves the coins in one transaction, a ledger row per side (a move of nothing
+  // writes nothing). Refuses (422) when either player has no balance or `from`
+  // is short (unless up_to_balance), (400) for a move that is not one.
+  TransferDone Transfer(std::string_view reason, const CoinTransfer& transfer);
 
   // "<start>.<n>": the number of this server's start on its database (kept there, one
   // more at every start, so it never comes back after a restart or a crash) and a count

@@ -42,6 +42,37 @@ std::optional<UpdateManifest> ParseUpdateManifest(std::string_view json) {
   return m;
 }
 
+namespace {
+// The dotted whole numbers of a version, or nullopt ("", "1..2", "1.x", a part too long).
+std::optional<std::vector<unsigned long>> VersionParts(std::string_view v) {
+  std::vector<unsigned long> parts;
+  if (v.empty() || v.size() > 64) return std::nullopt;
+  size_t start = 0;
+  while (true) {
+    size_t dot = v.find('.', start);
+    std::string_view part = v.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (part.empty() || part.size() > 9) return std::nullopt;
+    unsigned long n = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<unsigned long>(c - '0');
+    }
+    parts.push_back(n);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  while (parts.size() > 1 && parts.back() == 0) parts.pop_back();
+  return parts;
+}
+}  // namespace
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
+  auto pa = VersionParts(a), pb = VersionParts(b);
+  if (!pa || !pb) return std::nullopt;
+  if (*pa == *pb) return 0;
+  return *pa < *pb ? -1 : 1;
+}
+
 std::string UpdateSignedText(const UpdateManifest& manifest) {
   return "khela-update\n" + manifest.version + "\n" + manifest.sha256 + "\n";
 }

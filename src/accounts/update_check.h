@@ -25,6 +25,11 @@ std::string UpdateSignedText(const UpdateManifest& manifest);
 std::optional<std::string> VerifyUpdatePackage(const std::string& path, const UpdateManifest& manifest,
                                                const std::string& publicKeyHex);
 
+// Orders two versions of dotted whole numbers ("2.10.0" after "2.9"; a missing part
+// counts as 0): negative when `a` is older, 0 when equal, positive when newer. nullopt
+// when either is not of that form.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
+
 // SHA-256 of a file in lower-case hex; nullopt when it cannot be read.
 std::optional<std::string> Sha256OfFile(const std::string& path);
 

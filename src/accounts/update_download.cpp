@@ -10,6 +10,7 @@
 #include "platform/storage/settings.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 
 namespace khela {
 
@@ -27,9 +28,12 @@ void UpdateDownload::DownloadUpdate() {
   StartRoutine(DownloadFile());
 }
 
-void UpdateDownload::Finish(const std::string& message) {
+void UpdateDownload::Finish(const std::string& message, bool calm) {
   downloading_ = false;
-  if (UpdateMessage) UpdateMessage->text = message;
+  if (!UpdateMessage) return;
+  if (!warningColor_) warningColor_ = UpdateMessage->color;
+  UpdateMessage->color = calm ? theme::kSuccess : *warningColor_;
+  UpdateMessage->text = message;
 }
 
 Routine UpdateDownload::DownloadFile() {
@@ -50,18 +54,33 @@ Routine UpdateDownload::DownloadFile() {
     Finish("No update key is configured: nothing is downloaded or opened.");
     co_return;
   }
-  if (UpdateMessage) UpdateMessage->text = "Checking for the update...";
+  if (UpdateMessage) {
+    if (warningColor_) UpdateMessage->color = *warningColor_;
+    UpdateMessage->text = "Checking for the update...";
+  }
   std::shared_ptr<Download> manifestFetch = start(link, "");
   while (!manifestFetch->done()) co_await NextFrame();
   if (auto failure = manifestFetch->failure()) {
+    // The address answers, with nothing published there.
+    if (failure->code == 404) {
+      Log::Info("No update is published");
+      Finish(kUpToDate, true);
+      co_return;
+    }
     Log::Warning("Failed to register task with " + failure->message);
     Finish("The update could not be fetched: " + failure->message);
     co_return;
   }
   std::vector<uint8_t> body = manifestFetch->body();
   auto manifest = ParseUpdateManifest(std::string(body.begin(), body.end()));
-  if (!manifest) {
+  std::optional<int> newer = manifest ? CompareVersions(manifest->version, installedVersion) : std::nullopt;
+  if (!manifest || !newer) {
     Finish("The update description is not valid.");
+    co_return;
+  }
+  if (*newer <= 0) {
+    Log::Info("The published version " + manifest->version + " is not newer than " + installedVersion);
+    Finish(kUpToDate, true);
     co_return;
   }
 

@@ -6,6 +6,7 @@
 
 #include "accounts/player_records.h"
 #include "online/stake_match_manager.h"
+#include "wallet/coins_manager.h"
 #include "platform/client/rooms/network_view.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
@@ -13,6 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "wallet/private_data.h"
 
@@ -183,13 +185,28 @@ Routine SpinWheel::Turn(float time, float maxAngle) {
   OnSpinStop.Raise();
 }
 
+void SpinWheel::FlyCoins(bool toMe) {
+  if (!coinsManager || !data.MyCoinPos || !OthercoinUIText) return;
+  // Where a label is painted: its rectangle's centre on the canvas (the coins' layer
+  // fills the canvas), else its object's place.
+  auto placeOf = [](GameObject& o) {
+    RectTransform* r = o.GetComponent<RectTransform>();
+    return r ? r->rect().Center() : o.transform().position();
+  };
+  const Vec2 mine = placeOf(data.MyCoinPos->gameObject());
+  const Vec2 theirs = placeOf(OthercoinUIText->gameObject());
+  coinsManager->Animate(toMe ? theirs : mine, toMe ? mine : theirs, kCoinsPerFlight);
+}
+
 Routine SpinWheel::SpinTheWheel(float time, float maxAngle, int32_t pRIZE) {
   co_await Run(Turn(time, maxAngle));
+  FlyCoins(true);
   if (stakeMatch) stakeMatch->CoinManager(+pRIZE);
 }
 
 Routine SpinWheel::OtherSpinTheWheel(float time, float maxAngle, int32_t pRIZE) {
   co_await Run(Turn(time, maxAngle));
+  FlyCoins(false);
   if (stakeMatch) stakeMatch->CoinManager(-pRIZE);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/engine/math.h"
+#include "platform/engine/object.h"
 #include "platform/media/animation_curve.h"
 
 namespace khela {
@@ -21,6 +22,7 @@ namespace khela {
 class GameObject;
 class IconWidget;
 class NetworkView;
+class CoinsManager;
 class StakeMatchManager;
 class Text;
 class Transform;
@@ -65,6 +67,10 @@ class SpinWheel : public Component {
   Text* Status = nullptr;     // a refused request's message
   Transform* wheel = nullptr;  // the turning face (this object's transform when unset)
   StakeMatchManager* stakeMatch = nullptr;
+  // The coins that fly when a stopped wheel moves coins: from the opponent's coins to
+  // this player's after an own spin, the other way after the opponent's.
+  Ref<CoinsManager> coinsManager;
+  static constexpr int kCoinsPerFlight = 50;
   NetworkView* view = nullptr;
   Event<> OnSpinStart, OnSpinStop;
   Data data;
@@ -109,6 +115,7 @@ class SpinWheel : public Component {
   // Shows the buttons and turn marks for the duel's state.
   void Refresh();
   Routine Turn(float time, float maxAngle);
+  void FlyCoins(bool toMe);
   Routine Ask(std::string method);
   Routine ResultWhenStopped();
   Routine LeaveLater();

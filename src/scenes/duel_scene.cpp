@@ -22,6 +22,7 @@
 #include "shell/searching_animation.h"
 #include "shell/sound_manager.h"
 #include "shell/game_sounds.h"
+#include "wallet/coins_manager.h"
 
 namespace khela {
 
@@ -31,6 +32,36 @@ namespace {
 
 // The most prizes the server's duel offers; unused segments' labels stay hidden.
 constexpr int kMaxSegments = 24;
+
+// A flying coin is moved by its transform (the coin pool's tweens); this paints it
+// there: its object's place is canvas units from the layer's lower-left corner.
+class PaintAtTransform : public Component {
+ protected:
+  void OnLateUpdate() override { RectTransform::Of(gameObject()).anchoredPosition = transform().localPosition(); }
+};
+
+// The layer the duel's coins fly on, over the whole screen (under the result and the
+// search): a pool of coin icons.
+CoinsManager& CoinFlights(Engine& e, GameObject& canvas) {
+  GameObject& layer = Group(e, canvas, "CoinFlights");
+  layer.SetActive(false);  // the pool fills once its template is set
+  CoinsManager& coins = layer.AddComponent<CoinsManager>();
+  coins.maxCoins = SpinWheel::kCoinsPerFlight;
+  coins.minAnimDuration = 0.5f;
+  coins.maxAnimDuration = 1.0f;
+  coins.spread = 60;  // canvas units
+  coins.animatedCoinTemplate = [](Engine& engine) -> GameObject& {
+    GameObject& coin = engine.CreateObject("FlyingCoin");
+    RectTransform& r = RectTransform::Of(coin);
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.sizeDelta = {56, 56};
+    IconAt(engine, coin, "FlyingCoinIcon", Icon::Coin, {0, 0}, 56, theme::kGold, {0.5f, 0.5f});
+    coin.AddComponent<PaintAtTransform>();
+    return coin;
+  };
+  layer.SetActive(true);
+  return coins;
+}
 
 struct PlayerCard {
   Text* name;
@@ -109,6 +140,8 @@ void BuildDuelScene(Engine& e) {
   wheel.data.DontPlay = &last.gameObject();
   // The duel's state decides which buttons show, from its start.
   for (GameObject* b : {wheel.data.SpinButton, wheel.data.Exit, wheel.data.DontPlay}) b->SetActive(false);
+
+  wheel.coinsManager = &CoinFlights(e, duel);
 
   // The result: net coins and three stars.
   Layer& result = Dialog(e, canvas, "WinCanvers", {920, 760});

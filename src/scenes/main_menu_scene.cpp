@@ -36,6 +36,7 @@
 #include "scenes/balance_display.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
+#include "wallet/request_results.h"
 
 namespace khela {
 
@@ -207,6 +208,20 @@ void BuildMainMenuScene(Engine& engine) {
   initializer.rewardedAds = &rewarded;
   initializer.interstitialAds = Interstitial::Instance(engine);
   initializer._Log = &adsLog;
+
+  // What became of the player's deposits and withdrawals: one decision at a time, over
+  // the menu, until OK.
+  RequestResults& results = engine.CreateObject("RequestResults").AddComponent<RequestResults>();
+  Layer& resultLayer = Dialog(engine, canvasObject, "RequestResult", {900, 520}, {0, 0}, [&results] { results.Dismiss(); });
+  GameObject& resultCard = resultLayer.gameObject();
+  IconAt(engine, resultCard, "RequestResultIcon", Icon::Coin, {0, -95}, 100, theme::kGold);
+  Title(engine, resultCard, "RequestResultTitle", "Your request", {0, -200}, {840, 90}, theme::kTypeHeading);
+  results.message = &Label(engine, resultCard, "RequestResultText", "", theme::kTypeLabel, {0, -300}, {820, 110});
+  Button& resultOk = ButtonWith(engine, resultCard, "RequestResultOk", "OK", {0, -430}, [&results] { results.Dismiss(); },
+                                {300, 120});
+  SetDefaultButton(resultCard, resultOk);
+  results.panel = &resultCard;
+  resultCard.SetActive(false);
 
   // Last, so it paints over the whole menu: the board entries' match set-up.
   entries.setup = &BuildBoardSetupPanel(engine, canvasObject);

@@ -11,6 +11,7 @@
 #include "platform/ui/toggle.h"
 #include "scenes/ui_kit.h"
 #include "shell/all_canvas.h"
+#include "wallet/coin_red_light.h"
 #include "wallet/digits_only.h"
 #include "wallet/nagad.h"
 #include "wallet/pop_up_message.h"
@@ -123,6 +124,12 @@ void BuildWithdrawForm(Engine& e, AllCanvas& shell, GameObject& window) {
   form.CalculateAmount->bold = true;
   KeepDigitsOnly(&amount);
   amount.onValueChanged.Add([&form](const std::string& text) { form.SetAount(text); });
+  // Green while the balance covers the amount and it is enough to cash out, red else.
+  CoinRedLight& light = amount.gameObject().AddComponent<CoinRedLight>();
+  light.TEST = &amount;
+  light.minimum = WithDraw::kSmallest;
+  light.Red = Color::RGB8(0xfb, 0xdc, 0xdc);
+  light.Green = Color::RGB8(0xdc, 0xf3, 0xe1);
   form.PhoneNumber =
       &FieldAt(e, window, "WithdrawPhone", "Pay to", "Receiving phone number", -500, ContentType::Standard);
   form.PhoneNumber->characterLimit = 20;

@@ -6,8 +6,13 @@
 
 namespace khela {
 
-void CoinRedLight::OnStart() {
-  if (TEST) TEST->onValueChanged.Add([this](const std::string&) { ChangeREDlIGHT(); });
+void CoinRedLight::Hook() {
+  if (!TEST || hooked_) return;
+  hooked_ = TEST;
+  Ref<CoinRedLight> self(this);
+  TEST->onValueChanged.Add([self](const std::string&) {
+    if (self) self->ChangeREDlIGHT();
+  });
 }
 
 void CoinRedLight::ChangeREDlIGHT() {
@@ -16,7 +21,7 @@ void CoinRedLight::ChangeREDlIGHT() {
   if (!amount) return;
   PrivateData* data = PrivateData::Instance(engine());
   int32_t balance = data ? data->Coin() : 0;
-  TEST->colors.normal = (*amount < 249 || *amount > balance) ? Red : Green;
+  TEST->colors.normal = (*amount < minimum || *amount > balance) ? Red : Green;
 }
 
 }  // namespace khela

@@ -6,6 +6,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/requests.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/text.h"
@@ -40,12 +41,12 @@ void GetRequestInfo::InitializeDatabase() {
   DBreference = db->RootReference();
   Ref<GetRequestInfo> self(this);
   // Child listeners: a new request costs one small event, not the whole list again.
-  ValueListenerId depositListener = DBreference.Child("CoinRequest/List").AddChildListener(
+  ValueListenerId depositListener = DBreference.Child(wire::requests::kDepositList).AddChildListener(
       [self](ChildEvent e, const DataSnapshot& s) {
         if (self) self->DepositChanged(e, s);
       },
       [](const Error& e) { Log::Warning("Getting CoinRequest failed for " + e.message); });
-  ValueListenerId withdrawListener = DBreference.Child("WithDraw/List").AddChildListener(
+  ValueListenerId withdrawListener = DBreference.Child(wire::requests::kWithdrawalList).AddChildListener(
       [self](ChildEvent e, const DataSnapshot& s) {
         if (self) self->WithdrawalChanged(e, s);
       },

@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/requests.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
@@ -41,7 +42,7 @@ void Nagad::InitializeDatabase(DatabaseReference root) { DBreference = root; }
 Routine Nagad::ShowPayTo() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> read = channel->Call("deposit.payTo", nlohmann::json::object());
+  Task<nlohmann::json> read = channel->Call(wire::requests::kPayToOp, nlohmann::json::object());
   co_await Done(read);
   if (!read.IsCompletedSuccessfully()) {
     Log::Warning("The numbers to pay to could not be read: " + read.error().message);
@@ -83,18 +84,19 @@ void Nagad::RequestCoin() {
 }
 
 Routine Nagad::SendRequest() {
-  nlohmann::json args = {{"ByBkash", user.ByBkash},
-                         {"ByNagad", user.ByNagad},
-                         {"PhoneNumber", user.PhoneNumber},
-                         {"Amount", user.Amount},
-                         {"Transaction", user.Transaction}};
+  namespace wr = wire::requests;
+  nlohmann::json args = {{wr::kByBkash, user.ByBkash},
+                         {wr::kByNagad, user.ByNagad},
+                         {wr::kPhoneNumber, user.PhoneNumber},
+                         {wr::kAmount, user.Amount},
+                         {wr::kTransaction, user.Transaction}};
   while (!DBreference.valid()) co_await NextFrame();
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   std::string outcome;
   if (!channel) {
     outcome = "The server cannot be reached";
   } else {
-    Task<nlohmann::json> filed = channel->Call("deposit.request", std::move(args));
+    Task<nlohmann::json> filed = channel->Call(wr::kDepositRequestOp, std::move(args));
     co_await Done(filed);
     if (filed.IsCompletedSuccessfully()) {
       outcome = "Request sent. Your coins come once the payment is checked.";

@@ -2,13 +2,14 @@
 // RequestCoin: a deposit row of the console. Accepting credits the requested coins
 // ("admin.deposit.decide"), refusing closes the request; either way the server records
 // the outcome and removes the request.
+#include "platform/services/wire/requests.h"
 #include "wallet/request_row.h"
 
 namespace khela {
 
 class RequestCoin : public RequestRow {
  public:
-  static constexpr const char* kDecideOp = "admin.deposit.decide";
+  static constexpr const char* kDecideOp = wire::requests::kDepositDecideOp;
 
   DepositInfo depositInfo;
   Text* PlayerID = nullptr;

@@ -1,5 +1,6 @@
 #include "wallet/request_info.h"
 
+#include "platform/services/wire/requests.h"
 #include "wallet/coin_value.h"
 
 namespace khela {
@@ -7,59 +8,49 @@ namespace khela {
 namespace {
 
 using nlohmann::json;
+namespace wr = wire::requests;
 
-// Reads one text member; records the first problem met.
-std::string Member(const json& record, const char* name, std::string& problem) {
-  auto it = record.find(name);
-  if (it == record.end() || !it->is_string()) {
-    if (problem.empty()) problem = std::string(it == record.end() ? "missing " : "not text: ") + name;
-    return {};
+// The first problem of a record, in the order of its members, as the console words it.
+std::string ProblemOf(const wr::RequestRecord& read) {
+  if (!read.isRecord) return "not a request record";
+  for (const wr::RequestRecord::Read& m : read.members) {
+    if (m.state == wr::RequestRecord::State::Missing) return std::string("missing ") + m.name;
+    if (m.state == wr::RequestRecord::State::NotText) return std::string("not text: ") + m.name;
+    if (m.name == std::string_view(wr::kAmount) && !read.amount)
+      return "Amount is not a whole number of coins: \"" + m.text + "\"";
   }
-  return it->get<std::string>();
+  return {};
 }
 
-int32_t AmountOf(const json& record, std::string& problem) {
-  std::string before = problem;
-  std::string text = Member(record, "Amount", problem);
-  if (problem != before) return 0;
-  // 1 to 9 decimal digits, nothing else, at least 1: what the server files.
-  bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-  std::optional<int32_t> amount = digits ? ParseCoinText(text) : std::nullopt;
-  if (!amount || *amount <= 0) {
-    if (problem.empty()) problem = "Amount is not a whole number of coins: \"" + text + "\"";
-    return 0;
-  }
-  return *amount;
-}
+// 1 to 9 digits always fit the balance's 32 bits.
+int32_t AmountOf(const wr::RequestRecord& read) { return read.amount ? static_cast<int32_t>(*read.amount) : 0; }
 
 }  // namespace
 
 DepositInfo ReadDepositInfo(const std::string& key, const json& record) {
+  const wr::RequestRecord read = wr::ReadDepositRecord(record);
   DepositInfo info;
   info.PlayerID = key;
-  if (!record.is_object()) {
-    info.problem = "not a request record";
-    return info;
-  }
-  info.m_ByBkash = Member(record, "ByBkash", info.problem) == "True";
-  info.m_ByNagad = Member(record, "ByNagad", info.problem) == "True";
-  info.m_PhoneNumber = Member(record, "PhoneNumber", info.problem);
-  info.m_Amount = AmountOf(record, info.problem);
-  info.m_Transaction = Member(record, "Transaction", info.problem);
+  info.problem = ProblemOf(read);
+  if (!read.isRecord) return info;
+  info.m_ByBkash = read.Flag(wr::kByBkash);
+  info.m_ByNagad = read.Flag(wr::kByNagad);
+  info.m_PhoneNumber = read.Text(wr::kPhoneNumber);
+  info.m_Amount = AmountOf(read);
+  info.m_Transaction = read.Text(wr::kTransaction);
   return info;
 }
 
 WindrawInfo ReadWindrawInfo(const std::string& key, const json& record) {
+  const wr::RequestRecord read = wr::ReadWithdrawalRecord(record);
   WindrawInfo info;
   info.PlayerID = key;
-  if (!record.is_object()) {
-    info.problem = "not a request record";
-    return info;
-  }
-  info.m_haveBkash = Member(record, "haveBkash", info.problem) == "True";
-  info.m_HaveNagad = Member(record, "HaveNagad", info.problem) == "True";
-  info.m_PhoneNumber = Member(record, "PhoneNumber", info.problem);
-  info.m_Amount = AmountOf(record, info.problem);
+  info.problem = ProblemOf(read);
+  if (!read.isRecord) return info;
+  info.m_haveBkash = read.Flag(wr::kHaveBkash);
+  info.m_HaveNagad = read.Flag(wr::kHaveNagad);
+  info.m_PhoneNumber = read.Text(wr::kPhoneNumber);
+  info.m_Amount = AmountOf(read);
   return info;
 }
 

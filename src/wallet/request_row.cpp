@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/requests.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -42,7 +43,7 @@ void RequestRow::SetProblem(const std::string& problem) {
 Routine RequestRow::LoadSummary() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> asked = channel->Call("admin.player.summary", {{"player", key_}});
+  Task<nlohmann::json> asked = channel->Call(wire::requests::kPlayerSummaryOp, {{"player", key_}});
   co_await Done(asked);
   if (!asked.IsCompletedSuccessfully()) {
     if (Balance) Balance->text = "Balance unknown";

@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/requests.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -96,17 +97,18 @@ void WithDraw::SendRequest() {
 }
 
 Routine WithDraw::SendRequestCrotine() {
-  nlohmann::json args = {{"haveBkash", windrawRequest.haveBkash},
-                         {"HaveNagad", windrawRequest.HaveNagad},
-                         {"PhoneNumber", windrawRequest.PhoneNumber},
-                         {"Amount", windrawRequest.Amount}};
+  namespace wr = wire::requests;
+  nlohmann::json args = {{wr::kHaveBkash, windrawRequest.haveBkash},
+                         {wr::kHaveNagad, windrawRequest.HaveNagad},
+                         {wr::kPhoneNumber, windrawRequest.PhoneNumber},
+                         {wr::kAmount, windrawRequest.Amount}};
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   bool filed = false;
   if (!channel) {
     Say("Failed to register task with the server: no connection");
   } else {
     // The server checks again, charges and records the request in one step.
-    Task<nlohmann::json> call = channel->Call("withdraw.request", std::move(args));
+    Task<nlohmann::json> call = channel->Call(wr::kWithdrawRequestOp, std::move(args));
     co_await Done(call);
     if (call.IsCompletedSuccessfully()) {
       filed = true;

@@ -3,13 +3,14 @@
 // paid; refusing closes the request with its coins still charged (they were taken when
 // it was filed). A player whose ledger does not add up to the stored balance is
 // flagged, so nobody pays out coins that have no history.
+#include "platform/services/wire/requests.h"
 #include "wallet/request_row.h"
 
 namespace khela {
 
 class WithDrawContainer : public RequestRow {
  public:
-  static constexpr const char* kDecideOp = "admin.withdraw.decide";
+  static constexpr const char* kDecideOp = wire::requests::kWithdrawDecideOp;
 
   WindrawInfo info;
   Text* m_PlayerID = nullptr;

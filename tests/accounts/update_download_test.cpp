@@ -240,6 +240,72 @@ TEST_F(UpdateTest, TheConnectedServersAddressServesWhenNoneIsStored) {
   EXPECT_EQ(urls[1], "http://elsewhere.test/m.json");
 }
 
+// Only a newer version than the installed one is downloaded; nothing published, or
+// nothing newer, says so and fetches nothing more.
+TEST_F(UpdateTest, OnlyANewerPublishedVersionIsDownloaded) {
+  struct Case {
+    const char* installed;
+    std::optional<std::string> published;  // nullopt: the manifest's address answers 404
+    bool downloads;
+    const char* message;
+  } cases[] = {
+      {"1.0.0", std::nullopt, false, "Khela is up to date"},
+      {"1.4.0", "1.4.0", false, "Khela is up to date"},
+      {"1.4", "1.4.0", false, "Khela is up to date"},
+      {"2.0.0", "1.10.0", false, "Khela is up to date"},
+      {"1.9.0", "1.10.0", true, "Opening the installer..."},
+      {"1.0.0", "1.0.1", true, "Opening the installer..."},
+      {"1.0.0", "v2", false, "The update description is not valid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.installed) + " installed, " + c.published.value_or("nothing") + " published");
+    started.clear();
+    urls.clear();
+    engine->platform().lastOpened.clear();
+    update->installedVersion = c.installed;
+    update->DownloadUpdate();
+    ASSERT_EQ(started.size(), 1u);
+    if (c.published) started[0]->bytes = ManifestBytes(publisher.Sign(package, *c.published));
+    else started[0]->error = Error(404, "HTTP status 404");
+    started[0]->Finish();
+    Frames(2);
+    if (c.downloads) {
+      ASSERT_EQ(started.size(), 2u);
+      started[1]->bytes = package;
+      started[1]->Finish();
+      Frames(2);
+    }
+    EXPECT_EQ(started.size(), c.downloads ? 2u : 1u);
+    EXPECT_EQ(Opened(), c.downloads);
+    EXPECT_EQ(message->text, c.message);
+    EXPECT_FALSE(update->downloading());
+  }
+  // A failure other than "nothing there" is still said as it is.
+  started.clear();
+  update->DownloadUpdate();
+  started[0]->error = Error(500, "HTTP status 500");
+  started[0]->Finish();
+  Frames(2);
+  EXPECT_EQ(message->text, "The update could not be fetched: HTTP status 500");
+}
+
+TEST(UpdateVersions, CompareAsDottedWholeNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::optional<int> order;
+  } cases[] = {
+      {"1.0.0", "1.0.0", 0}, {"1.0", "1.0.0", 0},  {"2.10.0", "2.9", 1}, {"1.0.0", "1.0.1", -1},
+      {"10", "9.99", 1},     {"0.1", "0.01", 0},   {"1..2", "1", std::nullopt}, {"", "1", std::nullopt},
+      {"1.x", "1", std::nullopt}, {"1.0 ", "1", std::nullopt}, {"-1", "1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<int> got = CompareVersions(c.a, c.b);
+    if (got) *got = (*got > 0) - (*got < 0);
+    EXPECT_EQ(got, c.order) << c.a << " vs " << c.b;
+  }
+}
+
 TEST(UpdateManifestText, RefusesMalformedManifests) {
   const std::string sha(64, 'a'), sig(128, 'b');
   EXPECT_TRUE(ParseUpdateManifest(nlohmann::json{{"version", "1"}, {"package", "http://x"}, {"sha256", sha},

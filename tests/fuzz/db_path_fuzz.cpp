@@ -21,6 +21,7 @@
 #include "server/core/op.h"
 #include "server/db/database.h"
 #include "server/db/path.h"
+#include "server/db/sqlite/sqlite_database.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ const char* const kValues[] = {
 };
 
 void RunWrites(const uint8_t* data, size_t size) {
-  static khela::Database& db = *new khela::Database(FuzzScratchFolder("db") / "khela.db");
+  static khela::Database& db = *new khela::SqliteDatabase(FuzzScratchFolder("db") / "khela.db");
   db.Put(DbPath(), json());
   json model = json::object();
   size_t i = 0;

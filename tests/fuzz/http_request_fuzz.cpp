@@ -19,6 +19,7 @@
 #include "fuzz/scratch_folder.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/db/path.h"
 #include "server/http/http_routes.h"
 
@@ -36,7 +37,7 @@ struct Server {
     config.random_seed = 11;
     config.minimum_password_cost = true;
     config.hash_workers = 1;
-    core = std::make_unique<khela::ServerCore>(std::move(config));
+    core = khela::AssembleCore(std::move(config));
     khela::HttpRequest signup;
     signup.method = "POST";
     signup.target = "/auth/signup";

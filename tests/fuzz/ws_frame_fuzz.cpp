@@ -22,6 +22,7 @@
 #include "platform/services/wire/frame.h"
 #include "server/core/server_core.h"
 #include "server/games/games.h"
+#include "server/program/core_assembly.h"
 #include "server/rooms/room_service.h"
 
 namespace {
@@ -80,7 +81,7 @@ struct Server {
     config.random_seed = 7;
     config.minimum_password_cost = true;
     config.hash_workers = 1;
-    core = std::make_unique<khela::ServerCore>(std::move(config));
+    core = khela::AssembleCore(std::move(config));
     rooms = khela::rooms::RoomService::Install(*core);
     khela::games::RegisterGames(rooms->lobby(), khela::games::GameConfig{});
   }

@@ -143,5 +143,38 @@ TEST(WholeMatchTest, APersonTappingAgainstTheComputerPlaysToAWinner) {
   EXPECT_GT(taps, 20);
 }
 
+// Two boards in one process, their frames interleaved: the person's turns on one never
+// open or close input on the other, and both play to a winner by the rules.
+TEST(WholeMatchTest, TwoBoardsSideBySideKeepTheirOwnTurns) {
+  BoardMatch person(BoardMode::HumanVsComputer, 11);
+  BoardMatch computers(BoardMode::ComputerVsComputer, 2);
+  RuleWatch personRules(person), computerRules(computers);
+  int taps = 0;
+  for (int i = 0; i < 60 * 60 * 90 && !(person.result->Over() && computers.result->Over()); ++i) {
+    if (!person.result->Over() && person.DieOpen(T::Blue) && ReciveData::CanTurn(person.engine)) {
+      person.TapWorld(person.engine.Find("DiceBlue")->transform().position());
+      ++taps;
+    } else if (auto offered = person.Offered(T::Blue); !person.result->Over() && !offered.empty()) {
+      person.TapToken(*offered.front());
+      ++taps;
+    } else {
+      person.engine.Tick(kStep);
+    }
+    personRules.Check();
+    computers.engine.Tick(kStep);
+    computerRules.Check();
+    ASSERT_FALSE(ReciveData::CanTurn(computers.engine)) << "a person's turn reached the computers' board";
+  }
+  {
+    SCOPED_TRACE("the person's board");
+    ExpectWinner(person, personRules);
+  }
+  {
+    SCOPED_TRACE("the computers' board");
+    ExpectWinner(computers, computerRules);
+  }
+  EXPECT_GT(taps, 20);
+}
+
 }  // namespace
 }  // namespace khela::test

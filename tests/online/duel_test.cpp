@@ -5,6 +5,9 @@
 
 #include "online/spin_wheel.h"
 #include "online/stake_match_manager.h"
+#include "platform/media/tween.h"
+#include "platform/ui/rect_transform.h"
+#include "wallet/coins_manager.h"
 #include "online_fixture.h"
 
 namespace khela::onlinetest {
@@ -79,6 +82,45 @@ TEST_F(DuelTest, StartsWithBothInTheRoomExchangingNamesAndTheServersPrizes) {
   ASSERT_TRUE(Until([&] { return !a.Label("CountdownText").empty() && !b.Label("CountdownText").empty(); }));
   EXPECT_NE(a.Label("CountdownText").find("Your turn"), std::string::npos);
   EXPECT_NE(b.Label("CountdownText").find("Opponent's turn"), std::string::npos);
+}
+
+// The coins a stopped wheel moved fly on both devices: to the spinner's coins on the
+// spinner's device, from its own coins to the opponent's on the other, and land within
+// a second.
+TEST_F(DuelTest, CoinsFlyTowardsWhomTheStoppedWheelPaid) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  Meet(a, b);
+  auto flying = [](Device& d) {
+    std::vector<GameObject*> out;
+    for (Transform* t : d.engine->FindComponent<CoinsManager>()->transform().children())
+      if (t->gameObject().activeSelf()) out.push_back(&t->gameObject());
+    return out;
+  };
+  auto centre = [](Device& d, const char* label) { return RectTransform::Of(*d.Find(label)).rect().Center(); };
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  Frames(30);
+  EXPECT_TRUE(flying(a).empty() && flying(b).empty());  // nothing flies while the wheel turns
+  ASSERT_TRUE(Until([&] { return !Wheel(a).spinning && !Wheel(b).spinning; }, 1200));
+  struct Side {
+    Device& d;
+    const char* from;
+    const char* to;
+  } sides[] = {{a, "OthersCoin", "MyCoin"}, {b, "MyCoin", "OthersCoin"}};
+  for (const Side& side : sides) {
+    std::vector<GameObject*> coins = flying(side.d);
+    ASSERT_EQ(coins.size(), static_cast<size_t>(SpinWheel::kCoinsPerFlight));
+    const Vec2 from = centre(side.d, side.from), to = centre(side.d, side.to);
+    for (GameObject* coin : coins) {
+      MoveTween* move = coin->GetComponent<MoveTween>();
+      ASSERT_NE(move, nullptr);
+      EXPECT_NEAR(move->from().y, from.y, 1);
+      EXPECT_NEAR(move->target().x, to.x, 0.01);
+      EXPECT_NEAR(move->target().y, to.y, 0.01);
+    }
+  }
+  Frames(61);
+  EXPECT_TRUE(flying(a).empty() && flying(b).empty());
 }
 
 TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {

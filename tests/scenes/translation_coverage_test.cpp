@@ -6,6 +6,7 @@
 #include "accounts/phone_auth.h"
 #include "accounts/profile_picture.h"
 #include "accounts/update_download.h"
+#include "wallet/request_results.h"
 #include "board/token.h"
 #include "wallet/nagad.h"
 #include "match/turn_banner.h"
@@ -56,6 +57,11 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
   shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
+  shown.push_back(UpdateDownload::kUpToDate);
+  for (auto kind : {RequestResult::Kind::Deposit, RequestResult::Kind::Withdrawal})
+    for (bool accepted : {true, false})
+      for (const char* amount : {"500", "invalid"})
+        shown.push_back(RequestResultMessage({kind, amount, "09:05 01 May, 2026", accepted}));
   shown.push_back(Nagad::kUsedReference);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);

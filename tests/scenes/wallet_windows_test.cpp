@@ -5,6 +5,7 @@
 #include "platform/ui/theme.h"
 #include "server/requests/pay_to.h"
 #include "server/wallet/wallet.h"
+#include "wallet/coin_red_light.h"
 #include "wallet/nagad.h"
 #include "wallet/with_draw.h"
 #include "wallet_fixture.h"
@@ -201,6 +202,23 @@ TEST_F(WalletWindowsTest, WithdrawalsNeedEveryFieldAndTheNetwork) {
   d.engine->platform().reachable = true;
   EXPECT_EQ(Stored("users/" + p.id + "/CoinData"), 5000);
   EXPECT_EQ(Stored("WithDraw/List/" + p.id), nullptr);
+}
+
+// The amount field says as the player types whether it can be cashed out: green from
+// the smallest withdrawal up to the balance, red below or beyond.
+TEST_F(WalletWindowsTest, TheWithdrawalAmountIsGreenOnlyWhenTheBalanceCoversIt) {
+  Player p = MakePlayer("p@b.com", 5000);
+  AppDevice d(server, DeviceDir("p"));
+  OpenMenu(d, p, "5000");
+  d.Ok(d.drive.Click("CashOut"));
+  CoinRedLight& light = *d.Get<CoinRedLight>("WithdrawAmount");
+  const InputField& field = *d.Get<InputField>("WithdrawAmount");
+  struct Case { const char* amount; bool green; };
+  for (Case c : {Case{"1998", false}, Case{"1999", true}, Case{"5000", true}, Case{"5001", false}, Case{"300", false}}) {
+    d.Ok(d.drive.Type("WithdrawAmount", c.amount));
+    EXPECT_EQ(field.colors.normal, c.green ? light.Green : light.Red) << c.amount;
+  }
+  EXPECT_NE(light.Green, light.Red);
 }
 
 TEST_F(WalletWindowsTest, AWithdrawalChargesAtOnceAndBlocksTheNext) {

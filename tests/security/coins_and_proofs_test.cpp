@@ -1,21 +1,31 @@
 // Coins and proofs under attack: a referral claimed again after the markers are
 // gone, one number typed two ways, and every plain write of a node that proves
 // something (referral markers, request results, match logs, filed requests).
+#include <sqlite3.h>
+
 #include "hostile_fixture.h"
 
 #include "server/accounts/referral_op.h"
-#include "server/db/sql.h"
 #include "server/wallet/wallet.h"
 
 namespace khela::testing {
 namespace {
 
-class CoinsTest : public HostileTest {
+// Empties the paid-once table of a closed SQLite data folder, as it was before the
+// server kept one.
+void ForgetPaidOnceRecords(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM paid_once", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class CoinsTest : public HostileTest, public ::testing::WithParamInterface<StoreFactory> {
  protected:
   void SetUp() override { InstallReferralOp(core()); }
 };
 
-TEST_F(CoinsTest, AReferralPairIsPaidOnceWhateverHappensToTheMarkers) {
+TEST_P(CoinsTest, AReferralPairIsPaidOnceWhateverHappensToTheMarkers) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   ASSERT_EQ(b.Ok("wallet.referral", {{"code", a.player}})["paid"], 15);
@@ -53,16 +63,19 @@ TEST_F(CoinsTest, AReferralPairIsPaidOnceWhateverHappensToTheMarkers) {
   ExpectEveryBalanceMatchesItsLedger();
 }
 
-TEST_F(CoinsTest, PairsPaidBeforeTheServerKeptItsRecordAreFoundInTheLedger) {
+TEST_P(CoinsTest, PairsPaidBeforeTheServerKeptItsRecordAreFoundInTheLedger) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   b.Ok("wallet.referral", {{"code", a.player}});
   const std::string a_id = a.player, b_token = b.token;
+  if (GetParam().name != "sqlite") GTEST_SKIP() << "data folders from before are SQLite files";
   // As a data folder from before: no server record, markers removed by hand.
-  core().database().Transact([](DbTxn& txn) { ExecSql(txn.handle(), "DELETE FROM paid_once"); });
   core().database().Put(DbPath({"users", a.player, "ReferredPlayer"}), nullptr);
   core().database().Put(DbPath({"users", b.player, "ReferredPlayer"}), nullptr);
-  Reopen();  // `a` and `b` are gone with their connections
+  clients_.clear();  // `a` and `b` are gone with their connections
+  core_.reset();
+  ForgetPaidOnceRecords(dir_.path() / "khela.db");
+  Open();
   InstallReferralOp(core());
   Client& b2 = NewClient();
   b2.Ok("auth.resume", {{"token", b_token}});
@@ -70,7 +83,7 @@ TEST_F(CoinsTest, PairsPaidBeforeTheServerKeptItsRecordAreFoundInTheLedger) {
   ExpectEveryBalanceMatchesItsLedger();
 }
 
-TEST_F(CoinsTest, OneNumberTypedTwoWaysGetsOneSignUpBonus) {
+TEST_P(CoinsTest, OneNumberTypedTwoWaysGetsOneSignUpBonus) {
   Client& first = PhoneRecord("+8801711000002");
   struct Typing {
     std::string phone;
@@ -96,7 +109,7 @@ TEST_F(CoinsTest, OneNumberTypedTwoWaysGetsOneSignUpBonus) {
   ExpectEveryBalanceMatchesItsLedger();
 }
 
-TEST_F(CoinsTest, APhonePlayersCodeWorksHoweverTheNumberIsTyped) {
+TEST_P(CoinsTest, APhonePlayersCodeWorksHoweverTheNumberIsTyped) {
   Client& owner = PhoneRecord("+880 1711 000004");
   Client& near = PhoneRecord("+880 1711 000005");
   struct Claim {
@@ -215,6 +228,8 @@ TEST_F(ProofsTest, ServerRecordsRefuseEveryPlainWrite) {
   EXPECT_EQ(Balance(me), "150");
   ExpectEveryBalanceMatchesItsLedger();
 }
+
+KHELA_ON_EACH_STORE(CoinsTest);
 
 }  // namespace
 }  // namespace khela::testing

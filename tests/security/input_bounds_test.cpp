@@ -15,7 +15,7 @@ std::string Nested(std::size_t levels, const std::string& inner = "1") {
   return std::string(levels, '[') + inner + std::string(levels, ']');
 }
 
-class InputBoundsTest : public CoreTest {
+class InputBoundsTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {
  protected:
   HttpResponse Http(const std::string& method, const std::string& target, const std::string& body,
                     const std::string& token = "") {
@@ -34,7 +34,7 @@ class InputBoundsTest : public CoreTest {
 
 // Every route that takes a JSON body refuses nesting over 64 levels, however it is
 // spread over the body, with 400, before it signs anyone in or stores anything.
-TEST_F(InputBoundsTest, DeepJsonIsRefusedOnEveryRoute) {
+TEST_P(InputBoundsTest, DeepJsonIsRefusedOnEveryRoute) {
   Client& p = EmailPlayer();
   const std::string node = "/db/users/" + p.player;
   const json before = p.Get("users/" + p.player)["value"];
@@ -69,7 +69,7 @@ TEST_F(InputBoundsTest, DeepJsonIsRefusedOnEveryRoute) {
 
 // The same bound holds for WebSocket frames and db.setRaw text: at most 64 levels of
 // JSON text, so 64 pass and 65 do not; a frame's own object counts as one.
-TEST_F(InputBoundsTest, DepthLimitIsExactForFramesAndRawValues) {
+TEST_P(InputBoundsTest, DepthLimitIsExactForFramesAndRawValues) {
   Client& p = EmailPlayer();
   const std::string path = "users/" + p.player + "/Deep";
   struct Case {
@@ -108,7 +108,7 @@ TEST_F(InputBoundsTest, DepthLimitIsExactForFramesAndRawValues) {
 
 // One update is checked whole before any entry: the size, the entry count, then the
 // paths in n log n. 40,000 entries are refused at once and nothing is written.
-TEST_F(InputBoundsTest, UpdatesAreBoundedBeforeTheirEntriesAreChecked) {
+TEST_P(InputBoundsTest, UpdatesAreBoundedBeforeTheirEntriesAreChecked) {
   Client& p = EmailPlayer();
   const std::string node = "users/" + p.player;
   auto entries = [](std::size_t n, const std::string& prefix) {
@@ -147,7 +147,7 @@ TEST_F(InputBoundsTest, UpdatesAreBoundedBeforeTheirEntriesAreChecked) {
 
 // Two entries on one branch are refused wherever they sort: a key that sorts between
 // a path and its child ("a!" sorts between "a" and "a/b" as text) must not hide them.
-TEST_F(InputBoundsTest, OverlappingEntriesAreFoundInAnyOrder) {
+TEST_P(InputBoundsTest, OverlappingEntriesAreFoundInAnyOrder) {
   Client& p = EmailPlayer();
   const std::string node = "users/" + p.player;
   struct Case {
@@ -187,7 +187,7 @@ TEST_F(InputBoundsTest, OverlappingEntriesAreFoundInAnyOrder) {
 
 // Objects in a value extend the path of every leaf they hold: a leaf stays within
 // the 32-key path limit.
-TEST_F(InputBoundsTest, ValueObjectsCountTowardThePathLimit) {
+TEST_P(InputBoundsTest, ValueObjectsCountTowardThePathLimit) {
   Client& p = EmailPlayer();
   auto nested_object = [](std::size_t levels) {
     json v = 1;
@@ -213,7 +213,7 @@ TEST_F(InputBoundsTest, ValueObjectsCountTowardThePathLimit) {
 // A player's tree holds at most 8 MiB: the write past it is refused with 413 and
 // leaves the tree as it was; removing data is always taken and makes room again;
 // other players keep their own quota.
-TEST_F(InputBoundsTest, PlayerStorageQuota) {
+TEST_P(InputBoundsTest, PlayerStorageQuota) {
   Client& p = EmailPlayer();
   Client& other = EmailPlayer();
   const std::string node = "users/" + p.player + "/Blob/";
@@ -245,7 +245,7 @@ TEST_F(InputBoundsTest, PlayerStorageQuota) {
 }
 
 // Files under one id share an 8 MiB quota; replacing a file counts only its new bytes.
-TEST_F(InputBoundsTest, FileQuotaPerPlayer) {
+TEST_P(InputBoundsTest, FileQuotaPerPlayer) {
   Client& p = EmailPlayer();
   const std::string bytes(2 << 20, 'f');
   const std::string data = Base64Encode(bytes);
@@ -255,6 +255,8 @@ TEST_F(InputBoundsTest, FileQuotaPerPlayer) {
   EXPECT_EQ(p.Code("file.url", {{"path", p.player + "/e"}}), 404);
   p.Ok("file.upload", {{"path", p.player + "/a"}, {"contentType", "image/png"}, {"data", data}});
 }
+
+KHELA_ON_EACH_STORE(InputBoundsTest);
 
 }  // namespace
 }  // namespace khela::testing

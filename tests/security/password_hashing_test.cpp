@@ -9,6 +9,7 @@
 #include "server/auth/hash_pool.h"
 #include "server/core/metrics.h"
 #include "server/http/http_server.h"
+#include "server/program/core_assembly.h"
 
 namespace khela::testing {
 namespace {
@@ -89,7 +90,8 @@ TEST(HashingFrontTest, OtherConnectionsAreServedWhileHashesArePending) {
     if (first.exchange(false)) entered_promise.set_value();
     open.wait();
   };
-  ServerCore core(config);
+  auto assembled = AssembleCore(config);
+  ServerCore& core = *assembled;
   HttpServer::Options options;
   options.port = 0;
   options.threads = 1;  // the one thread that serves every socket

@@ -9,6 +9,7 @@
 
 #include "server/db/database.h"
 #include "server/db/path.h"
+#include "server/program/core_assembly.h"
 
 namespace khela {
 
@@ -30,7 +31,7 @@ TestServer::TestServer() {
   config.now_ms = [this] { return now_.load(); };
   config.random_seed = 42;
   config.minimum_password_cost = true;
-  core_ = std::make_unique<ServerCore>(std::move(config));
+  core_ = AssembleCore(std::move(config));
 }
 
 TestServer::~TestServer() = default;

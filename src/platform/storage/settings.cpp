@@ -1,6 +1,8 @@
 #include "platform/storage/settings.h"
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -12,10 +14,11 @@ Settings::Settings(const std::string& dataDir)
     : KeyValueStore((std::filesystem::path(dataDir) / kFileName).string(), "Settings") {}
 
 void Settings::ClearForSignOut() {
-  bool hasLanguage = HasKey(kLanguageKey);
-  std::string language = GetString(kLanguageKey);
+  std::vector<std::pair<const char*, std::string>> kept;
+  for (const char* key : {kLanguageKey, kShownRequestResultsKey})
+    if (HasKey(key)) kept.emplace_back(key, GetString(key));
   DeleteAll();
-  if (hasLanguage) SetString(kLanguageKey, std::move(language));
+  for (auto& [key, value] : kept) SetString(key, std::move(value));
 }
 
 }  // namespace khela

@@ -17,8 +17,12 @@ class Settings : public KeyValueStore {
   static constexpr const char* kFileName = "settings.json";
   // The language the app is shown in ("en", "bn").
   static constexpr const char* kLanguageKey = "language";
+  // Marks of the money-request decisions this device has shown (no id or amount in
+  // them): kept through sign-out, so a decision is shown once per device.
+  static constexpr const char* kShownRequestResultsKey = "shownRequestResults";
 
-  // Forgets every key but the ones the device keeps for whoever signs in next.
+  // Forgets every key but the ones the device keeps for whoever signs in next (the
+  // language, the shown decisions' marks).
   void ClearForSignOut();
 
   explicit Settings(Engine& engine);

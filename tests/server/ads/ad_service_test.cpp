@@ -65,6 +65,30 @@ TEST_F(AdServiceTest, RewardedViewPaysOnceAndOnlyAfterItsLength) {
   ExpectLedgerExplains(p);
 }
 
+TEST_F(AdServiceTest, AdAndWheelReferencesNeverRepeatAcrossARestartOfTheStore) {
+  // Two lives of one database on one test seed (so the random source repeats itself):
+  // in each, two players watch an ad and spin the wheel at the same moment.
+  configure_ = [](ServerConfig& c) { c.random_seed = 7; };
+  std::set<std::string> seen;
+  for (int life = 1; life <= 2; ++life) {
+    Reopen();
+    ads::InstallAdService(core(), Config());
+    Client& a = EmailPlayer("a" + std::to_string(life) + "@example.com");
+    Client& b = EmailPlayer("b" + std::to_string(life) + "@example.com");
+    const std::string va = StartView(a), vb = StartView(b);
+    AdvanceMs(15000);
+    for (auto [c, view] : {std::pair{&a, va}, std::pair{&b, vb}}) {
+      c->Ok("ad.complete", {{"view", view}});
+      c->Ok("wheel.spin");
+      for (const auto& r : core().wallet().Ledger(c->player)) {
+        if (r.reason == "signup.email") continue;
+        EXPECT_TRUE(seen.insert(r.reference).second) << r.reference << " again in life " << life;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 8u);
+}
+
 TEST_F(AdServiceTest, RefusedCompletionsPayNothingAndSayWhy) {
   Client& owner = EmailPlayer();
   Client& other = EmailPlayer();

@@ -106,9 +106,9 @@ TEST_F(AccessRulesTest, AdminReadsListsAndOtherPlayersButNeverAdminNodes) {
   EXPECT_EQ(p.Get("CoinRequest/List/" + p.player)["exists"], true);
 }
 
-class CoinRulesTest : public CoreTest {};
+class CoinRulesTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {};
 
-TEST_F(CoinRulesTest, NoClientWriteChangesABalance) {
+TEST_P(CoinRulesTest, NoClientWriteChangesABalance) {
   Client& a = EmailPlayer();
   Client& admin = Admin();
   const std::string node = "users/" + a.player;
@@ -143,7 +143,7 @@ TEST_F(CoinRulesTest, NoClientWriteChangesABalance) {
   a.Ok("db.update", {{"path", node}, {"values", {{"CoinData", "50"}, {"Name", "Q"}}}});
 }
 
-TEST_F(CoinRulesTest, EmailRecordStartsAtFiftyOnceWithALedgerRow) {
+TEST_P(CoinRulesTest, EmailRecordStartsAtFiftyOnceWithALedgerRow) {
   Client& a = EmailPlayer("", false);
   const std::string node = "users/" + a.player;
   // The number 50 is not the validated form (the record carries the text "50").
@@ -169,7 +169,7 @@ TEST_F(CoinRulesTest, EmailRecordStartsAtFiftyOnceWithALedgerRow) {
   EXPECT_EQ(sum, 20);
 }
 
-TEST_F(CoinRulesTest, PhoneRecordStartsAt250AndLaterKeepsTheStoredBalance) {
+TEST_P(CoinRulesTest, PhoneRecordStartsAt250AndLaterKeepsTheStoredBalance) {
   Client& p = PhonePlayer("+880 1711-000000");
   EXPECT_EQ(p.player, "+880 1711-000000");
   const std::string node = "users/" + p.player;
@@ -199,6 +199,8 @@ TEST_F(CoinRulesTest, PhoneRecordStartsAt250AndLaterKeepsTheStoredBalance) {
   Client& q = PhonePlayer("01812345678");
   EXPECT_EQ(q.Code("db.setRaw", {{"path", "users/" + q.player}, {"json", R"({"CoinData":"50"})"}}), 403);
 }
+
+KHELA_ON_EACH_STORE(CoinRulesTest);
 
 }  // namespace
 }  // namespace khela::testing

@@ -9,9 +9,9 @@
 namespace khela::testing {
 namespace {
 
-class AuthTest : public CoreTest {};
+class AuthTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {};
 
-TEST_F(AuthTest, SignUpAndSignInErrorCodes) {
+TEST_P(AuthTest, SignUpAndSignInErrorCodes) {
   Client& c = NewClient();
   c.Ok("auth.signUp", {{"email", "Taken@Example.com"}, {"password", "secret1"}});
   struct Case {
@@ -50,7 +50,7 @@ TEST_F(AuthTest, SignUpAndSignInErrorCodes) {
   EXPECT_EQ(acc["playerId"].get<std::string>().size(), 28u);
 }
 
-TEST_F(AuthTest, ConcurrentSignUpsOfOneEmailCreateOneAccount) {
+TEST_P(AuthTest, ConcurrentSignUpsOfOneEmailCreateOneAccount) {
   constexpr int kThreads = 6;
   std::vector<Client*> clients;
   for (int i = 0; i < kThreads; ++i) clients.push_back(&NewClient());
@@ -69,7 +69,7 @@ TEST_F(AuthTest, ConcurrentSignUpsOfOneEmailCreateOneAccount) {
   EXPECT_EQ(created, 1);
 }
 
-TEST_F(AuthTest, FailedPasswordsAreRateLimitedWithCode13) {
+TEST_P(AuthTest, FailedPasswordsAreRateLimitedWithCode13) {
   NewClient().Ok("auth.signUp", {{"email", "r@example.com"}, {"password", "right-one"}});
   Client& c = NewClient();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Code("auth.signIn", {{"email", "r@example.com"}, {"password", "nope-nope"}}), 12);
@@ -78,7 +78,7 @@ TEST_F(AuthTest, FailedPasswordsAreRateLimitedWithCode13) {
   c.Ok("auth.signIn", {{"email", "r@example.com"}, {"password", "right-one"}});
 }
 
-TEST_F(AuthTest, KeptSessionSurvivesARestartUntilSignOut) {
+TEST_P(AuthTest, KeptSessionSurvivesARestartUntilSignOut) {
   Client& a = EmailPlayer();
   std::string token = a.token, player = a.player;
   a.Ok("auth.setDisplayName", {{"name", "Rana Das"}});
@@ -95,7 +95,7 @@ TEST_F(AuthTest, KeptSessionSurvivesARestartUntilSignOut) {
   EXPECT_EQ(NewClient().Code("auth.resume", {{"token", "0" + token.substr(1)}}), 401);
 }
 
-TEST_F(AuthTest, PasswordResetMailLinkWorksOnceAndExpires) {
+TEST_P(AuthTest, PasswordResetMailLinkWorksOnceAndExpires) {
   NewClient().Ok("auth.signUp", {{"email", "m@example.com"}, {"password", "old-password"}});
   NewClient().Ok("auth.sendPasswordReset", {{"email", "m@example.com"}});
   auto mails = OutboxFiles("mail");
@@ -129,7 +129,7 @@ TEST_F(AuthTest, PasswordResetMailLinkWorksOnceAndExpires) {
   EXPECT_EQ(NewClient().Code("auth.resetPassword", {{"token", token2}, {"password", "another-pw"}}), 43);
 }
 
-TEST_F(AuthTest, PhoneCodeBySmsSignsInWithTheNumberAsTyped) {
+TEST_P(AuthTest, PhoneCodeBySmsSignsInWithTheNumberAsTyped) {
   Client& c = NewClient();
   EXPECT_EQ(c.Code("auth.phoneStart", {{"phone", ""}}), 40);
   EXPECT_EQ(c.Code("auth.phoneStart", {{"phone", "call me"}}), 40);
@@ -148,7 +148,7 @@ TEST_F(AuthTest, PhoneCodeBySmsSignsInWithTheNumberAsTyped) {
   EXPECT_EQ(NewClient().Code("auth.phoneVerify", {{"verificationId", vid}, {"code", code}}), 42);
 }
 
-TEST_F(AuthTest, PhoneCodeAllowsFiveAttemptsAndLivesTenMinutes) {
+TEST_P(AuthTest, PhoneCodeAllowsFiveAttemptsAndLivesTenMinutes) {
   Client& c = NewClient();
   std::string vid = c.Ok("auth.phoneStart", {{"phone", "01911000111"}})["verificationId"];
   std::string code = LastSmsCode();
@@ -222,6 +222,8 @@ TEST_F(AdminCodeTest, WrongCodesAreRateLimitedAndNeverLogged) {
     EXPECT_EQ(line.text.find("Guess"), std::string::npos) << line.text;
   }
 }
+
+KHELA_ON_EACH_STORE(AuthTest);
 
 }  // namespace
 }  // namespace khela::testing

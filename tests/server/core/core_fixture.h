@@ -18,8 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "support/scratch_dir.h"
+#include "support/store_factories.h"
 
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/db/database.h"
 #include "server/wallet/wallet.h"
 
@@ -103,6 +105,8 @@ class Client {
   int next_id_ = 0;
 };
 
+// On the store of the running test (StoreOfThisTest): a suite whose fixture also
+// takes a StoreFactory parameter runs on each store (KHELA_ON_EACH_STORE).
 class CoreTest : public ::testing::Test {
  protected:
   CoreTest() { Open(); }
@@ -115,7 +119,7 @@ class CoreTest : public ::testing::Test {
     c.minimum_password_cost = true;
     c.public_url = "http://127.0.0.1:7350";
     if (configure_) configure_(c);
-    core_ = std::make_unique<ServerCore>(c);
+    core_ = AssembleCore(c, StoreOfThisTest().open(dir_.path(), c.now_ms));
   }
   void Reopen() {
     clients_.clear();

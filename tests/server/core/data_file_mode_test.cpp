@@ -20,7 +20,8 @@ void SignUpAndWrite(const std::filesystem::path& dir) {
   ServerConfig c;
   c.data_dir = dir;
   c.minimum_password_cost = true;
-  ServerCore core(c);
+  auto assembled = AssembleCore(c);
+  ServerCore& core = *assembled;
   Client client(core);
   client.Ok("auth.signUp", {{"email", "modes@example.com"}, {"password", "secret1"}});
   // While the core is open the WAL and its index exist beside the database.

@@ -5,9 +5,9 @@
 namespace khela::testing {
 namespace {
 
-class DatabaseOpsTest : public CoreTest {};
+class DatabaseOpsTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {};
 
-TEST_F(DatabaseOpsTest, ValuesKeepTheirJsonType) {
+TEST_P(DatabaseOpsTest, ValuesKeepTheirJsonType) {
   Client& c = EmailPlayer();
   std::string base = "users/" + c.player + "/Forms/";
   const std::vector<json> values = {"50", 50, -7, 2.5, true, false, "", json::array({1, "a"}), "text with spaces"};
@@ -31,7 +31,7 @@ TEST_F(DatabaseOpsTest, ValuesKeepTheirJsonType) {
   EXPECT_EQ(*v, "50");
 }
 
-TEST_F(DatabaseOpsTest, SnapshotOfAMissingNodeIsAbsentNotAFailure) {
+TEST_P(DatabaseOpsTest, SnapshotOfAMissingNodeIsAbsentNotAFailure) {
   Client& c = EmailPlayer();
   json snap = c.Get("users/" + c.player + "/Deposit Result/100");
   EXPECT_EQ(snap["exists"], false);
@@ -39,7 +39,7 @@ TEST_F(DatabaseOpsTest, SnapshotOfAMissingNodeIsAbsentNotAFailure) {
   EXPECT_EQ(snap["key"], "100");
 }
 
-TEST_F(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
+TEST_P(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
   Client& c = EmailPlayer();
   std::string node = "users/" + c.player + "/Match Result";
   c.Ok("db.set", {{"path", node + "/500/10:22 01 May, 2026"}, {"value", "Accepted"}});
@@ -53,7 +53,7 @@ TEST_F(DatabaseOpsTest, KeysWithSpacesAndChildrenInKeyOrder) {
   EXPECT_EQ(snap["key"], "Match Result");
 }
 
-TEST_F(DatabaseOpsTest, SiblingsSharingAPrefixStayApart) {
+TEST_P(DatabaseOpsTest, SiblingsSharingAPrefixStayApart) {
   Client& c = EmailPlayer();
   std::string base = "users/" + c.player + "/S/";
   const std::vector<std::string> keys = {"a", "a b", "a.b", "a-b", "a0", "ab", "a\u00e9", "b"};
@@ -69,7 +69,7 @@ TEST_F(DatabaseOpsTest, SiblingsSharingAPrefixStayApart) {
   EXPECT_EQ(c.Get("users/" + c.player + "/S")["value"].size(), keys.size() - 1);
 }
 
-TEST_F(DatabaseOpsTest, SetRawReplacesTheNodeAndUpdateKeepsOtherChildren) {
+TEST_P(DatabaseOpsTest, SetRawReplacesTheNodeAndUpdateKeepsOtherChildren) {
   Client& c = EmailPlayer();
   std::string node = "users/" + c.player + "/Profile";
   c.Ok("db.setRaw", {{"path", node}, {"json", R"({"a":1,"b":{"c":"x"}})"}});
@@ -81,7 +81,7 @@ TEST_F(DatabaseOpsTest, SetRawReplacesTheNodeAndUpdateKeepsOtherChildren) {
   EXPECT_EQ(c.Get(node)["value"], json::parse(R"({"y":1})"));
 }
 
-TEST_F(DatabaseOpsTest, ALeafBecomesAnObjectAndRemovingTheLastChildRemovesTheParent) {
+TEST_P(DatabaseOpsTest, ALeafBecomesAnObjectAndRemovingTheLastChildRemovesTheParent) {
   Client& c = EmailPlayer();
   std::string node = "users/" + c.player + "/Box";
   c.Ok("db.set", {{"path", node}, {"value", "leaf"}});
@@ -93,7 +93,7 @@ TEST_F(DatabaseOpsTest, ALeafBecomesAnObjectAndRemovingTheLastChildRemovesThePar
   EXPECT_EQ(c.Get(node)["exists"], false);
 }
 
-TEST_F(DatabaseOpsTest, BadFramesGetErrorsAndTheConnectionStaysUsable) {
+TEST_P(DatabaseOpsTest, BadFramesGetErrorsAndTheConnectionStaysUsable) {
   Client& c = EmailPlayer();
   struct Case {
     std::string frame;
@@ -127,7 +127,7 @@ TEST_F(DatabaseOpsTest, BadFramesGetErrorsAndTheConnectionStaysUsable) {
   EXPECT_EQ(c.Get("users/" + c.player + "/CoinData")["value"], "50");
 }
 
-TEST_F(DatabaseOpsTest, AWriteWithOneBadPartWritesNothing) {
+TEST_P(DatabaseOpsTest, AWriteWithOneBadPartWritesNothing) {
   Client& c = EmailPlayer();
   std::string node = "users/" + c.player;
   // A key with a control character deep inside the value.
@@ -141,6 +141,8 @@ TEST_F(DatabaseOpsTest, AWriteWithOneBadPartWritesNothing) {
   EXPECT_EQ(c.Code("db.update", {{"path", node}, {"values", {{"A", 1}, {"A/B", 2}}}}), 400);
   EXPECT_EQ(c.Get(node + "/A")["exists"], false);
 }
+
+KHELA_ON_EACH_STORE(DatabaseOpsTest);
 
 }  // namespace
 }  // namespace khela::testing

@@ -13,11 +13,12 @@
 namespace khela::testing {
 namespace {
 
-[[noreturn]] void ChildWrites(const std::filesystem::path& dir, int out_fd) {
+[[noreturn]] void ChildWrites(const StoreFactory& store, const std::filesystem::path& dir, int out_fd) {
   ServerConfig c;
   c.data_dir = dir;
   c.minimum_password_cost = true;
-  ServerCore core(c);
+  auto assembled = AssembleCore(c, store.open(dir, {}));
+  ServerCore& core = *assembled;
   core.wallet().Register("test.tick", [](WalletTxn& t, const Session&, const json& args) {
     t.Change(args["player"].get<std::string>(), 1, CoinForm::Number, args["ref"].get<std::string>());
     return json::object();
@@ -39,7 +40,9 @@ namespace {
   }
 }
 
-TEST(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
+class DurabilityTest : public ::testing::TestWithParam<StoreFactory> {};
+
+TEST_P(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
   ScratchDir dir;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -47,7 +50,7 @@ TEST(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(fds[0]);
-    ChildWrites(dir.path(), fds[1]);
+    ChildWrites(GetParam(), dir.path(), fds[1]);
   }
   close(fds[1]);
   FILE* in = fdopen(fds[0], "r");
@@ -69,7 +72,8 @@ TEST(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
   ASSERT_GE(acked, 150);
 
-  Database db(dir.path() / "khela.db");
+  auto reopened = GetParam().open(dir.path(), {});
+  Database& db = *reopened;
   for (int i = 1; i <= acked; ++i) {
     auto v = db.Get(DbPath({"users", player, "Log", std::to_string(i)}));
     ASSERT_TRUE(v) << "acknowledged write " << i << " lost";
@@ -84,6 +88,8 @@ TEST(DurabilityTest, SigkillLosesNoAcknowledgedWrite) {
   EXPECT_GE(static_cast<int>(rows.size()), 1 + acked);  // the sign-up credit and every acknowledged tick
   EXPECT_LE(static_cast<int>(rows.size()), 2 + acked);  // at most the round in flight
 }
+
+KHELA_ON_EACH_STORE(DurabilityTest);
 
 }  // namespace
 }  // namespace khela::testing

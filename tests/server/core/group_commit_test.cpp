@@ -63,7 +63,7 @@ class CommitGate {
   std::vector<int> sizes_;
 };
 
-class GroupCommitTest : public CoreTest {
+class GroupCommitTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {
  protected:
   ~GroupCommitTest() override {
     gate_.Open();  // nothing may stay held while the core closes
@@ -80,7 +80,7 @@ class GroupCommitTest : public CoreTest {
   CommitGate gate_;
 };
 
-TEST_F(GroupCommitTest, AFailedCommitFailsExactlyTheWritesItHeld) {
+TEST_P(GroupCommitTest, AFailedCommitFailsExactlyTheWritesItHeld) {
   Client& a = EmailPlayer();
   const std::string base = "users/" + a.player + "/Notes/";
   std::vector<Client*> writers;
@@ -128,7 +128,7 @@ TEST_F(GroupCommitTest, AFailedCommitFailsExactlyTheWritesItHeld) {
   }
 }
 
-TEST_F(GroupCommitTest, AHeldCommitStallsNeitherReadsNorRoomCalls) {
+TEST_P(GroupCommitTest, AHeldCommitStallsNeitherReadsNorRoomCalls) {
   auto rooms = rooms::RoomService::Install(core());
   for (bool commit_fails : {false, true}) {
     SCOPED_TRACE(commit_fails ? "failing commit" : "slow commit");
@@ -167,6 +167,8 @@ TEST_F(GroupCommitTest, AHeldCommitStallsNeitherReadsNorRoomCalls) {
     gate_.Reset();
   }
 }
+
+KHELA_ON_EACH_STORE(GroupCommitTest);
 
 }  // namespace
 }  // namespace khela::testing

@@ -7,7 +7,7 @@
 namespace khela::testing {
 namespace {
 
-class HttpRoutesTest : public CoreTest {
+class HttpRoutesTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {
  protected:
   HttpResponse Do(const std::string& method, const std::string& target, const std::string& token = "",
                   const std::string& body = "") {
@@ -20,7 +20,7 @@ class HttpRoutesTest : public CoreTest {
   }
 };
 
-TEST_F(HttpRoutesTest, DbRoutesFollowTheSameRules) {
+TEST_P(HttpRoutesTest, DbRoutesFollowTheSameRules) {
   HttpResponse up = Do("POST", "/auth/signup", "", R"({"email":"h@example.com","password":"secret1"})");
   ASSERT_EQ(up.status, 200) << up.body;
   json acc = json::parse(up.body);
@@ -43,7 +43,7 @@ TEST_F(HttpRoutesTest, DbRoutesFollowTheSameRules) {
   EXPECT_EQ(json::parse(Do("POST", "/auth/signin", "", R"({"email":"h@example.com","password":"wrong-1"})").body)["code"], 12);
 }
 
-TEST_F(HttpRoutesTest, HealthAndMetrics) {
+TEST_P(HttpRoutesTest, HealthAndMetrics) {
   EXPECT_EQ(json::parse(Do("GET", "/health").body)["status"], "ok");
   Client& c = EmailPlayer();
   c.Code("db.get", {{"path", "Admin"}});
@@ -99,6 +99,8 @@ TEST_F(FileStoreTest, UploadsOnlyUnderTheOwnIdAndWithinLimits) {
   HttpResponse put = Do("PUT", "/files/" + a.player + "/ProfilePic.png", a.token, "bytes");
   EXPECT_EQ(put.status, 200) << put.body;
 }
+
+KHELA_ON_EACH_STORE(HttpRoutesTest);
 
 }  // namespace
 }  // namespace khela::testing

@@ -9,7 +9,7 @@
 namespace khela::testing {
 namespace {
 
-class ListenerTest : public CoreTest {};
+class ListenerTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {};
 
 std::vector<json> ValuesOf(const std::vector<json>& events) {
   std::vector<json> out;
@@ -20,7 +20,7 @@ std::vector<json> ValuesOf(const std::vector<json>& events) {
   return out;
 }
 
-TEST_F(ListenerTest, FirstValueAtOnceThenChangesBelowTheNode) {
+TEST_P(ListenerTest, FirstValueAtOnceThenChangesBelowTheNode) {
   Client& a = EmailPlayer();
   Client& other = NewClient();
   other.Ok("auth.resume", {{"token", a.token}});  // the same player on a second connection
@@ -47,7 +47,7 @@ TEST_F(ListenerTest, FirstValueAtOnceThenChangesBelowTheNode) {
   EXPECT_TRUE(a.TakeEvents().empty());
 }
 
-TEST_F(ListenerTest, WalletChangesReachListenersAfterCommit) {
+TEST_P(ListenerTest, WalletChangesReachListenersAfterCommit) {
   Client& a = EmailPlayer();
   a.Ok("db.listen", {{"path", "users/" + a.player + "/CoinData"}});
   a.TakeEvents();
@@ -63,7 +63,7 @@ TEST_F(ListenerTest, WalletChangesReachListenersAfterCommit) {
   EXPECT_EQ(LedgerAndBalance(a.player), (std::pair<std::int64_t, json>{75, "75"}));
 }
 
-TEST_F(ListenerTest, ListenersEndWithSignOutAndClose) {
+TEST_P(ListenerTest, ListenersEndWithSignOutAndClose) {
   Client& a = EmailPlayer();
   Client& b = NewClient();
   b.Ok("auth.resume", {{"token", a.token}});
@@ -92,7 +92,7 @@ TEST_F(ListenerTest, ListenersEndWithSignOutAndClose) {
 // A change reaches the listeners of its own node, of every node above it and of
 // every node below it, and nobody else: not a sibling whose key shares a prefix,
 // not a node beside it. Listeners on the same node as one that ends keep hearing.
-TEST_F(ListenerTest, AChangeReachesItsNodeItsAncestorsAndItsDescendantsOnly) {
+TEST_P(ListenerTest, AChangeReachesItsNodeItsAncestorsAndItsDescendantsOnly) {
   Client& admin = Admin();  // may listen on the root
   Client& other = EmailPlayer();
   const std::string me = "users/" + admin.player;
@@ -142,7 +142,7 @@ TEST_F(ListenerTest, AChangeReachesItsNodeItsAncestorsAndItsDescendantsOnly) {
 
 // A connection holds at most 10,000 listeners; one that ends frees its place, and
 // another connection of the same player has places of its own.
-TEST_F(ListenerTest, EachConnectionHoldsAtMostTenThousandListeners) {
+TEST_P(ListenerTest, EachConnectionHoldsAtMostTenThousandListeners) {
   Client& a = EmailPlayer();
   Client& b = NewClient();
   b.Ok("auth.resume", {{"token", a.token}});
@@ -162,7 +162,7 @@ TEST_F(ListenerTest, EachConnectionHoldsAtMostTenThousandListeners) {
   EXPECT_EQ(a.Code("db.listen", {{"path", node}}), 413);
 }
 
-TEST_F(ListenerTest, ListeningIsCheckedLikeReading) {
+TEST_P(ListenerTest, ListeningIsCheckedLikeReading) {
   Client& a = EmailPlayer();
   Client& b = EmailPlayer();
   EXPECT_EQ(a.Code("db.listen", {{"path", "users/" + b.player}}), 403);
@@ -170,9 +170,9 @@ TEST_F(ListenerTest, ListeningIsCheckedLikeReading) {
   EXPECT_TRUE(a.TakeEvents().empty());
 }
 
-class TransactionTest : public CoreTest {};
+class TransactionTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {};
 
-TEST_F(TransactionTest, CommitsAllOrReturnsTheCurrentValues) {
+TEST_P(TransactionTest, CommitsAllOrReturnsTheCurrentValues) {
   Client& a = EmailPlayer();
   const std::string x = "users/" + a.player + "/x", y = "users/" + a.player + "/y";
   a.Ok("db.set", {{"path", x}, {"value", 1}});
@@ -200,7 +200,7 @@ TEST_F(TransactionTest, CommitsAllOrReturnsTheCurrentValues) {
   EXPECT_EQ(a.Get(x)["value"], 2);
 }
 
-TEST_F(TransactionTest, ManyConnectionsIncrementingOneValueLoseNoUpdate) {
+TEST_P(TransactionTest, ManyConnectionsIncrementingOneValueLoseNoUpdate) {
   Client& owner = EmailPlayer();
   const std::string counter = "users/" + owner.player + "/Counter";
   owner.Ok("db.set", {{"path", counter}, {"value", 0}});
@@ -232,7 +232,7 @@ TEST_F(TransactionTest, ManyConnectionsIncrementingOneValueLoseNoUpdate) {
   RecordProperty("conflicts", conflicts.load());
 }
 
-TEST_F(TransactionTest, WalletOperationsOnOneHotBalanceFromManyThreads) {
+TEST_P(TransactionTest, WalletOperationsOnOneHotBalanceFromManyThreads) {
   Client& a = EmailPlayer();
   core().wallet().Register("test.tick", [](WalletTxn& t, const Session&, const json& args) {
     std::int64_t delta = args["delta"].get<std::int64_t>();
@@ -267,6 +267,9 @@ TEST_F(TransactionTest, WalletOperationsOnOneHotBalanceFromManyThreads) {
     EXPECT_GE(r.balance_after, 0);
   }
 }
+
+KHELA_ON_EACH_STORE(ListenerTest);
+KHELA_ON_EACH_STORE(TransactionTest);
 
 }  // namespace
 }  // namespace khela::testing

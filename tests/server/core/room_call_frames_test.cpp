@@ -13,6 +13,7 @@
 #include "support/scratch_dir.h"
 
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/rooms/room_service.h"
 
 namespace khela::testing {
@@ -61,7 +62,7 @@ struct Side {
     c.random_seed = 0;
     c.minimum_password_cost = true;
     c.parse_every_frame = whole;
-    core = std::make_unique<ServerCore>(c);
+    core = AssembleCore(c);
     service = rooms::RoomService::Install(*core, limits);
     for (auto* who : {&member, &other, &outsider, &nobody}) *who = std::make_unique<RawClient>(*core);
     int n = 0;

@@ -7,6 +7,7 @@
 
 #include "server/admin/admin_commands.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/db/database.h"
 #include "server/wallet/wallet.h"
 
@@ -23,7 +24,7 @@ class AdminCommandsTest : public ::testing::Test {
     ServerConfig c;
     c.data_dir = dir_;
     c.minimum_password_cost = true;
-    core_ = std::make_unique<ServerCore>(c);
+    core_ = AssembleCore(c);
   }
   ~AdminCommandsTest() override {
     core_.reset();
@@ -96,6 +97,32 @@ TEST_F(AdminCommandsTest, LedgerOfAnUnknownPlayerFailsAndSaysSo) {
   // A player with a record and no rows yet is known: its empty ledger agrees with 0.
   core_->database().Put(DbPath::Parse("users/fresh/CoinData"), 0);
   EXPECT_EQ(Run({"ledger", "fresh"}), 0) << err_.str();
+}
+
+// With --db the commands work on the store it names (the running server's), not on
+// the data folder's file.
+TEST_F(AdminCommandsTest, DbNamesTheStoreTheCommandsUse) {
+  core_->database().Put(DbPath::Parse("Admin/Where"), "data folder");
+  std::filesystem::path other = dir_ / "other";
+  {
+    auto store = OpenDataFolderStore(other);
+    store->Put(DbPath::Parse("Admin/Where"), "named store");
+  }
+  std::string asked;
+  StoreOpener opener = [&](const std::string& spec, const std::filesystem::path&) {
+    asked = spec;
+    return OpenDataFolderStore(other);
+  };
+  EXPECT_EQ(RunAdminCommand({"get", "Admin/Where", "--data-dir", dir_.string(), "--db", "postgresql://h/db"}, out_,
+                            err_, opener),
+            0)
+      << err_.str();
+  EXPECT_EQ(asked, "postgresql://h/db");
+  EXPECT_EQ(json::parse(out_.str()), "named store");
+  // Without a way to open it, a named store is refused rather than taken for the file.
+  EXPECT_EQ(RunAdminCommand({"get", "Admin/Where", "--data-dir", dir_.string(), "--db", "postgresql://h/db"}, out_,
+                            err_),
+            1);
 }
 
 TEST_F(AdminCommandsTest, UsageErrors) {

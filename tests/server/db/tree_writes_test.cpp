@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "server/db/database.h"
+#include "support/store_factories.h"
 
 namespace khela {
 namespace {
 
 using nlohmann::json;
 
-class TreeWritesTest : public ::testing::Test {
+class TreeWritesTest : public ::testing::TestWithParam<testing::StoreFactory> {
  protected:
   TreeWritesTest() {
     std::string t = (std::filesystem::temp_directory_path() / "khela-tree-test-XXXXXX").string();
@@ -26,7 +27,7 @@ class TreeWritesTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  void Open() { db_ = std::make_unique<Database>(dir_ / "khela.db"); }
+  void Open() { db_ = GetParam().open(dir_, {}); }
 
   std::int64_t CountedBytes(const std::string& player) {
     std::int64_t n = 0;
@@ -44,7 +45,7 @@ class TreeWritesTest : public ::testing::Test {
   std::unique_ptr<Database> db_;
 };
 
-TEST_F(TreeWritesTest, EachShapeOfWriteLeavesTheTreeAndTheByteCountRight) {
+TEST_P(TreeWritesTest, EachShapeOfWriteLeavesTheTreeAndTheByteCountRight) {
   struct Step {
     const char* what;
     const char* path;
@@ -86,7 +87,7 @@ TEST_F(TreeWritesTest, EachShapeOfWriteLeavesTheTreeAndTheByteCountRight) {
 }
 
 // A write that fails rolls back only its own rows and its own byte changes.
-TEST_F(TreeWritesTest, AFailedWriteChangesNeitherTheTreeNorTheCount) {
+TEST_P(TreeWritesTest, AFailedWriteChangesNeitherTheTreeNorTheCount) {
   db_->Put(DbPath::Parse("users/p/A"), {{"x", "kept"}});
   const std::int64_t before = CountedBytes("p");
   EXPECT_THROW(db_->Transact([](DbTxn& txn) {
@@ -100,6 +101,8 @@ TEST_F(TreeWritesTest, AFailedWriteChangesNeitherTheTreeNorTheCount) {
   EXPECT_EQ(CountedBytes("p"), before);
   EXPECT_EQ(FreshBytes("p"), before);
 }
+
+KHELA_ON_EACH_STORE(TreeWritesTest);
 
 }  // namespace
 }  // namespace khela

@@ -34,7 +34,12 @@ using khela::testing::ScratchDir;
 // One khela-server process; its log (stderr) is read until the ready line.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::filesystem::path& dir) {
+  explicit ServerProcess(const std::filesystem::path& dir, std::vector<std::string> flags = {}) {
+    std::vector<std::string> args = {KHELA_SERVER_BIN, "--listen", "127.0.0.1:0", "--data-dir", dir.string()};
+    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -42,8 +47,7 @@ class ServerProcess {
       dup2(fds[1], 2);
       close(fds[0]);
       close(fds[1]);
-      execl(KHELA_SERVER_BIN, KHELA_SERVER_BIN, "--listen", "127.0.0.1:0", "--data-dir", dir.c_str(),
-            static_cast<char*>(nullptr));
+      execv(KHELA_SERVER_BIN, argv.data());
       _exit(127);
     }
     close(fds[1]);
@@ -344,6 +348,31 @@ std::pair<int, std::string> RunToEnd(const std::string& args) {
   while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   int status = pclose(p);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ServerProcessTest, AtDebugEveryOpsOutcomeIsLoggedWithoutWhatItCarried) {
+  for (const char* level : {"debug", "info"}) {
+    SCOPED_TRACE(level);
+    ScratchDir dir;
+    ServerProcess server(dir.path(), {"--log-level", level});
+    ASSERT_NE(server.port(), 0) << "no ready line";
+    std::string player;
+    {
+      WsClient ws(server.port());
+      json up = ws.Call("auth.signUp", {{"email", "quiet.player@example.com"}, {"password", "secret-77"}});
+      ASSERT_EQ(up["ok"], true) << up.dump();
+      player = up["result"]["playerId"];
+      EXPECT_EQ(ws.Call("db.get", {{"path", "users/someone-else"}})["code"], 403);
+    }
+    EXPECT_EQ(WEXITSTATUS(server.Kill(SIGTERM)), 0);
+    const std::string log = server.RestOfLog();
+    const bool debug = std::string(level) == "debug";
+    EXPECT_EQ(log.find("op auth.signUp: code 0 in ") != std::string::npos, debug) << log;
+    EXPECT_EQ(log.find("op db.get: code 403 in ") != std::string::npos, debug) << log;
+    for (const std::string& secret : {std::string("quiet.player"), std::string("secret-77"), player,
+                                      std::string("someone-else")})
+      EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+  }
 }
 
 TEST(ServerProcessTest, HelpDescribesTheFlagsAndExitsZero) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 
 namespace khela {
 namespace {
@@ -128,7 +129,7 @@ class DeliveryTest : public ::testing::Test {
     c.data_dir = dir_;
     c.minimum_password_cost = true;
     c.delivery = std::move(d);
-    core_ = std::make_unique<ServerCore>(c);
+    core_ = AssembleCore(c);
     conn_ = core_->Connect([this](std::string f) { last_ = json::parse(f); });
   }
   json Call(const std::string& op, json args) {

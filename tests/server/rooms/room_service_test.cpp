@@ -9,6 +9,7 @@
 
 #include "server/auth/crypto.h"
 #include "server/core/server_core.h"
+#include "server/program/core_assembly.h"
 #include "server/rooms/room_service.h"
 #include "support/test_server.h"
 
@@ -35,7 +36,7 @@ struct ServerWithRooms {
     config.now_ms = [] { return std::int64_t{1767225600000}; };
     config.random_seed = seed;
     config.minimum_password_cost = true;
-    core = std::make_unique<ServerCore>(std::move(config));
+    core = AssembleCore(std::move(config));
     LobbyLimits limits;
     limits.callBurst = 1e6;  // the clock stands still: no refill between requests
     service = RoomService::Install(*core, limits);

@@ -1,4 +1,4 @@
-#include "server/db/sql.h"
+#include "server/db/sqlite/sql.h"
 
 #include <sqlite3.h>
 
