@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   options.threads = cli.io_threads > 0 ? cli.io_threads : HttpServer::DefaultThreads();
   options.tls_cert_file = cli.tls_cert;
   options.tls_key_file = cli.tls_key;
+  options.play_dir = cli.play_dir;
   // Set once the room service exists: what it does when the server begins to stop.
   auto on_stopping = std::make_shared<std::function<void()>>();
   options.on_stopping = [on_stopping] {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     config.public_url = cli.public_url.empty() ? (tls ? "https://" : "http://") + address : cli.public_url;
     config.delivery = DeliveryConfig::FromEnvironment();
     config.sign_up_limits = cli.sign_up_limits;
+    config.request_key_keep_ms = std::int64_t{cli.request_key_hours} * 60 * 60 * 1000;
+    config.request_keys_per_player = cli.request_keys_per_player;
     // The store, sign-in, files and the wallet are built here and handed to the core.
     auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms));
     core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);

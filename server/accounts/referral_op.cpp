@@ -66,7 +66,7 @@ void InstallReferralOp(ServerCore& core) {
   core.RegisterOp(kReferralOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json args = {{"code", ctx.Arg("code")}};
-    nlohmann::json result = ctx.core().wallet().Run(kReferralOp, caller, args);
+    nlohmann::json result = ctx.core().wallet().Run(kReferralOp, caller, args, ctx.RequestKeyOf(caller));
     // The referrer's balance is theirs to see, not the claimant's.
     result.erase("referrerBalance");
     return result;

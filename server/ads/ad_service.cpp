@@ -96,7 +96,7 @@ class AdService {
         if (!s.is_boolean()) throw OpError(op_code::kBadRequest, "skipped must be true or false");
         skipped = s.get<bool>();
       }
-      return core_.wallet().Run(kCompleteOp, caller, {{"view", view}, {"skipped", skipped}});
+      return core_.wallet().Run(kCompleteOp, caller, {{"view", view}, {"skipped", skipped}}, ctx.RequestKeyOf(caller));
     });
     core_.RegisterOp("wheel.info", [&core_](OpContext& ctx) -> nlohmann::json {
       const Session& caller = ctx.RequireSignedIn();
@@ -110,7 +110,7 @@ class AdService {
     }));
     core_.RegisterOp(kSpinOp, [&core_](OpContext& ctx) -> nlohmann::json {
       const Session& caller = ctx.RequireSignedIn();
-      return core_.wallet().Run(kSpinOp, caller, nlohmann::json::object());
+      return core_.wallet().Run(kSpinOp, caller, nlohmann::json::object(), ctx.RequestKeyOf(caller));
     });
   }
 

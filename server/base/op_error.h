@@ -1,8 +1,8 @@
 #pragma once
 // The one error shape of the server: a numeric code and a message that go to the
-// client as they are. Ops throw it, the wallet and the stores throw it for a
-// refusal, and room logic receives it as a value (Refusal). Codes are listed in
-// docs/protocol.md.
+// client as they are. Ops, the wallet and the stores throw it as OpError; code that
+// answers with values instead (room logic, the lobby, the room host's wallet calls)
+// carries the same two fields as a Refusal. Codes are listed in docs/protocol.md.
 #include <stdexcept>
 #include <string>
 
@@ -26,5 +26,15 @@ inline constexpr int kCheckFailed = 422;
 inline constexpr int kInternal = 500;
 inline constexpr int kBusy = 503;
 }  // namespace op_code
+
+// An OpError as a value: code 0 is no refusal.
+struct Refusal {
+  int code = 0;
+  std::string message;
+
+  bool refused() const { return code != 0; }
+  [[noreturn]] void Throw() const { throw OpError(code, message); }
+  static Refusal Of(const OpError& e) { return {e.code, e.what()}; }
+};
 
 }  // namespace khela

@@ -1,6 +1,7 @@
 #include "server/core/op.h"
 
 #include "server/core/access_rules.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
@@ -23,6 +24,14 @@ std::string OpContext::OptionalStringArg(const char* name) const {
   if (it == r.end() || it->is_null()) return {};
   if (!it->is_string()) throw OpError(op_code::kBadRequest, std::string("argument must be a string: ") + name);
   return it->get<std::string>();
+}
+
+RequestKey OpContext::RequestKeyOf(const Session& caller) const {
+  std::string key = OptionalStringArg("requestKey");
+  if (request().contains("requestKey") && !request()["requestKey"].is_null()) {
+    if (std::string why = request_keys::CheckKey(key); !why.empty()) throw OpError(op_code::kBadRequest, why);
+  }
+  return RequestKey{caller.player_id, std::move(key), {}, false};
 }
 
 const Session& OpContext::RequireSignedIn() {

@@ -15,6 +15,7 @@
 
 #include "server/base/op_error.h"
 #include "server/base/session.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
@@ -47,6 +48,9 @@ class OpContext {
   std::string StringArg(const char* name) const;
   // A missing or null string argument reads as "".
   std::string OptionalStringArg(const char* name) const;
+  // The optional "requestKey" of a money request, as the caller's key ("" absent);
+  // 400 for one that is not 1 to 64 printable ASCII characters.
+  RequestKey RequestKeyOf(const Session& caller) const;
   // Throws OpError(401) unless a player is signed in.
   const Session& RequireSignedIn();
 };

@@ -31,6 +31,10 @@ struct ServerConfig {
   std::size_t hash_queue = 0;
   // New email accounts and phone codes per client address and server-wide, per hour.
   SignUpLimits sign_up_limits;
+  // Request keys of money operations: kept this long (at least a day), at most this
+  // many per player within that time.
+  std::int64_t request_key_keep_ms = 24LL * 60 * 60 * 1000;
+  std::int64_t request_keys_per_player = 10000;
   // Tests only: runs on the hash worker before each password hash (a gate that
   // keeps hashes pending while the test looks at the rest of the server).
   std::function<void()> before_hash;

@@ -25,6 +25,7 @@
 #include "server/http/gather_stream.h"
 #include "server/http/http_routes.h"
 #include "server/http/io_contexts.h"
+#include "server/http/play_files.h"
 
 namespace khela {
 
@@ -464,8 +465,8 @@ class SseSession : public std::enable_shared_from_this<SseSession<Stream>> {
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
-  HttpSession(Stream stream, ServerCore& core, WsRegistry& registry, LoopHold hold)
-      : stream_(std::move(stream)), core_(core), registry_(registry), hold_(std::move(hold)) {}
+  HttpSession(Stream stream, ServerCore& core, WsRegistry& registry, const PlayFiles& play, LoopHold hold)
+      : stream_(std::move(stream)), core_(core), registry_(registry), play_(play), hold_(std::move(hold)) {}
 
   void Run() { DoRead(); }
 
@@ -508,6 +509,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     plain.peer = ClientAddress(beast::get_lowest_layer(stream_).socket());
     if (IsEventStreamRequest(plain)) {
       std::make_shared<SseSession<Stream>>(std::move(stream_), core_, std::move(hold_))->Run(plain);
+      return;
+    }
+    if (auto page = play_.Route(plain)) {
+      Write(*page, req.keep_alive(), req.version());
       return;
     }
     if (auto update = RouteUpdates(core_, plain)) {
@@ -577,6 +582,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   Stream stream_;
   ServerCore& core_;
   WsRegistry& registry_;
+  const PlayFiles& play_;
   beast::flat_buffer buf_;
   std::optional<http::request_parser<http::string_body>> parser_;
   LoopHold hold_;
@@ -592,6 +598,7 @@ class HttpServer::Impl {
         acceptor(loops.first()),
         signals(loops.first()),
         ticker(loops.first()) {
+    if (std::string error; !play.Load(options.play_dir, error)) throw std::runtime_error(error);
     if (options.tls_cert_file.empty() != options.tls_key_file.empty())
       throw std::runtime_error("TLS needs both a certificate file and a key file");
     if (!options.tls_cert_file.empty()) {
@@ -632,7 +639,7 @@ class HttpServer::Impl {
   // On the connection's loop.
   void Start(Socket socket, ServerCore& core, LoopHold hold) {
     if (tls) StartTls(std::move(socket), core, std::move(hold));
-    else std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), core, registry, std::move(hold))->Run();
+    else std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), core, registry, play, std::move(hold))->Run();
   }
 
   // HTTPS and WSS: the TLS handshake first (a peer gets 10 s for it), then the same
@@ -642,7 +649,7 @@ class HttpServer::Impl {
     beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
     stream->async_handshake(ssl::stream_base::server, [this, stream, &core, hold = std::move(hold)](beast::error_code ec) mutable {
       if (ec) return;  // not TLS, a bad certificate on its side, or too slow
-      std::make_shared<HttpSession<TlsStream>>(std::move(*stream), core, registry, std::move(hold))->Run();
+      std::make_shared<HttpSession<TlsStream>>(std::move(*stream), core, registry, play, std::move(hold))->Run();
     });
   }
 
@@ -665,6 +672,7 @@ class HttpServer::Impl {
   net::signal_set signals;
   net::steady_timer ticker;
   WsRegistry registry;
+  PlayFiles play;
 };
 
 int HttpServer::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }

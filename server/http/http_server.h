@@ -22,6 +22,9 @@ class HttpServer {
     // and private key (PEM files). Both empty: plain HTTP and WebSocket.
     std::string tls_cert_file;
     std::string tls_key_file;
+    // The browser app's folder, served under /play/ (read once, at construction);
+    // empty or missing: /play/ answers 404.
+    std::string play_dir;
     // Runs once when the server begins to stop, before any connection is closed.
     std::function<void()> on_stopping;
   };

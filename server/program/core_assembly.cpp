@@ -48,6 +48,7 @@ ServerParts BuildServerParts(ServerConfig& config, std::unique_ptr<Database> sto
   parts.auth->SetSignUpLimits(config.sign_up_limits);
   parts.files = std::make_unique<FileStore>(*parts.store, *parts.random, config.public_url);
   parts.wallet = std::make_unique<Wallet>(*parts.store, config.now_ms);
+  parts.wallet->SetKeyRules({config.request_key_keep_ms, config.request_keys_per_player});
   return parts;
 }
 

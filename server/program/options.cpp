@@ -49,6 +49,8 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   auto* cert = app.add_option("--tls-cert", o.tls_cert,
                                "TLS certificate chain (PEM): the port then serves HTTPS and WSS only (needs --tls-key)");
   auto* key = app.add_option("--tls-key", o.tls_key, "Private key of --tls-cert (PEM)");
+  app.add_option("--play-dir", o.play_dir,
+                 "The web build's play/ folder (build/web/play), served under /play/ for browsers; default: none");
   cert->needs(key);
   key->needs(cert);
   app.add_option("--rewarded-ad-seconds", o.rewarded_ad_seconds,
@@ -96,6 +98,14 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--idle-seconds", o.idle_seconds,
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
+      ->capture_default_str();
+  app.add_option("--request-key-hours", o.request_key_hours,
+                 "Hours a money request's key is kept: a repeat with the key within them gets the first answer")
+      ->check(CLI::Range(24, 24 * 366))
+      ->capture_default_str();
+  app.add_option("--request-keys-per-player", o.request_keys_per_player,
+                 "Request keys one player may hold within the keep time; beyond it keyed requests answer 413")
+      ->check(CLI::Range(100, 1000000))
       ->capture_default_str();
   app.add_option("--duel-minimum", o.duel_minimum,
                  "Coins a player needs on its balance to take a duel seat (the server refuses a poorer player); a "

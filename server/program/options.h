@@ -14,6 +14,7 @@ struct ServerOptions {
   std::string public_url;  // empty: http:// (https:// with TLS) + the bound address
   std::string tls_cert;    // both set: the port speaks HTTPS and WSS only
   std::string tls_key;
+  std::string play_dir;    // the web build's play/ folder, served under /play/; empty: none
   int rewarded_ad_seconds = 15;                    // a rewarded ad pays when watched this long
   std::string wheel_prizes = "5,10,2,20,1,15,3,50";  // the reward wheel's sectors
   int io_threads = 0;                  // threads serving sockets; 0: one per core
@@ -26,6 +27,8 @@ struct ServerOptions {
   std::string log_level = "info";      // lowest level written to stderr
   std::string pay_to_bkash;            // where players send deposits by bKash; empty: not set
   std::string pay_to_nagad;            // the same for Nagad
+  int request_key_hours = 24;          // how long a money request's key answers its repeats
+  int request_keys_per_player = 10000; // keys one player may hold within that time
 };
 
 struct ServerParseOutcome {

@@ -63,7 +63,7 @@ OpHandler DecisionHandler(const char* op) {
     const nlohmann::json& accept = ctx.request().contains("accept") ? ctx.request()["accept"] : nlohmann::json();
     if (!accept.is_boolean()) throw OpError(op_code::kBadRequest, "accept must be true or false");
     nlohmann::json args = {{"id", id}, {"accept", accept}, {"time", ResultTimeKey(ctx.core().NowMs())}};
-    return ctx.core().wallet().Run(op, caller, args);
+    return ctx.core().wallet().Run(op, caller, args, ctx.RequestKeyOf(caller));
   };
 }
 

@@ -61,13 +61,13 @@ void InstallFilingOps(ServerCore& core) {
   core.RegisterConcurrentOp(kDepositRequestOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json record = DepositFromArgs(ctx.request());
-    return ctx.core().wallet().Run(kDepositRequestOp, caller, record);
+    return ctx.core().wallet().Run(kDepositRequestOp, caller, record, ctx.RequestKeyOf(caller));
   });
   core.RegisterConcurrentOp(kWithdrawRequestOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     nlohmann::json record = WithdrawalFromArgs(ctx.request());
     record["tag"] = ctx.core().wallet().UniqueTag();
-    return ctx.core().wallet().Run(kWithdrawRequestOp, caller, record);
+    return ctx.core().wallet().Run(kWithdrawRequestOp, caller, record, ctx.RequestKeyOf(caller));
   });
 }
 

@@ -96,9 +96,7 @@ struct Caller {
 };
 
 // Outcome of one lobby operation: code 0 and a result, or an error code and message.
-struct OpResult {
-  int code = 0;
-  std::string message;
+struct OpResult : Refusal {
   nlohmann::json result = nlohmann::json::object();
 
   bool ok() const { return code == 0; }

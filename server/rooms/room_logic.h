@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/services/wire/rooms.h"
+#include "server/base/op_error.h"
 
 namespace khela::rooms {
 
@@ -37,10 +38,10 @@ struct CoinMove {
   bool upToBalance = false;
 };
 
-struct WalletResult {
+// The wallet's answer: its refusal (code and message, as OpError carries them) or
+// the balances after the move.
+struct WalletResult : Refusal {
   bool ok = false;
-  int code = 0;
-  std::string message;
   int64_t fromBalance = 0;
   int64_t toBalance = 0;
   int64_t moved = 0;  // coins that changed hands
@@ -101,10 +102,7 @@ class RoomContext {
 
 struct RoomOptions;
 
-struct LogicOutcome {
-  int code = 0;
-  std::string message;
-};
+using LogicOutcome = Refusal;
 
 class RoomLogic {
  public:

@@ -6,6 +6,7 @@
 
 #include "server/auth/crypto.h"
 #include "server/rooms/call_frame.h"
+#include "server/rooms/request_slots.h"
 #include "server/core/server_core.h"
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
@@ -21,6 +22,22 @@ namespace {
 // go through it so that they follow the request's response, as the core promises.
 thread_local OpContext* tCurrent = nullptr;
 
+// The request key of the keyed room request being handled on this thread: the first
+// coins its logic books keep it (a second booking of the same request keeps none).
+struct BookingKey {
+  RequestKey key;
+  bool taken = false;
+};
+thread_local BookingKey* tBookingKey = nullptr;
+
+RequestKey TakeBookingKey() {
+  if (!tBookingKey || tBookingKey->taken) return {};
+  tBookingKey->taken = true;
+  RequestKey key = tBookingKey->key;
+  key.fresh_only = true;
+  return key;
+}
+
 struct CurrentScope {
   explicit CurrentScope(OpContext& ctx) : previous(tCurrent) { tCurrent = &ctx; }
   ~CurrentScope() { tCurrent = previous; }
@@ -28,7 +45,7 @@ struct CurrentScope {
 };
 
 json Checked(const OpResult& r) {
-  if (!r.ok()) throw OpError(r.code, r.message);
+  if (!r.ok()) r.Throw();
   return r.result;
 }
 
@@ -90,7 +107,8 @@ class RoomService::Host final : public RoomHost {
   WalletResult MoveCoins(const CoinMove& move) override {
     return Booked([&](WalletResult& out) {
       TransferDone done = core_.wallet().Transfer(
-          move.reason, CoinTransfer{move.from, move.to, move.amount, move.reference, move.upToBalance});
+          move.reason, CoinTransfer{move.from, move.to, move.amount, move.reference, move.upToBalance},
+          TakeBookingKey());
       out.fromBalance = done.from_balance;
       out.toBalance = done.to_balance;
       out.moved = done.moved;
@@ -101,14 +119,14 @@ class RoomService::Host final : public RoomHost {
                           const std::string& reason) override {
     if (pot.empty() || players.empty() || stake < 0 || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad stake");
     return Booked([&](WalletResult& out) {
-      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Hold(txn, pot, players, stake); });
+      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Hold(txn, pot, players, stake); }, TakeBookingKey());
     });
   }
 
   WalletResult PayPot(const std::string& pot, const std::string& winner, const std::string& reason) override {
     if (pot.empty() || winner.empty() || reason.empty()) return WalletResult::Refused(op_code::kBadRequest, "bad payout");
     return Booked([&](WalletResult& out) {
-      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Pay(txn, pot, winner); });
+      core_.wallet().Book(reason, [&](WalletTxn& txn) { out = Pay(txn, pot, winner); }, TakeBookingKey());
     });
   }
 
@@ -149,7 +167,8 @@ class RoomService::Host final : public RoomHost {
       book(out);
       if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
-      out = WalletResult::Refused(e.code, e.what());
+      out = WalletResult{};
+      static_cast<Refusal&>(out) = Refusal::Of(e);
     } catch (const std::exception&) {
       out = WalletResult::Refused(op_code::kInternal, "internal error");
     }
@@ -306,8 +325,33 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     else core_.Push(to, json::parse(*event));
   });
   add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
-  add(op::kRequest, [](Lobby& l, const Caller& c, const json& r) {
-    return l.Request(c, Field(r, "method"), Field(r, "args"));
+  // A keyed request that booked coins answers its repeats as it was answered ({})
+  // without reaching the room again; one that booked nothing kept no key. Only keys
+  // that booked in this run of the server are looked up (a room does not outlive
+  // it), so the requests of a match do not wait for the database.
+  auto slots = std::make_shared<RequestSlots>();
+  core_.RegisterConcurrentOp(op::kRequest, [self, slots](OpContext& ctx) -> json {
+    const Session& s = ctx.RequireSignedIn();
+    RequestKey key = ctx.RequestKeyOf(s);
+    key.op = op::kRequest;
+    CurrentScope scope(ctx);
+    const json& r = ctx.request();
+    Caller caller{s.connection, s.player_id};
+    if (key.empty()) return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
+    RequestSlots::Hold hold(*slots, key.player, key.key);
+    if (slots->Booked(key.player, key.key))
+      if (auto kept = self->core_.wallet().Kept(key)) {
+        if (kept->op != key.op) throw OpError(op_code::kConflict, "This request key was used for another operation");
+        return json::object();
+      }
+    BookingKey booking{key};
+    struct Scope {
+      explicit Scope(BookingKey& b) { tBookingKey = &b; }
+      ~Scope() { tBookingKey = nullptr; }
+    } in_scope(booking);
+    OpResult out = self->lobby_->Request(caller, Field(r, "method"), Field(r, "args"));
+    if (booking.taken) slots->NoteBooked(key.player, key.key);
+    return Checked(out);
   });
 
   core_.OnConnectionClosed([self](const Session& closed, OpContext& ctx) {

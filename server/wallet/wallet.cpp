@@ -102,32 +102,100 @@ bool Wallet::Has(std::string_view name) const {
 }
 
 nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const nlohmann::json& args) {
+  return Run(name, caller, args, RequestKey{});
+}
+
+nlohmann::json Wallet::Run(std::string_view name, const Session& caller, const nlohmann::json& args,
+                           const RequestKey& key) {
   WalletOperation op;
+  request_keys::Rules rules;
+  std::function<void(const RequestKey&)> before;
   {
     std::lock_guard lock(mu_);
     auto it = ops_.find(name);
     if (it == ops_.end()) throw OpError(op_code::kNotFound, "unknown wallet operation: " + std::string(name));
     op = it->second;
+    rules = key_rules_;
+    if (!key.empty()) before = before_keyed_;
   }
+  if (before) before(key);
+  const std::string client_op = key.op.empty() ? std::string(name) : key.op;
   nlohmann::json result;
   std::int64_t now = now_ms_();
   db_.Transact([&](DbTxn& db) {
+    if (!key.empty()) {
+      if (auto kept = request_keys::Find(db, key.player, key.key, now, rules)) {
+        if (kept->op != client_op)
+          throw OpError(op_code::kConflict, "This request key was used for another operation");
+        if (key.fresh_only) throw OpError(op_code::kConflict, "This request key was used before");
+        result = std::move(kept->answer);
+        return;
+      }
+    }
     Txn txn(db, std::string(name), now);
     result = op(txn, caller, args);
+    if (!key.empty()) request_keys::Keep(db, key.player, key.key, client_op, result, now, rules);
   });
   return result;
 }
 
-void Wallet::Book(std::string_view reason, const std::function<void(WalletTxn&)>& fn) {
+std::optional<request_keys::Kept> Wallet::Kept(const RequestKey& key) {
+  if (key.empty()) return std::nullopt;
+  request_keys::Rules rules;
+  std::function<void(const RequestKey&)> before;
+  {
+    std::lock_guard lock(mu_);
+    rules = key_rules_;
+    before = before_keyed_;
+  }
+  if (before) before(key);
+  const std::int64_t now = now_ms_();
+  std::optional<request_keys::Kept> kept;
+  db_.Transact([&](DbTxn& db) { kept = request_keys::Find(db, key.player, key.key, now, rules); });
+  return kept;
+}
+
+void Wallet::SetKeyRules(request_keys::Rules rules) {
+  {
+    std::lock_guard lock(mu_);
+    key_rules_ = rules;
+  }
+  const std::int64_t now = now_ms_();
+  db_.Transact([&](DbTxn& db) { request_keys::ForgetExpired(db, now, rules); });
+}
+
+request_keys::Rules Wallet::key_rules() const {
+  std::lock_guard lock(mu_);
+  return key_rules_;
+}
+
+void Wallet::SetBeforeKeyedRun(std::function<void(const RequestKey&)> hook) {
+  std::lock_guard lock(mu_);
+  before_keyed_ = std::move(hook);
+}
+
+void Wallet::Book(std::string_view reason, const std::function<void(WalletTxn&)>& fn, const RequestKey& key) {
   if (reason.empty()) throw std::logic_error("wallet: a booking needs its reason");
+  request_keys::Rules rules;
+  std::function<void(const RequestKey&)> before;
+  {
+    std::lock_guard lock(mu_);
+    rules = key_rules_;
+    if (!key.empty()) before = before_keyed_;
+  }
+  if (before) before(key);
+  const std::string client_op = key.op.empty() ? std::string(reason) : key.op;
   std::int64_t now = now_ms_();
   db_.Transact([&](DbTxn& db) {
+    if (!key.empty() && request_keys::Find(db, key.player, key.key, now, rules))
+      throw OpError(op_code::kConflict, "This request key was used before");
     Txn txn(db, std::string(reason), now);
     fn(txn);
+    if (!key.empty()) request_keys::Keep(db, key.player, key.key, client_op, nlohmann::json::object(), now, rules);
   });
 }
 
-TransferDone Wallet::Transfer(std::string_view reason, const CoinTransfer& t) {
+TransferDone Wallet::Transfer(std::string_view reason, const CoinTransfer& t, const RequestKey& key) {
   if (t.amount <= 0 || t.from.empty() || t.to.empty() || t.from == t.to || reason.empty())
     throw OpError(op_code::kBadRequest, "bad transfer");
   TransferDone done;
@@ -148,7 +216,7 @@ TransferDone Wallet::Transfer(std::string_view reason, const CoinTransfer& t) {
     done.from_balance = txn.Change(t.from, -amount, CoinForm::Number, t.reference);
     done.to_balance = txn.Change(t.to, amount, CoinForm::Number, t.reference);
     done.moved = amount;
-  });
+  }, key);
   return done;
 }
 

@@ -20,6 +20,7 @@
 
 #include "server/base/session.h"
 #include "server/db/ledger_row.h"
+#include "server/wallet/request_keys.h"
 
 namespace khela {
 
@@ -85,17 +86,37 @@ class Wallet {
   // Throws OpError (the operation's, or 404 for an unknown name). The core's
   // listeners are told about every changed path after commit.
   nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args);
+  // The same under a request key: when the key's player used it before (within the
+  // keep time), the first answer is returned and nothing runs; 409 when it named
+  // another op. Else the operation runs and the key is kept with its answer in the
+  // same transaction, so a repeat that comes while the first is committing finds it
+  // once that commit ended (or joins it). A refused operation keeps no key: its
+  // repeat is checked again.
+  nlohmann::json Run(std::string_view name, const Session& caller, const nlohmann::json& args,
+                     const RequestKey& key);
+  // The kept answer of a key, read inside a write transaction (so a first still
+  // committing is seen, and the caller's answer waits for the same commit).
+  std::optional<request_keys::Kept> Kept(const RequestKey& key);
+
+  // Sets how long keys are kept and how many per player; forgets the expired ones.
+  void SetKeyRules(request_keys::Rules rules);
+  request_keys::Rules key_rules() const;
+  // Tests only: runs at the start of every keyed Run and Kept, before its transaction (a
+  // test learns that a repeat has come while it holds the first's commit).
+  void SetBeforeKeyedRun(std::function<void(const RequestKey&)> hook);
 
   // Typed calls of server code (room logic): no op is looked up by name and
   // nothing goes through JSON. `reason` is the ledger rows' reason; failures throw
   // OpError as an operation's do.
   //
   // Runs `fn` in one store transaction (all or nothing), as Run runs an operation.
-  void Book(std::string_view reason, const std::function<void(WalletTxn& txn)>& fn);
+  // With a request key (a booking inside a keyed room request) the key is kept in the
+  // same transaction; a key kept before refuses the booking (409) and books nothing.
+  void Book(std::string_view reason, const std::function<void(WalletTxn& txn)>& fn, const RequestKey& key = {});
   // Moves the coins in one transaction, a ledger row per side (a move of nothing
   // writes nothing). Refuses (422) when either player has no balance or `from`
   // is short (unless up_to_balance), (400) for a move that is not one.
-  TransferDone Transfer(std::string_view reason, const CoinTransfer& transfer);
+  TransferDone Transfer(std::string_view reason, const CoinTransfer& transfer, const RequestKey& key = {});
 
   // "<start>.<n>": the number of this server's start on its database (kept there, one
   // more at every start, so it never comes back after a restart or a crash) and a count
@@ -118,6 +139,8 @@ class Wallet {
   std::function<std::int64_t()> now_ms_;
   mutable std::mutex mu_;
   std::map<std::string, WalletOperation, std::less<>> ops_;
+  request_keys::Rules key_rules_;
+  std::function<void(const RequestKey&)> before_keyed_;
   std::int64_t start_ = 0;
   std::atomic<std::uint64_t> tags_{0};
 };

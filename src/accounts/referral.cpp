@@ -74,7 +74,7 @@ Routine Referral::GetCoin(std::string OtherID, [[maybe_unused]] std::string MyID
   while (!DBreference.valid()) co_await NextFrame();
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> claim = channel->Call("wallet.referral", {{"code", OtherID}});
+  Task<nlohmann::json> claim = channel->CallOnce("wallet.referral", {{"code", OtherID}});
   co_await Done(claim);
   if (claim.IsCompletedSuccessfully()) {
     Say("You and your friend got 15 coins");

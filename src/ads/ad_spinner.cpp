@@ -82,7 +82,7 @@ void AdSpinner::Spin() {
 Routine AdSpinner::AskSpin() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   Task<nlohmann::json> spin =
-      channel ? channel->Call("wheel.spin", nlohmann::json::object())
+      channel ? channel->CallOnce("wheel.spin", nlohmann::json::object())
               : Task<nlohmann::json>::FromError(Error(1003, "no connection to the server"));
   co_await Done(spin);
   if (spin.IsFaulted()) {

@@ -32,9 +32,9 @@ namespace {
 constexpr float kWidth = 230;
 }  // namespace
 
-LanguageSwitch& BuildLanguageSwitch(Engine& engine, GameObject& parent, Vec2 position) {
+LanguageSwitch& BuildLanguageSwitch(Engine& engine, GameObject& parent, Vec2 position, Vec2 anchor) {
   GameObject& root = engine.CreateObject("LanguageSwitch", parent);
-  RectTransform::Of(root).Place({0.5f, 1}, position, {2 * kWidth + theme::kSpaceS, theme::kMinTouch});
+  RectTransform::Of(root).Place(anchor, position, {2 * kWidth + theme::kSpaceS, theme::kMinTouch});
   LanguageSwitch& sw = root.AddComponent<LanguageSwitch>();
   Language& language = engine.Get<Language>();
   auto make = [&](const char* name, LanguageId id, float x) {

@@ -25,7 +25,8 @@ class LanguageSwitch : public Component {
   std::optional<LanguageId> shown_;  // the language the buttons are styled for
 };
 
-// Builds the switch under `parent`, centred at `position` from the parent's top edge.
-LanguageSwitch& BuildLanguageSwitch(Engine& engine, GameObject& parent, Vec2 position);
+// Builds the switch under `parent`, centred at `position` from the parent's anchor point
+// `anchor` (by default the middle of its top edge).
+LanguageSwitch& BuildLanguageSwitch(Engine& engine, GameObject& parent, Vec2 position, Vec2 anchor = {0.5f, 1});
 
 }  // namespace khela

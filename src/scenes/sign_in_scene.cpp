@@ -172,7 +172,9 @@ void BuildSignInScene(Engine& engine) {
                                   {250, 126}, ButtonKind::Quiet);
   showUpdate.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeLabel;
   // Below the forms, on every sign-in screen.
-  BuildLanguageSwitch(engine, canvasObject, {0, -1830});
+  // Held to the form (from the screen's centre, as the form is), so a taller phone
+  // screen keeps it under the form instead of over its last button.
+  BuildLanguageSwitch(engine, canvasObject, {0, -870}, {0.5f, 0.5f});
 
   // Email busy and no-network layers.
   Text* countdown = nullptr;

@@ -96,7 +96,7 @@ Routine Nagad::SendRequest() {
   if (!channel) {
     outcome = "The server cannot be reached";
   } else {
-    Task<nlohmann::json> filed = channel->Call(wr::kDepositRequestOp, std::move(args));
+    Task<nlohmann::json> filed = channel->CallOnce(wr::kDepositRequestOp, std::move(args));
     co_await Done(filed);
     if (filed.IsCompletedSuccessfully()) {
       outcome = "Request sent. Your coins come once the payment is checked.";

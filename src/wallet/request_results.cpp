@@ -114,7 +114,8 @@ void RequestResults::OnStart() {
   for (auto [node, kind] : {std::pair{kDepositNode, RequestResult::Kind::Deposit},
                             std::pair{kWithdrawalNode, RequestResult::Kind::Withdrawal}}) {
     DatabaseReference ref = player.Child(node);
-    ValueListenerId id = ref.AddValueListener([self, kind](const DataSnapshot& s) {
+    // `kind` copied by name: not every compiler captures a structured binding.
+    ValueListenerId id = ref.AddValueListener([self, kind = kind](const DataSnapshot& s) {
       if (self) self->Take(kind, s);
     });
     listeners.live.emplace_back(ref, id);

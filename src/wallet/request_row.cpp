@@ -71,7 +71,7 @@ Routine RequestRow::Deciding(std::string op, bool accept) {
   std::string why = "no connection";
   if (channel) {
     if (loading) loading->SetActive(true);
-    Task<nlohmann::json> decided = channel->Call(op, {{"player", key_}, {"accept", accept}});
+    Task<nlohmann::json> decided = channel->CallOnce(op, {{"player", key_}, {"accept", accept}});
     co_await Done(decided);
     if (loading) loading->SetActive(false);
     if (decided.IsCompletedSuccessfully()) {

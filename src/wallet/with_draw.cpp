@@ -1,7 +1,8 @@
 #include "wallet/with_draw.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -31,9 +32,12 @@ bool Fits(float v) { return std::isfinite(v) && v > -2147483520.0f && v < 214748
 
 std::optional<CoinWorth> WorthOf(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  float v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !Fits(v)) return std::nullopt;
+  // A plain decimal number (digits, a point, an exponent), read whole.
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+  const std::string digits(text);
+  char* end = nullptr;
+  float v = std::strtof(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || !Fits(v)) return std::nullopt;
   const float rate = 0.005f;  // 200 coins a taka
   float bdt = v * rate;
   return CoinWorth{Truncate(v), Truncate(bdt)};
@@ -108,7 +112,7 @@ Routine WithDraw::SendRequestCrotine() {
     Say("Failed to register task with the server: no connection");
   } else {
     // The server checks again, charges and records the request in one step.
-    Task<nlohmann::json> call = channel->Call(wr::kWithdrawRequestOp, std::move(args));
+    Task<nlohmann::json> call = channel->CallOnce(wr::kWithdrawRequestOp, std::move(args));
     co_await Done(call);
     if (call.IsCompletedSuccessfully()) {
       filed = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/client/credentials_file.h"
+#include "platform/client/request_key.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/services/db_path.h"
@@ -92,6 +93,16 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   // Requests.
   int64_t nextRequest = 1;
   std::unordered_map<int64_t, Task<json>> pending;
+
+  // Keyed requests (CallOnce) whose answer a lost link took: sent again on the next link.
+  struct KeyedRequest {
+    std::string op;
+    json args;  // with its "requestKey"
+    Task<json> task;
+    int sends = 0;
+    uint64_t epoch = 0;  // the sign-in it was made under
+  };
+  std::vector<std::shared_ptr<KeyedRequest>> awaitingLink;
 
   // Handlers.
   uint64_t nextHandler = 1;
@@ -298,7 +309,56 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     for (auto& [id, l] : listeners)
       if (!l.removed && l.serverId == 0 && !l.subscribing) ids.push_back(id);
     for (ValueListenerId id : ids) Subscribe(id);
+    // After the resume: requests on one link are answered in order.
+    auto again = std::move(awaitingLink);
+    awaitingLink.clear();
+    for (auto& r : again) SendKeyed(r);
     return probe;
+  }
+
+  Task<json> RequestOnce(std::string_view op, json args) {
+    auto r = std::make_shared<KeyedRequest>();
+    r->op = std::string(op);
+    r->epoch = signInEpoch;
+    if (!args.is_object()) args = json::object();
+    args["requestKey"] = NewRequestKey();
+    r->args = std::move(args);
+    SendKeyed(r);
+    return r->task;
+  }
+
+  void SendKeyed(const std::shared_ptr<KeyedRequest>& r) {
+    ++r->sends;
+    std::weak_ptr<Impl> weak = shared_from_this();
+    Request(r->op, r->args).OnComplete([weak, r](const Task<json>& t) {
+      auto self = weak.lock();
+      if (!t.IsFaulted()) {
+        r->task.Complete(t.Result());
+        return;
+      }
+      const int code = t.error().code;
+      // The request may have reached the server (LinkLost) or not (Unreachable):
+      // either way the same key makes sending it again safe.
+      const bool lost = code == ServiceError::LinkLost || code == ServiceError::Unreachable;
+      if (self && lost && self->signInEpoch != r->epoch) {
+        r->task.Fail(Error(ServiceError::NotSignedIn, "Signed out"));
+        return;
+      }
+      if (self && lost && self->WillReconnect() && r->sends < self->options.keyedSends) {
+        Log::Debug("A money request waits for the next link: " + r->op);
+        self->awaitingLink.push_back(r);
+        return;
+      }
+      r->task.Fail(t.error());
+    });
+  }
+
+  // No new link is coming, or the account that made them signed out: the waiting
+  // keyed requests fail (they never go under another session).
+  void FailAwaiting(const Error& why) {
+    auto waiting = std::move(awaitingLink);
+    awaitingLink.clear();
+    for (auto& r : waiting) r->task.Fail(why);
   }
 
   // Files a new value or child listener and subscribes it, or, while a new link is
@@ -546,6 +606,7 @@ void ServiceConnection::Connect() {
 void ServiceConnection::Disconnect() {
   impl_->wanted = false;
   impl_->retryAt = -1;
+  impl_->FailAwaiting(impl_->DownError());
   if (impl_->transport && impl_->state != LinkState::Closed && impl_->state != LinkState::Idle)
     impl_->transport->Close();
 }
@@ -555,6 +616,10 @@ std::string ServiceConnection::credentialsPath() const { return impl_->credentia
 // --- ServiceChannel ---
 
 Task<json> ServiceConnection::Call(std::string_view op, json args) { return impl_->Request(op, args); }
+
+Task<json> ServiceConnection::CallOnce(std::string_view op, json args) {
+  return impl_->RequestOnce(op, std::move(args));
+}
 
 HandlerId ServiceConnection::OnEvent(std::string name, EventHandler handler) {
   HandlerId id = impl_->nextHandler++;
@@ -790,6 +855,7 @@ void ServiceConnection::SignOut() {
   s.listeners.clear();
   s.byServerId.clear();
   const Error err(ServiceError::NotSignedIn, "Signed out");
+  s.FailAwaiting(err);
   for (auto& [id, l] : dropped)
     if (!l.removed && l.onError) l.onError(err);
 }

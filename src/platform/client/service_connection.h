@@ -20,6 +20,10 @@
 // Kept sign-in: the session token of the last sign-in is kept in
 // DATA_DIR/credentials (mode 0600, never logged), apart from the save store, and
 // resumed by CheckDependencies at start; SignOut deletes it.
+//
+// Money requests (CallOnce) carry a request key; one whose answer a closed link took
+// waits for the next link and goes again with the same key, after the session's
+// resume, so the server answers it as it answered the first.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +52,8 @@ struct ServiceConnectionOptions {
   bool reconnect = true;
   double reconnectFirstDelay = 0.5;
   double reconnectMaxDelay = 30.0;
+  // Sends of one CallOnce request (the first and its repeats after lost answers).
+  int keyedSends = 5;
   // The server's address as the log names it ("ws://127.0.0.1:7350").
   std::string serverName = "the server";
 };
@@ -72,6 +78,7 @@ class ServiceConnection final : public CloudDatabase, public Auth, public CloudF
 
   // ServiceChannel
   Task<nlohmann::json> Call(std::string_view op, nlohmann::json args) override;
+  Task<nlohmann::json> CallOnce(std::string_view op, nlohmann::json args) override;
   HandlerId OnEvent(std::string name, EventHandler handler) override;
   HandlerId OnLinkChanged(LinkHandler handler) override;
   void RemoveHandler(HandlerId id) override;

@@ -1,7 +1,9 @@
 #include "platform/sdl/audio_out.h"
 
 #include <SDL.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +13,9 @@
 namespace khela {
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+void RouteAlsaMessages() {}  // a browser plays through its own audio, never ALSA
+#else
 // alsa-lib writes every step of a failed device search straight to stderr (nine lines
 // when the machine has no sound card). Its messages go to the log's trace lines
 // instead, and a failure is said once, as "No sound: ...".
@@ -38,6 +43,7 @@ void RouteAlsaMessages() {
   }();
   (void)routed;
 }
+#endif
 
 }  // namespace
 

@@ -176,21 +176,58 @@ bool HandleEvent(const SDL_Event& e, Engine& engine, SdlSession& sdl, SDL_Finger
 
 }  // namespace
 
-int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
+// What lives as long as the loop: the window, its painter and the frame state.
+struct WindowLoop::State {
+  State(Engine& e, const WindowOptions& o, FrameHook& h) : engine(e), options(o), hook(h) {}
+  Engine& engine;
+  WindowOptions options;
+  FrameHook& hook;
+  SdlSession sdl;
+  std::unique_ptr<Painter> painter;
+  std::unique_ptr<AudioOut> audio;
+  AspectLock lock;
+  DrawList list;
+  std::unique_ptr<RendererFrame> frame;
+  SDL_FingerID finger = 0;
+  bool fingerDown = false;
+  bool synced = false;
+  double ticksPerSecond = 1;
+  Uint64 last = 0;
+  bool running = false;
+};
+
+WindowLoop::WindowLoop(Engine& engine, const WindowOptions& options, FrameHook& hook)
+    : state_(std::make_unique<State>(engine, options, hook)) {}
+
+WindowLoop::~WindowLoop() {
+  State& s = *state_;
+  if (!s.frame) return;  // never opened
+  SDL_StopTextInput();
+  s.engine.Get<TextMetrics>().SetMeasure({});  // the painter and its fonts end with this loop
+  s.audio.reset();
+  // The clipboard and opener above need the window system, which ends here.
+  s.engine.SetPlatform(std::make_unique<PlatformHooks>());
+}
+
+int WindowLoop::Open() {
+  State& s = *state_;
+  const WindowOptions& options = s.options;
+  Engine& engine = s.engine;
+  SdlSession& sdl = s.sdl;
   FontFiles fonts;
   std::string error;
   if (!FindFontFiles(DefaultFontDirs(), fonts, error)) {
     Log::Error(error);
     return 2;
   }
-  SdlSession sdl;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("Cannot start the window system: ") + SDL_GetError());
     return 2;
   }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.width), std::max(1, options.height), SDL_WINDOW_RESIZABLE);
+                                std::max(1, options.width), std::max(1, options.height), flags);
   if (!sdl.window) {
     Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
     return 2;
@@ -203,63 +240,69 @@ int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl.renderer, &info);
-  bool synced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  s.synced = options.hostPaced || (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
-  Painter painter(sdl.renderer, fonts);
-  if (!painter.Ready(error)) {
+  s.painter = std::make_unique<Painter>(sdl.renderer, fonts);
+  if (!s.painter->Ready(error)) {
     Log::Error(error);
     return 2;
   }
 
-  engine.SetPlatform(std::make_unique<DesktopHooks>());
+  bool reachable = engine.platform().reachable;  // as the server link set it
+  engine.SetPlatform(options.makeHooks ? options.makeHooks() : std::make_unique<DesktopHooks>());
+  engine.platform().reachable = reachable;
   UpdateScreenSize(engine, sdl);
-  std::unique_ptr<AudioOut> audio;
-  if (options.audio) audio = AudioOut::Open(options.audio, options.audioFormat);
+  if (options.audio) s.audio = AudioOut::Open(options.audio, options.audioFormat);
   SDL_StartTextInput();
 
-  TextMetrics& metrics = engine.Get<TextMetrics>();
-  metrics.SetMeasure([&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
-  AspectLock lock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
-                  {std::max(1, options.width), std::max(1, options.height)}};
+  Painter& painter = *s.painter;
+  engine.Get<TextMetrics>().SetMeasure(
+      [&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
+  s.lock = AspectLock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
+                      {std::max(1, options.width), std::max(1, options.height)}};
+  s.frame = std::make_unique<RendererFrame>(sdl.renderer, painter, s.list, sdl.viewport);
+  s.ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  s.last = SDL_GetPerformanceCounter();
+  s.running = true;
+  return 0;
+}
 
-  DrawList list;
-  RendererFrame frame(sdl.renderer, painter, list, sdl.viewport);
-  SDL_FingerID finger = 0;
-  bool fingerDown = false;
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool running = true;
-  while (running) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (!HandleEvent(e, engine, sdl, finger, fingerDown, lock)) running = false;
-    if (!running) break;
+bool WindowLoop::Step() {
+  State& s = *state_;
+  if (!s.running) return false;
+  Engine& engine = s.engine;
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!HandleEvent(e, engine, s.sdl, s.finger, s.fingerDown, s.lock)) s.running = false;
+  if (!s.running) return false;
 
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = std::min(kMaxFrameSeconds, (now - last) / ticksPerSecond);
-    last = now;
-    hook.BeforeTick(frame);
-    engine.Tick(dt);
-    if (audio) audio->Pump();
+  Uint64 now = SDL_GetPerformanceCounter();
+  double dt = std::min(kMaxFrameSeconds, (now - s.last) / s.ticksPerSecond);
+  s.last = now;
+  s.hook.BeforeTick(*s.frame);
+  engine.Tick(dt);
+  if (s.audio) s.audio->Pump();
 
-    list.Clear();
-    engine.Render(list);
-    painter.Paint(list, sdl.viewport, kBarColor);
-    frame.MarkPainted();
-    if (!hook.AfterFrame(frame)) running = false;
-    SDL_RenderPresent(sdl.renderer);
-    if (engine.quitRequested()) running = false;
+  s.list.Clear();
+  engine.Render(s.list);
+  s.painter->Paint(s.list, s.sdl.viewport, kBarColor);
+  s.frame->MarkPainted();
+  if (!s.hook.AfterFrame(*s.frame)) s.running = false;
+  SDL_RenderPresent(s.sdl.renderer);
+  if (engine.quitRequested()) s.running = false;
 
-    if (!synced) {
-      double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-      if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-    }
+  if (!s.synced) {
+    double spent = (SDL_GetPerformanceCounter() - now) / s.ticksPerSecond;
+    if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
   }
-  SDL_StopTextInput();
-  metrics.SetMeasure({});  // the painter and its fonts end with this loop
-  audio.reset();
-  // The clipboard and opener above need the window system, which ends here.
-  engine.SetPlatform(std::make_unique<PlatformHooks>());
+  return s.running;
+}
+
+int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook) {
+  WindowLoop loop(engine, options, hook);
+  if (int status = loop.Open(); status != 0) return status;
+  while (loop.Step()) {
+  }
   return 0;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The desktop window: the one loop that runs the engine at real time with SDL2.
 // Nothing outside src/platform/sdl includes SDL; the rest of the app sees only this.
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/engine/platform_hooks.h"
 #include "platform/media/image.h"
 #include "platform/sdl/audio_out.h"
 #include "platform/sdl/window_fit.h"
@@ -19,6 +22,14 @@ struct WindowOptions {
   // can be opened the window runs silent.
   AudioPull audio;
   AudioFormat audioFormat;
+  // Paint at the display's full pixel density (a phone's browser) rather than one
+  // pixel per window unit.
+  bool highDensity = false;
+  // The host paces the frames (the browser calls Step once per display refresh), so a
+  // frame never waits for its time.
+  bool hostPaced = false;
+  // The device answers the engine gets while the window is open; empty: the desktop's.
+  std::function<std::unique_ptr<PlatformHooks>()> makeHooks;
 };
 
 // The window's latest painted frame.
@@ -52,5 +63,22 @@ class FrameHook {
 // keeps the aspect it was opened with (unless maximised or full-screen). While it runs,
 // the engine's TextMetrics measure with the window's font.
 int RunWindow(Engine& engine, const WindowOptions& options, FrameHook& hook);
+
+// The same loop a frame at a time, for a host that owns the loop itself: Open once
+// (0, or the status RunWindow would return), then Step per frame until it returns
+// false. Everything ends with the object.
+class WindowLoop {
+ public:
+  WindowLoop(Engine& engine, const WindowOptions& options, FrameHook& hook);
+  ~WindowLoop();
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
+  int Open();
+  bool Step();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace khela

@@ -28,6 +28,11 @@ class ServiceChannel {
   // Sends {"op": op, ...args}; completes with the response's "result", or fails with
   // its code and message (or a ServiceError code when the link is down or drops).
   virtual Task<nlohmann::json> Call(std::string_view op, nlohmann::json args) = 0;
+  // A request that moves coins or files a request: sent with a new "requestKey" (one
+  // per call, so make one call per user action) and, when the link drops before the
+  // answer, sent again with the same key once a new link is up, so the server acts
+  // once. Fails like Call when no new link is coming or after a few lost answers.
+  virtual Task<nlohmann::json> CallOnce(std::string_view op, nlohmann::json args) = 0;
   // Pushed events named `name` ({"event": name, ...}), in the order the server sent them.
   virtual HandlerId OnEvent(std::string name, EventHandler handler) = 0;
   virtual HandlerId OnLinkChanged(LinkHandler handler) = 0;

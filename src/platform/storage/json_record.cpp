@@ -1,6 +1,7 @@
 #include "platform/storage/json_record.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
@@ -28,6 +29,20 @@ JsonRecord& JsonRecord::Add(std::string_view name, bool value) { return Put(name
 JsonRecord& JsonRecord::Add(std::string_view name, float value) { return Put(name, value); }
 JsonRecord& JsonRecord::Add(std::string_view name, double value) { return Put(name, value); }
 
+namespace {
+// The double whose text is the float's shortest round-trip text: the fewest
+// significant digits that read back as the same float (at most 9 do).
+double ShortestFloatValue(float v) {
+  char buf[32];
+  for (int digits = 1; digits < 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) return std::strtod(buf, nullptr);
+  }
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return std::strtod(buf, nullptr);
+}
+}  // namespace
+
 std::string JsonRecord::Dump() const {
   OrderedJson doc = OrderedJson::object();
   for (const auto& member : members_) {
@@ -43,9 +58,7 @@ std::string JsonRecord::Dump() const {
               doc[name] = 0;
               return;
             }
-            char buf[32];
-            auto res = std::to_chars(buf, buf + sizeof buf, v);
-            doc[name] = std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
+            doc[name] = ShortestFloatValue(v);
           } else if constexpr (std::is_same_v<T, double>) {
             doc[name] = std::isfinite(v) ? v : 0.0;
           } else {

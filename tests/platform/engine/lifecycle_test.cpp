@@ -67,9 +67,16 @@ TEST(Lifecycle, DestroyingAParentDestroysChildrenAndRefsTurnNull) {
   Ref<Journal> compRef(j);
   e.Destroy(parent);
   EXPECT_TRUE(childRef);  // still there until the frame ends
+  const Journal* asPointer = compRef;  // a Ref reads as the pointer it holds
+  EXPECT_EQ(asPointer, &j);
+  EXPECT_TRUE(compRef == &j);
   RunFrames(e, 1);
   EXPECT_FALSE(childRef);
   EXPECT_FALSE(compRef);
+  asPointer = compRef;  // and as null once the object is gone, however it is read
+  EXPECT_EQ(asPointer, nullptr);
+  EXPECT_TRUE(compRef == nullptr);
+  EXPECT_EQ(compRef.operator->(), nullptr);
   EXPECT_EQ(log.back(), "child:destroy");
   EXPECT_EQ(e.ObjectCount(), 0u);
 }

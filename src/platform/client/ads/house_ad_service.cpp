@@ -184,7 +184,7 @@ void HouseAdService::Play(const std::string& unit, const nlohmann::json& ad, con
       return;
     }
     bool skipped = how != AdShowCompletion::Completed;
-    Task<nlohmann::json> done = channel_.Call("ad.complete", {{"view", view}, {"skipped", skipped}});
+    Task<nlohmann::json> done = channel_.CallOnce("ad.complete", {{"view", view}, {"skipped", skipped}});
     done.OnComplete([this, alive, unit, callbacks, how](const Task<nlohmann::json>& t) {
       if (!*alive) return;
       bool ok = t.IsCompletedSuccessfully();

@@ -375,7 +375,7 @@ Task<json> RoomClient::Request(const std::string& method, const wire::RpcArgs& a
                                        wire::RoomErrorMessage(wire::RoomError::NotInRoom)));
   if (!wire::EncodableArgs(args))
     return Task<json>::FromError(Error(static_cast<int>(wire::RoomError::BadArguments), "a float argument is not finite"));
-  return channel_.Call(op::kRequest, {{"method", method}, {"args", wire::EncodeArgs(args)}});
+  return channel_.CallOnce(op::kRequest, {{"method", method}, {"args", wire::EncodeArgs(args)}});
 }
 
 void RoomClient::OnCall(const json& e) {

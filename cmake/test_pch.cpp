@@ -1,0 +1,1 @@
+// The translation unit the shared precompiled test headers are built with.
