@@ -38,6 +38,10 @@ void Database::Defer(Deferral& deferral, PendingCommit commit, const std::vector
   deferral.written_.insert(deferral.written_.end(), written.begin(), written.end());
 }
 
+Database::Settled::Settled() : deferral_(tDeferral) { tDeferral = nullptr; }
+
+Database::Settled::~Settled() { tDeferral = deferral_; }
+
 Database::Deferral::Deferral(Database& db) : db_(db), previous_(tDeferral) { tDeferral = this; }
 
 Database::Deferral::~Deferral() {

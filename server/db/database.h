@@ -121,6 +121,21 @@ class Database {
     bool closed_ = false;
   };
 
+  // Inside a Deferral, a write that other state is built on at once (coins booked for a
+  // match) must not be taken as done before it is stored: while a Settled is open on a
+  // thread, a top-level Transact there waits for its commit again (and throws when it
+  // failed), whatever Deferral is open around it.
+  class Settled {
+   public:
+    Settled();
+    ~Settled();
+    Settled(const Settled&) = delete;
+    Settled& operator=(const Settled&) = delete;
+
+   private:
+    Deferral* deferral_;
+  };
+
  protected:
   // A commit a write joined, as its store knows it.
   using PendingCommit = std::shared_ptr<void>;

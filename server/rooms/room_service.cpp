@@ -144,6 +144,7 @@ class RoomService::Host final : public RoomHost {
   bool WriteMatchLog(const std::string& key, const std::string& text) override {
     if (key.empty() || key.size() > 256 || key.find('/') != std::string::npos) return false;
     try {
+      Database::Settled settled;
       core_.wallet().Book(kMatchLogOp, [&](WalletTxn& txn) { txn.Set("MatchLog/" + key, text); });
       return true;
     } catch (const std::exception&) {
@@ -154,16 +155,22 @@ class RoomService::Host final : public RoomHost {
  private:
   static constexpr const char* kMatchLogOp = "room.matchLog";
 
-  // Runs a booking that fills `out`; a refusal becomes its code and message.
+  // Runs a booking that fills `out`; a refusal becomes its code and message. The match goes
+  // on from a booking at once, so it is stored before it returns (Settled, whatever deferral
+  // the op runs in): a commit that fails refuses it, and no match moves on from coins that
+  // were not moved.
   template <class Fn>
   static WalletResult Booked(Fn&& book) {
     WalletResult out;
     try {
+      Database::Settled settled;
       book(out);
       if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
       out = WalletResult{};
       static_cast<Refusal&>(out) = Refusal::Of(e);
+    } catch (const std::exception&) {
+      out = WalletResult::Refused(op_code::kInternal, "internal error");
     }
     return out;
   }

@@ -107,6 +107,10 @@ void Device::ServerCall(const std::string& method, const wire::RpcArgs& args) {
   } else if (method == "SpinServer") {
     m.started = true;
     m.spins.push_back({Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4)});
+    // Spins are numbered from 1 with no gap: a gap is a spin the devices never saw.
+    if (m.spins.back().number != static_cast<int>(m.spins.size()))
+      oddities_.push_back("spin " + std::to_string(m.spins.back().number) + " came as the " +
+                          std::to_string(m.spins.size()) + ". one seen");
   } else if (method == "Turn") {
     const auto colour = static_cast<rules::Colour>(Int(args, 0));
     if (colour != m.colour) m.sixes = 0;
@@ -116,6 +120,10 @@ void Device::ServerCall(const std::string& method, const wire::RpcArgs& args) {
     // The shared rules decide what the throw means, on every device alike.
     m.face = Int(args, 0);
     m.colour = static_cast<rules::Colour>(Int(args, 1));
+    // Throws come numbered from 1 with no gap, after the match's start.
+    if (!m.started) oddities_.push_back("a throw before the match started");
+    if (Int(args, 2) != m.throws + 1)
+      oddities_.push_back("throw " + std::to_string(Int(args, 2)) + " came after throw " + std::to_string(m.throws));
     m.throws = Int(args, 2);
     m.movable = rules::MovableTokens(m.board, m.colour, m.face);
     const rules::ThrowDecision d = rules::DecideThrow(m.face, m.sixes, m.movable.size());

@@ -45,7 +45,7 @@ class World {
     const bool duel = rng_() % 2 == 0;
     report_.game = duel ? "duel" : "board";
     const int players = duel ? 2 : 2 + static_cast<int>(rng_() % 3);
-    const std::int64_t stake = duel ? 0 : std::vector<int>{0, 50, 100}[rng_() % 3];
+    const std::int64_t stake = stake_ = duel ? 0 : std::vector<int>{0, 50, 100}[rng_() % 3];
     for (int i = 0; i < players; ++i) {
       devices_.push_back(std::make_unique<Device>(server_.core(), i));
       Device& d = *devices_.back();
@@ -209,8 +209,17 @@ class World {
         if (announced[d->player()] != gained[d->player()])
           failures.push_back("the spins announced " + std::to_string(announced[d->player()]) +
                              " coins for a player, the ledger moved " + std::to_string(gained[d->player()]));
-    } else if (stats_->hashMismatches.load() != 0) {
-      failures.push_back("a device's hash differed from the server's position");
+    } else {
+      if (stats_->hashMismatches.load() != 0) failures.push_back("a device's hash differed from the server's position");
+      // A match played to its result pays the whole pot, unless a commit failed on the way.
+      if (ref.started && ref.result && ref.result->size() >= 2 && report_.failedCommits == 0) {
+        const std::int64_t paid = (*ref.result)[1].value("i", std::int64_t{-1});
+        if (paid != stake_ * static_cast<std::int64_t>(devices_.size()))
+          failures.push_back("the winner was paid " + std::to_string(paid) + " of a pot of " +
+                             std::to_string(stake_ * static_cast<std::int64_t>(devices_.size())));
+        if (auto pots = server_.core().database().Get(DbPath({"Admin", "Pots"})); pots && !pots->empty())
+          failures.push_back("a pot is still open after its match was decided");
+      }
     }
   }
 
@@ -223,6 +232,7 @@ class World {
   std::vector<std::unique_ptr<Device>> devices_;
   std::atomic<int> failNext_{0};
   std::int64_t credits_ = 0;
+  std::int64_t stake_ = 0;
   unsigned dropChance_ = 0;  // in tenths of the drop slot's share of steps
 };
 

@@ -2,7 +2,9 @@
 // wallet's ledger, the balances, the pot under Admin and the match log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <stdexcept>
 #include <set>
 #include <thread>
 
@@ -84,6 +86,49 @@ TEST_F(GamesOnCoreTest, ADuelMovesCoinsBetweenTheTwoOnlyAndLogsWhatItRefereed) {
   EXPECT_EQ(json::parse(log->get<std::string>()), (json{{"MyName", a.player}, {"OtherName", b.player}, {"MyCoin", ba}}));
   // No player writes the record.
   EXPECT_EQ(b.Code("db.set", {{"path", "MatchLog/" + a.player + "Vs" + b.player}, {"value", "x"}}), 403);
+}
+
+// A booking is stored before the match goes on from it: when its commit fails, the spin or
+// the stakes are refused, nobody is told of coins that did not move, and the match goes on
+// (or is refused) from what is stored.
+TEST_F(GamesOnCoreTest, ABookingWhoseCommitFailsIsRefusedAndTheMatchGoesOnFromWhatIsStored) {
+  std::atomic<int> failNext{0};
+  core().database().SetCommitHook([&](int) {
+    if (failNext.exchange(0) > 0) throw std::runtime_error("disk full");
+  });
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, 1000);
+  SetBalance(b, 1000);
+  a.Ok("room.create", {{"name", "duel-f"}, {"options", {{"logic", "duel"}}}});
+  b.Ok("room.join", {{"name", "duel-f"}});
+  a.TakeEvents();
+  b.TakeEvents();
+  failNext = 1;
+  EXPECT_EQ(Request(a, "Spin").value("code", 0), 500);
+  EXPECT_TRUE(ServerCalls(b, "SpinServer").empty());
+  EXPECT_TRUE(Rows(a).empty());
+  // The same player spins again, and that spin is the match's first.
+  ASSERT_EQ(Request(a, "Spin").value("ok", false), true);
+  const auto spins = ServerCalls(b, "SpinServer");
+  ASSERT_EQ(spins.size(), 1u);
+  EXPECT_EQ(spins[0][4], json({{"i", 1}}));
+  ASSERT_EQ(Rows(a).size(), 1u);
+
+  Client& c = EmailPlayer();
+  Client& d = EmailPlayer();
+  SetBalance(c, "1000");
+  SetBalance(d, "1000");
+  c.Ok("room.create", {{"name", "board-f"}, {"options", {{"logic", "board"}, {"stake", 100}}}});
+  c.TakeEvents();
+  failNext = 1;
+  d.Ok("room.join", {{"name", "board-f"}});
+  EXPECT_EQ(ServerCalls(c, "Refused").size(), 1u);
+  EXPECT_EQ(Balance(c), "1000");
+  EXPECT_EQ(Balance(d), "1000");
+  EXPECT_FALSE(core().database().Get(DbPath({"Admin", "Pots"})).has_value());
+  EXPECT_EQ(Request(c, "Roll").value("code", 0), 32020);  // not started
+  core().database().SetCommitHook(nullptr);
 }
 
 TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays) {
