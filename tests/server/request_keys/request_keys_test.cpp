@@ -277,9 +277,11 @@ TEST_F(RequestKeysTest, ARepeatThatComesWhileTheFirstIsCommittingWaitsAndAnswers
       }
       arrivals.Answered();
     });
-    // The core runs some ops one at a time: the repeat of those reaches the wallet
-    // only once the first has answered, and then finds its key as committed.
-    const bool serialised = r.op == "ad.complete" || r.op == "wheel.spin" || r.op == "wallet.referral";
+    // The core runs some ops one at a time, and a room's booking holds its room until
+    // its commit is stored: the repeat of those reaches the wallet only once the first
+    // has answered, and then finds its key as committed.
+    const bool serialised = r.op == "ad.complete" || r.op == "wheel.spin" || r.op == "wallet.referral" ||
+                            r.op == "room.request";
     if (!serialised) arrivals.WaitFor(b.get_id());
     {
       std::lock_guard lock(mu);
