@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     rooms::LobbyLimits room_limits;
     room_limits.callsPerSecond = cli.room_calls_per_second;
     room_limits.callBurst = cli.room_call_burst;
+    room_limits.seatGraceSeconds = cli.seat_grace_seconds;
     auto rooms = rooms::RoomService::Install(*core, room_limits);
     core->metrics().AddSource([rooms] { return rooms->MetricsText(); });
     games::GameConfig game_config;

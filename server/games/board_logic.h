@@ -37,6 +37,8 @@ class BoardLogic final : public rooms::RoomLogic {
   Outcome OnRequest(rooms::RoomContext& room, const rooms::Member& from, const std::string& method,
                     const wire::RpcArgs& args) override;
   void OnTick(rooms::RoomContext& room) override;
+  // From the held stakes until the match is decided.
+  bool HoldsSeats() const override { return started_ && !ended_; }
 
   // The model, for tests and benchmarks.
   const rules::Board& board() const { return board_; }

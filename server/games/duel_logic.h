@@ -32,6 +32,8 @@ class DuelLogic final : public rooms::RoomLogic {
   Outcome OnRequest(rooms::RoomContext& room, const rooms::Member& from, const std::string& method,
                     const wire::RpcArgs& args) override;
   void OnTick(rooms::RoomContext& room) override;
+  // From the start until the result has gone out, with both players still seated.
+  bool HoldsSeats() const override { return started_ && !resultSent_ && left_ == 0; }
 
  private:
   struct Seat {

@@ -99,6 +99,11 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
                  "Seconds a duel or board turn waits for its player before the server plays it")
       ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
+  app.add_option("--seat-grace-seconds", o.seat_grace_seconds,
+                 "Seconds a duel or board player whose link dropped keeps its seat for the same player to take back "
+                 "(0: none)")
+      ->check(CLI::Range(0.0, 600.0))
+      ->capture_default_str();
   app.add_option("--request-key-hours", o.request_key_hours,
                  "Hours a money request's key is kept: a repeat with the key within them gets the first answer")
       ->check(CLI::Range(24, 24 * 366))

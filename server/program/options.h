@@ -22,6 +22,7 @@ struct ServerOptions {
   double room_call_burst = 120;        // room calls a player may send at once
   SignUpLimits sign_up_limits;         // new accounts and phone codes per address and server-wide
   std::string duel_prizes = "10,50,20,100,5,200,30,70";  // the duel wheel's segments
+  double seat_grace_seconds = 30;      // a dropped match player's seat is kept this long
   double idle_seconds = 30;            // a game turn not played within this is played by the server
   int duel_minimum = 250;              // coins a player needs to take a duel seat
   std::string log_level = "info";      // lowest level written to stderr

@@ -1,7 +1,9 @@
 #include "server/rooms/lobby.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace khela::rooms {
@@ -19,9 +21,19 @@ struct Lobby::Room {
   std::vector<Member> members;  // ascending actor numbers: front() is the master
   json scene;                   // null until the master loads one for the room
   std::unique_ptr<RoomLogic> logic;
+  // Seats kept for members whose link dropped (connection 0), by actor: until when,
+  // and the events they missed meanwhile, for their return.
+  struct Held {
+    double until = 0;
+    std::vector<std::shared_ptr<const std::string>> missed;
+    bool overflow = false;
+  };
+  std::map<int, Held> held;
+  std::set<std::string> givenUp;  // players whose held seat ran out: a late return is refused
 
   int master() const { return members.empty() ? 0 : members.front().actor; }
   const Member* Find(ConnectionId id) const {
+    if (id == 0) return nullptr;  // a held seat has no connection
     for (const auto& m : members)
       if (m.connection == id) return &m;
     return nullptr;
@@ -57,12 +69,12 @@ class Lobby::Context final : public RoomContext {
   void Send(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) override {
     json ev = Event(view, method, args);
     for (const auto& m : room_.members)
-      if (actor == 0 || m.actor == actor) lobby_.push_(m.connection, ev);
+      if (actor == 0 || m.actor == actor) lobby_.Deliver(room_, m, ev);
   }
   void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) override {
     json ev = Event(view, method, args);
     for (const auto& m : room_.members)
-      if (m.actor != actor) lobby_.push_(m.connection, ev);
+      if (m.actor != actor) lobby_.Deliver(room_, m, ev);
   }
   double now() const override { return lobby_.clock_(); }
   bool stopping() const override { return lobby_.stopping_; }
@@ -139,6 +151,7 @@ json Lobby::RoomJson(const Room& r) const {
   j["lobby"] = r.options.lobby;
   if (r.logic)
     if (json info = r.logic->Info(); !info.is_null()) j["logicInfo"] = std::move(info);
+  if (r.logic && limits_.seatGraceSeconds > 0) j["seatGraceSeconds"] = limits_.seatGraceSeconds;
   return j;
 }
 
@@ -204,14 +217,100 @@ void Lobby::Tick() {
   for (auto& room : timed) {
     std::unique_lock roomLock(room->mu, std::try_to_lock);
     if (!roomLock.owns_lock() || room->gone) continue;
+    ExpireSeats(room);
+    if (room->gone) continue;
     Context ctx(*this, *room);
     room->logic->OnTick(ctx);
   }
 }
 
-void Lobby::PushToRoom(const Room& r, const json& event, ConnectionId except) {
+void Lobby::PushToRoom(Room& r, const json& event, ConnectionId except) {
   for (const auto& m : r.members)
-    if (m.connection != except) push_(m.connection, event);
+    if (m.connection != except || except == 0) Deliver(r, m, event);
+}
+
+void Lobby::Deliver(Room& room, const Member& m, const json& event) {
+  if (m.connection != 0) {
+    push_(m.connection, event);
+    return;
+  }
+  if (room.held.count(m.actor))
+    DeliverText(room, m, std::make_shared<const std::string>(event.dump(-1, ' ', false, json::error_handler_t::replace)));
+}
+
+void Lobby::DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event) {
+  if (m.connection != 0) {
+    SendText(m.connection, event);
+    return;
+  }
+  auto it = room.held.find(m.actor);
+  if (it == room.held.end()) return;
+  // A held seat keeps a bounded backlog: one event too many gives the seat up.
+  if (it->second.missed.size() >= limits_.maxMissedEvents) it->second.overflow = true;
+  else it->second.missed.push_back(event);
+}
+
+void Lobby::HoldSeat(Room& room, ConnectionId id) {
+  for (auto& m : room.members) {
+    if (m.connection != id) continue;
+    m.connection = 0;
+    Room::Held& h = room.held[m.actor];
+    h.until = clock_() + limits_.seatGraceSeconds;
+    json away = {{"event", wire::room_event::kPlayerAway},
+                 {"room", room.name},
+                 {"actor", m.actor},
+                 {"id", m.playerId},
+                 {"seconds", static_cast<int>(std::ceil(limits_.seatGraceSeconds))}};
+    const int actor = m.actor;
+    for (const auto& other : room.members)
+      if (other.actor != actor) Deliver(room, other, away);
+    return;
+  }
+}
+
+OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& shared) {
+  Room& room = *shared;
+  auto seat = std::find_if(room.members.begin(), room.members.end(),
+                           [&](const Member& m) { return m.connection == 0 && m.playerId == c.playerId; });
+  Room::Held held = std::move(room.held[seat->actor]);
+  room.held.erase(seat->actor);
+  seat->connection = c.connection;
+  const Member back = *seat;
+  conn.room = shared;
+  conn.actor = back.actor;
+  inLobby_.erase(c.connection);
+  // The returning member learns the room as it is, then what it missed, in order.
+  json joined = RoomJson(room);
+  joined["event"] = wire::room_event::kJoined;
+  joined["actor"] = back.actor;
+  joined["created"] = false;
+  joined["resumed"] = true;
+  push_(c.connection, joined);
+  for (const auto& e : held.missed) SendText(c.connection, e);
+  json event = {{"event", wire::room_event::kPlayerBack}, {"room", room.name}, {"actor", back.actor}, {"id", back.playerId}};
+  for (const auto& m : room.members)
+    if (m.actor != back.actor) Deliver(room, m, event);
+  OpResult r;
+  r.result = {{"room", room.name}, {"actor", back.actor}, {"resumed", true}};
+  return r;
+}
+
+void Lobby::ExpireSeats(const std::shared_ptr<Room>& room) {
+  const double now = clock_();
+  std::vector<int> due;
+  for (const auto& [actor, h] : room->held)
+    if (h.overflow || now >= h.until) due.push_back(actor);
+  for (int actor : due) {
+    std::function<void()> hook;
+    {
+      std::unique_lock lock(mu_);
+      if (room->gone) return;
+      for (const auto& m : room->members)
+        if (m.actor == actor) room->givenUp.insert(m.playerId);
+      RemoveSeat(room, actor, false, hook);
+    }
+    if (hook) hook();
+  }
 }
 
 OpResult Lobby::Connect(const Caller& c) {
@@ -339,7 +438,11 @@ std::shared_ptr<Lobby::Room> Lobby::RoomOf(ConnectionId id) const {
   return it == conns_.end() ? nullptr : it->second.room;
 }
 
-OpResult Lobby::Join(const Caller& c, const std::string& name) {
+OpResult Lobby::Join(const Caller& c, const std::string& name) { return JoinByName(c, name, false); }
+
+OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name) { return JoinByName(c, name, true); }
+
+OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::shared_ptr<Room> room;
   {
@@ -348,6 +451,42 @@ OpResult Lobby::Join(const Caller& c, const std::string& name) {
   }
   std::unique_lock<std::mutex> roomLock;
   if (room) roomLock = std::unique_lock(room->mu);
+  if (resumeOnly && (!room || room->gone)) {
+    std::unique_lock lock(mu_);
+    ++counters_.joinFailures;
+    return OpResult::Fail(RoomError::SeatGone);
+  }
+  if (room && !room->gone) {
+    // The player's own held seat: taken back within its time, else given up and refused.
+    auto seat = std::find_if(room->members.begin(), room->members.end(),
+                             [&](const Member& m) { return m.connection == 0 && m.playerId == c.playerId; });
+    const bool held = seat != room->members.end();
+    if (held || resumeOnly || room->givenUp.count(c.playerId)) {
+      std::function<void()> hook;
+      OpResult result;
+      {
+        std::unique_lock lock(mu_);
+        FlushList();
+        Conn& conn = ConnFor(c.connection, c.playerId);
+        if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
+        const Room::Held* h = held ? &room->held[seat->actor] : nullptr;
+        if (h && !h->overflow && clock_() < h->until) {
+          result = Resume(conn, c, room);
+        } else {
+          if (held) {
+            room->givenUp.insert(c.playerId);
+            RemoveSeat(room, seat->actor, false, hook);
+          }
+          ++counters_.joinFailures;
+          // A seat still up on another link of the player's is not gone: the caller
+          // may try again once the server has noticed that link is dead.
+          result = OpResult::Fail(!held && room->Seats(c.playerId) ? RoomError::AlreadyInRoom : RoomError::SeatGone);
+        }
+      }
+      if (hook) hook();
+      return result;
+    }
+  }
   if (room && !room->gone && room->logic)
     if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
       std::unique_lock lock(mu_);
@@ -455,13 +594,17 @@ OpResult Lobby::JoinRandom(const Caller& c, const std::string& asked, const Room
 
 void Lobby::RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook) {
   std::shared_ptr<Room> shared = conn.room;
-  Room& room = *shared;
-  auto it = std::find_if(room.members.begin(), room.members.end(),
-                         [&](const Member& m) { return m.connection == id; });
-  Member gone = *it;
-  room.members.erase(it);
   conn.room = nullptr;
   conn.actor = 0;
+  RemoveSeat(shared, shared->Find(id)->actor, inactive, hook);
+}
+
+void Lobby::RemoveSeat(const std::shared_ptr<Room>& shared, int actor, bool inactive, std::function<void()>& hook) {
+  Room& room = *shared;
+  auto it = std::find_if(room.members.begin(), room.members.end(), [&](const Member& m) { return m.actor == actor; });
+  Member gone = *it;
+  room.members.erase(it);
+  room.held.erase(actor);
   --counters_.players;
   if (room.members.empty()) {
     if (auto j = joinable_.find(room.options.lobby); j != joinable_.end()) {
@@ -523,7 +666,7 @@ OpResult Lobby::Leave(const Caller& c, bool becomeInactive) {
   return r;
 }
 
-void Lobby::Disconnected(ConnectionId connection) {
+void Lobby::Disconnected(ConnectionId connection, bool holdSeat) {
   for (;;) {
     std::shared_ptr<Room> room;
     {
@@ -540,7 +683,13 @@ void Lobby::Disconnected(ConnectionId connection) {
       auto it = conns_.find(connection);
       if (it == conns_.end()) return;
       if (it->second.room != room) continue;  // it moved meanwhile: again with its room now
-      if (room) RemoveMember(connection, it->second, false, hook);
+      if (room && holdSeat && !stopping_ && limits_.seatGraceSeconds > 0 && room->logic && room->logic->HoldsSeats()) {
+        HoldSeat(*room, connection);
+        it->second.room = nullptr;
+        it->second.actor = 0;
+      } else if (room) {
+        RemoveMember(connection, it->second, false, hook);
+      }
       Forget(it->second.playerId);
       conns_.erase(it);
     }
@@ -694,7 +843,7 @@ OpResult Lobby::Relay(const Caller& c, const CallText& call) {
   ++calls_.relayed;
   calls_.deliveries += room->members.size() - 1;
   for (const auto& m : room->members)
-    if (m.connection != c.connection) SendText(m.connection, event);
+    if (m.connection != c.connection) DeliverText(*room, m, event);
   return {};
 }
 

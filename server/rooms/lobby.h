@@ -74,6 +74,11 @@ struct LobbyLimits {
   // Lobby members get at most one "room.list" per interval; changes within it are
   // sent with the next operation (or Tick) after it has passed.
   double listInterval = 1.0;
+  // A member of a match under way (RoomLogic::HoldsSeats) whose link drops keeps its
+  // seat this long for the same player to take back; 0 holds no seat.
+  double seatGraceSeconds = 0;
+  // Events a held seat keeps for its return; one more gives the seat up at the next tick.
+  size_t maxMissedEvents = 1024;
 };
 
 // A relayed call as its event carries it, with what the call's checks need: built
@@ -147,7 +152,12 @@ class Lobby {
   OpResult Connect(const Caller& c);
   OpResult List(const Caller& c) const;
   OpResult Create(const Caller& c, std::string name, const RoomOptions& options);
+  // Joining a room where the player's seat is held (its link dropped) takes that seat
+  // back: "room.joined" with "resumed" true, then the events it missed, in order.
   OpResult Join(const Caller& c, const std::string& name);
+  // Only the taking back: no held seat of the player there (none, or its time ran out)
+  // is refused with SeatGone and seats nothing.
+  OpResult ResumeSeat(const Caller& c, const std::string& name);
   // Joins the longest-waiting room of `lobby` that is visible, open and not full. With
   // `wait` (the options a room of that lobby is made with) a join that finds none is
   // not refused: the server opens such a room under a name of its own and seats the
@@ -165,8 +175,10 @@ class Lobby {
   // The master client loads a scene (build index or name) for the room.
   OpResult LoadScene(const Caller& c, const nlohmann::json& scene);
   OpResult Request(const Caller& c, const nlohmann::json& method, const nlohmann::json& args);
-  // The connection is gone: leaves its room (the others get "room.playerLeft").
-  void Disconnected(ConnectionId connection);
+  // The connection is gone: leaves its room (the others get "room.playerLeft"), or,
+  // with `holdSeat` in a match under way, keeps its seat for the grace time (the others
+  // get "room.playerAway"). A sign-out holds nothing.
+  void Disconnected(ConnectionId connection, bool holdSeat = true);
   // Sends a held-back room list once its interval has passed.
   void Tick();
   // The server is stopping: room logic sees the members' leaving as the server's, not
@@ -207,9 +219,22 @@ class Lobby {
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, const std::shared_ptr<Room>& room,
                  bool created, std::function<void()>& hook);
   void RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook);
+  OpResult JoinByName(const Caller& c, const std::string& name, bool resumeOnly);
+  // Both locks held: the seat of `actor` is given up (a leave, or a held seat's end).
+  void RemoveSeat(const std::shared_ptr<Room>& room, int actor, bool inactive, std::function<void()>& hook);
+  // Both locks held: the dropped connection's seat is kept for its player.
+  void HoldSeat(Room& room, ConnectionId id);
+  // Both locks held: the player takes its held seat back on connection `conn`.
+  OpResult Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& room);
+  // Room's lock held: held seats whose time ran out (or whose missed events overflowed)
+  // are given up under the player-left rules.
+  void ExpireSeats(const std::shared_ptr<Room>& room);
+  // Room's lock held: an event for one member; a held seat keeps it for its return.
+  void Deliver(Room& room, const Member& m, const nlohmann::json& event);
+  void DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event);
   // The room the connection sits in (null: none), looked up under the lobby's lock.
   std::shared_ptr<Room> RoomOf(ConnectionId id) const;
-  void PushToRoom(const Room& r, const nlohmann::json& event, ConnectionId except);
+  void PushToRoom(Room& r, const nlohmann::json& event, ConnectionId except);
   void ListChanged();
   void FlushList();
   // FlushList for calls, which hold the lobby's lock only shared: the lock is taken

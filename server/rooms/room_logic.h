@@ -117,6 +117,9 @@ class RoomLogic {
   // the player out and changes nothing. Runs under the room's lock alone, before the
   // seat is taken; it may read balances through the host.
   virtual Outcome Admit(RoomHost&, const std::string& /*playerId*/) { return {}; }
+  // Whether a member whose link drops keeps its seat for the lobby's grace time (a
+  // match under way): the member stays seated, its turns run on as usual.
+  virtual bool HoldsSeats() const { return false; }
   // The lobby's tick (a few times a second): timers.
   virtual void OnTick(RoomContext&) {}
   virtual void OnPlayerEntered(RoomContext&, const Member&) {}

@@ -274,6 +274,11 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
     return l.Join(c, n);
   });
+  add(op::kResume, [name](Lobby& l, const Caller& c, const json& r) {
+    std::string n = name(r);
+    if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
+    return l.ResumeSeat(c, n);
+  });
   add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
     const json& lobby = Field(r, "lobby");
     if (!lobby.is_null() && !lobby.is_string()) throw OpError(op_code::kBadRequest, "lobby must be a string");
@@ -351,10 +356,10 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     CurrentScope scope(ctx);
     self->lobby_->Disconnected(closed.connection);
   });
-  // Signing out ends the membership like a dropped link: the room is the player's.
+  // Signing out ends the membership like a leave: a seat is held only for a lost link.
   core_.OnSignedOut([self](const Session& before, OpContext& ctx) {
     CurrentScope scope(ctx);
-    self->lobby_->Disconnected(before.connection);
+    self->lobby_->Disconnected(before.connection, /*holdSeat=*/false);
   });
   // A room list held back by its interval goes out even when nobody sends anything.
   core_.OnTick([self] { self->lobby_->Tick(); });

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The example scripts of scripts/examples run as they stand through scripts/run, twice
+# The example scripts of scripts/examples (but those for `scripts/run --bot`) run as they stand through scripts/run, twice
 # each on one data folder (a second run must not trip over the first one's player),
 # and a passing script ends with its one closing line. The wrong password of the
 # register example reads, in the log, as the sign-in it was.
@@ -13,6 +13,8 @@ e2e_init examples
 for round in 1 2; do
   for example in "$EXAMPLES"/*.jsonl; do
     name=$(basename "$example" .jsonl)
+    # An example written for `scripts/run --bot` plays against the bot, once per player it signs up.
+    grep -q 'scripts/run --bot' "$example" && continue
     log="$work/$name-$round.log"
     KHELA_DATA="$work/data" KHELA_LISTEN=127.0.0.1:0 KHELA_BUILD="$BUILD" timeout 120 "$RUN" --script "$example" >"$log" 2>&1 ||
       fail "$name, run $round: exit $?"

@@ -6,7 +6,8 @@
 //    moves `stake` coins from the loser to the winner, then sends
 //    "Flipped"(winner actor: int, stake: int) to every member. Nothing moves when the
 //    loser's balance is short; the requester gets the wallet's refusal.
-// Its calls go to view kView.
+// Its calls go to view kView. Made with `holdsSeats`, a dropped member's seat is held
+// (as in a match under way) whenever the lobby holds seats.
 #include "server/rooms/room_logic.h"
 
 namespace khela::rooms {
@@ -15,12 +16,15 @@ class DrawRoom final : public RoomLogic {
  public:
   static constexpr const char* kKind = "test.draw";
   static constexpr int32_t kView = 1;
+  explicit DrawRoom(bool holdsSeats = false) : holdsSeats_(holdsSeats) {}
+  bool HoldsSeats() const override { return holdsSeats_; }
 
   Outcome OnRequest(RoomContext& room, const Member& from, const std::string& method,
                     const wire::RpcArgs& args) override;
 
  private:
   int flips_ = 0;
+  bool holdsSeats_ = false;
 };
 
 }  // namespace khela::rooms

@@ -74,7 +74,9 @@ export async function open(context, url) {
 // Waits until the app runs its frames (after a load or a reload).
 export async function started(page) {
   await Promise.race([
-    page.waitForFunction(() => document.body.classList.contains('running') && window.khelaRunScript),
+    // Generous for a slow machine: the module compiles before the first frame.
+    page.waitForFunction(() => document.body.classList.contains('running') && window.khelaRunScript, null,
+      { timeout: 90000 }),
     page.failed,
   ]);
 }

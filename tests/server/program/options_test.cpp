@@ -16,7 +16,7 @@ TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   ServerOptions given;
   auto r = Parse({"--listen", "0.0.0.0:9000", "--data-dir", "/srv/k", "--public-url", "https://k.example",
                   "--io-threads", "3", "--room-calls-per-second", "10", "--room-call-burst", "25",
-                  "--duel-minimum", "400"},
+                  "--duel-minimum", "400", "--seat-grace-seconds", "12.5"},
                  given);
   ASSERT_TRUE(r.run) << r.message;
   EXPECT_EQ(given.listen, "0.0.0.0:9000");
@@ -26,6 +26,7 @@ TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   EXPECT_EQ(given.room_calls_per_second, 10);
   EXPECT_EQ(given.room_call_burst, 25);
   EXPECT_EQ(given.duel_minimum, 400);
+  EXPECT_EQ(given.seat_grace_seconds, 12.5);
 
   ServerOptions plain;
   ASSERT_TRUE(Parse({}, plain).run);
@@ -36,6 +37,7 @@ TEST(ServerOptions, ReadsEveryFlagAndKeepsDefaults) {
   EXPECT_EQ(plain.room_calls_per_second, 60);
   EXPECT_EQ(plain.room_call_burst, 120);
   EXPECT_EQ(plain.duel_minimum, 250);
+  EXPECT_EQ(plain.seat_grace_seconds, 30);
 }
 
 TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
@@ -44,7 +46,7 @@ TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
   EXPECT_FALSE(r.run);
   EXPECT_EQ(r.exit_code, 0);
   for (const char* text : {"--listen", "127.0.0.1:7350", "--data-dir", "khela-data", "--public-url", "--help",
-                           "--io-threads", "--room-calls-per-second", "--room-call-burst", "--duel-minimum", "admin publish-update",
+                           "--io-threads", "--room-calls-per-second", "--room-call-burst", "--duel-minimum", "--seat-grace-seconds", "admin publish-update",
                            "admin set-code"})
     EXPECT_NE(r.message.find(text), std::string::npos) << text << "\n" << r.message;
 }
@@ -52,7 +54,8 @@ TEST(ServerOptions, HelpNamesEveryFlagWithItsDefaultAndExitsZero) {
 TEST(ServerOptions, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<const char*>> cases = {
       {"--no-such-flag"}, {"--listen"}, {"stray"}, {"--data-dir"}, {"--io-threads", "-1"},
-      {"--room-calls-per-second", "0"}, {"--room-call-burst", "many"}, {"--duel-minimum", "-1"}};
+      {"--room-calls-per-second", "0"}, {"--room-call-burst", "many"}, {"--duel-minimum", "-1"},
+      {"--seat-grace-seconds", "-1"}};
   for (const auto& args : cases) {
     ServerOptions o;
     auto r = Parse(args, o);

@@ -1,6 +1,7 @@
 #include "platform/client/rooms/room_client.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/client/rooms/network_view.h"
 #include "platform/engine/engine.h"
@@ -67,6 +68,8 @@ RoomClient::RoomClient(Engine& engine, ServiceChannel& channel, LinkStarter star
   on(ev::kCall, &RoomClient::OnCall);
   on(ev::kList, &RoomClient::OnList);
   on(ev::kLeft, &RoomClient::OnLeftByServer);
+  on(ev::kPlayerAway, &RoomClient::OnPlayerAway);
+  on(ev::kPlayerBack, &RoomClient::OnPlayerBack);
   handlers_.push_back(channel_.OnLinkChanged([this](LinkState s, const Error& why) { OnLink(s, why); }));
 }
 
@@ -109,7 +112,25 @@ bool RoomClient::ConnectUsingSettings() {
 }
 
 void RoomClient::OnLink(LinkState state, const Error& why) {
+  // The connection linked again by itself: back to the lobby, and to a held seat.
+  if (state == LinkState::Open && held_ && state_ == ClientState::Disconnected) {
+    state_ = ClientState::Connecting;
+    EnterLobby();
+    return;
+  }
   if (state != LinkState::Closed || state_ == ClientState::Disconnected) return;
+  if (state_ == ClientState::Joined && room_.seatGrace > 0) {
+    // A match seat is held on the server for a while: keep the room to take it back.
+    held_ = room_;
+    heldUntil_ = engine_.unscaledTime() + room_.seatGrace;
+    state_ = ClientState::Disconnected;
+    room_ = Room{};
+    roomCount_ = 0;
+    roomList_.clear();
+    Log::Warning("Room service disconnected, seat held: " + why.message);
+    disconnected.Raise(why);
+    return;
+  }
   // The server took us out of any room when the link went; the game hears it as a leave.
   bool hadRoom = state_ == ClientState::Joined || state_ == ClientState::LeavingRoom ||
                  (Entering(state_) && leaveWhenEntered_);
@@ -135,6 +156,10 @@ void RoomClient::EnterLobby() {
       return;
     }
     const json& r = t.Result();
+    if (held_) {
+      Resume();
+      return;
+    }
     roomCount_ = IntOf(r, "count");
     roomList_.clear();
     if (r.contains("rooms") && r["rooms"].is_array())
@@ -216,6 +241,47 @@ void RoomClient::StartEntering(ClientState state, const char* opName, json args)
   });
 }
 
+int RoomClient::ReconnectSecondsLeft() const {
+  if (!held_) return 0;
+  return std::max(0, static_cast<int>(std::ceil(heldUntil_ - engine_.unscaledTime())));
+}
+
+bool RoomClient::IsAway(int actor) const {
+  return std::find(room_.away.begin(), room_.away.end(), actor) != room_.away.end();
+}
+
+void RoomClient::Resume() {
+  std::string name = held_->name;
+  state_ = ClientState::JoiningRoom;
+  std::weak_ptr<bool> alive = alive_;
+  channel_.Call(op::kResume, {{"name", name}}).OnComplete([this, alive](const Task<json>& t) {
+    if (alive.expired() || state_ != ClientState::JoiningRoom) return;
+    if (!t.IsFaulted()) {
+      state_ = ClientState::EnteringRoom;
+      return;
+    }
+    // The seat is gone (its time ran out, or the match ended): the game hears a leave.
+    Log::Warning("Taking the seat back: " + t.error().message);
+    held_.reset();
+    state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
+    leftRoom.Raise();
+  });
+}
+
+void RoomClient::OnPlayerAway(const json& e) {
+  if (!InRoom() || StringOf(e, "room") != room_.name) return;
+  RoomPlayer p{IntOf(e, "actor"), StringOf(e, "id")};
+  if (!IsAway(p.actor)) room_.away.push_back(p.actor);
+  playerAway.Raise(p, IntOf(e, "seconds"));
+}
+
+void RoomClient::OnPlayerBack(const json& e) {
+  if (!InRoom() || StringOf(e, "room") != room_.name) return;
+  RoomPlayer p{IntOf(e, "actor"), StringOf(e, "id")};
+  std::erase(room_.away, p.actor);
+  playerBack.Raise(p);
+}
+
 void RoomClient::OnJoined(const json& e) {
   if (!Entering(state_)) return;
   Room r;
@@ -227,10 +293,17 @@ void RoomClient::OnJoined(const json& e) {
   r.master = IntOf(e, "master");
   if (auto info = e.find("logicInfo"); info != e.end()) r.logicInfo = *info;
   r.lobby = StringOf(e, "lobby");
+  if (auto grace = e.find("seatGraceSeconds"); grace != e.end() && grace->is_number()) r.seatGrace = grace->get<double>();
   if (e.contains("players") && e["players"].is_array())
     for (const auto& p : e["players"]) r.players.push_back({IntOf(p, "actor"), StringOf(p, "id")});
   room_ = std::move(r);
   state_ = ClientState::Joined;
+  if (BoolOf(e, "resumed", false) && held_) {
+    // Back in the held seat; the calls it missed follow this event.
+    held_.reset();
+    seatResumed.Raise();
+    return;
+  }
   if (leaveWhenEntered_) {
     leaveWhenEntered_ = false;
     LeaveRoom(leaveInactive_);

@@ -147,6 +147,19 @@ class RoomClient {
   Event<> leftRoom;
   Event<const std::vector<RoomListing>&> roomListUpdated;
   Event<const Error&> disconnected;
+  // A match room's seat across a lost link: while the link is down the seat is held on
+  // the server (Reconnecting, with the time left); once linked again (ConnectUsingSettings,
+  // or the connection's own reconnection) the client takes it back and gets what it
+  // missed (seatResumed), or hears it is gone (leftRoom).
+  Event<> seatResumed;
+  // Another member's link dropped (its seat held this many seconds) or came back.
+  Event<const RoomPlayer&, int> playerAway;
+  Event<const RoomPlayer&> playerBack;
+  bool Reconnecting() const { return held_.has_value(); }
+  // Whole seconds the held seat has left on the engine's clock (0 when none).
+  int ReconnectSecondsLeft() const;
+  // Members whose link is down now.
+  bool IsAway(int actor) const;
 
  private:
   struct Room {
@@ -159,7 +172,12 @@ class RoomClient {
     int master = 0;
     nlohmann::json logicInfo;
     std::string lobby;
+    double seatGrace = 0;        // seconds the server holds a dropped seat here (0: none)
+    std::vector<int> away;       // actors whose link is down
   };
+  void OnPlayerAway(const nlohmann::json& ev);
+  void OnPlayerBack(const nlohmann::json& ev);
+  void Resume();
 
   void OnLink(LinkState state, const Error& why);
   void EnterLobby();
@@ -187,6 +205,8 @@ class RoomClient {
   Room room_;
   bool leaveWhenEntered_ = false;
   bool leaveInactive_ = false;
+  std::optional<Room> held_;  // the room whose seat the server holds for us
+  double heldUntil_ = 0;      // on the engine's unscaled clock
 };
 
 }  // namespace khela

@@ -37,6 +37,7 @@ enum class RoomError : int {
   NotSignedIn = 32013,    // room operations need a signed-in session
   NoLogic = 32014,        // a request to a room without server-side behaviour
   Reserved = 32015,       // a call that names one of the server's own calls on a game view
+  SeatGone = 32016,       // join by name: the player's held seat was given up (its time ran out)
 };
 
 inline const char* RoomErrorMessage(RoomError e) {
@@ -56,6 +57,7 @@ inline const char* RoomErrorMessage(RoomError e) {
     case RoomError::NotSignedIn: return "Not signed in";
     case RoomError::NoLogic: return "This room takes no requests";
     case RoomError::Reserved: return "Only the server sends this call";
+    case RoomError::SeatGone: return "Your seat is no longer held";
   }
   return "Room error";
 }
@@ -67,6 +69,7 @@ inline constexpr const char* kList = "room.list";
 inline constexpr const char* kCreate = "room.create";
 inline constexpr const char* kJoin = "room.join";
 inline constexpr const char* kJoinRandom = "room.joinRandom";
+inline constexpr const char* kResume = "room.resume";        // take back the player's held seat
 inline constexpr const char* kLeave = "room.leave";
 inline constexpr const char* kSetOpen = "room.setOpen";
 inline constexpr const char* kSetVisible = "room.setVisible";
@@ -84,6 +87,8 @@ inline constexpr const char* kCall = "room.call";              // a relayed or s
 inline constexpr const char* kScene = "room.scene";            // the master loaded a scene for the room
 inline constexpr const char* kFlags = "room.flags";            // open/visible changed
 inline constexpr const char* kList = "room.list";              // lobby: count and rooms changed
+inline constexpr const char* kPlayerAway = "room.playerAway";  // a member's link dropped: its seat is held
+inline constexpr const char* kPlayerBack = "room.playerBack";  // a held seat was taken back
 }  // namespace room_event
 
 inline nlohmann::json EncodeArg(const RpcArg& a) {

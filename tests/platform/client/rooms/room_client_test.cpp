@@ -511,3 +511,108 @@ TEST_F(RoomsTest, SigningOutLeavesTheRoomAndItsCalls) {
 
 }  // namespace
 }  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+rooms::LobbyLimits HeldSeats() {
+  rooms::LobbyLimits l;
+  l.seatGraceSeconds = 30;
+  return l;
+}
+
+// A room whose seats the server holds across a dropped link, as in a match.
+class HeldSeatTest : public RoomsTest {
+ protected:
+  HeldSeatTest() : RoomsTest(HeldSeats()) {
+    service->lobby().RegisterLogic("test.held", [] { return std::make_unique<rooms::DrawRoom>(true); });
+  }
+  // Two devices in one held-seat room, b's link cut.
+  void CutB(Device& a, Device& b, ViewProbe& probe) {
+    RoomCreateOptions o;
+    o.logic = "test.held";
+    ASSERT_TRUE(a.rooms->CreateRoom("m", o));
+    ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+    ASSERT_TRUE(b.rooms->JoinRoom("m"));
+    ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2 && b.rooms->InRoom(); }));
+    AddView(b.engine, probe, 5);
+    a.Take();
+    b.Take();
+    b.link->Drop();
+    ASSERT_TRUE(Until([&] { return a.rooms->IsAway(2); }));
+  }
+};
+
+TEST_F(HeldSeatTest, ACutLinkKeepsTheSeatAndTheDeviceTakesItBackWithWhatItMissed) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  std::vector<std::string> away;
+  a.rooms->playerAway.Add([&](const RoomPlayer& p, int s) { away.push_back(std::to_string(p.actor) + " " + std::to_string(s)); });
+  a.rooms->playerBack.Add([&](const RoomPlayer& p) { away.push_back("back " + std::to_string(p.actor)); });
+  int resumed = 0;
+  b.rooms->seatResumed.Add([&] { ++resumed; });
+  ViewProbe probe;
+  CutB(a, b, probe);
+  EXPECT_THAT(away, ElementsAre("2 30"));
+  EXPECT_EQ(a.rooms->PlayerCount(), 2);  // no leave
+  EXPECT_TRUE(b.rooms->Reconnecting());
+  EXPECT_EQ(b.rooms->ReconnectSecondsLeft(), 30);
+  EXPECT_THAT(b.Take(), ElementsAre("disconnected"));  // no leftRoom: the seat is held
+  b.engine.Tick(5.0);
+  EXPECT_EQ(b.rooms->ReconnectSecondsLeft(), 25);
+
+  // What b misses while away reaches it on its return, in order.
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{1}}));
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{2}}));
+  Frames();
+  ASSERT_TRUE(b.rooms->ConnectUsingSettings());
+  ASSERT_TRUE(Until([&] { return resumed == 1; })) << ToString(b.rooms->state());
+  EXPECT_TRUE(b.rooms->InRoom());
+  EXPECT_FALSE(b.rooms->Reconnecting());
+  EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
+  EXPECT_EQ(b.rooms->RoomName(), "m");
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 2; }));
+  EXPECT_THAT(probe.got, ElementsAre("Step 1", "Step 2"));
+  ASSERT_TRUE(Until([&] { return away.size() == 2; }));
+  EXPECT_EQ(away[1], "back 2");
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  EXPECT_THAT(a.Take(), ::testing::Not(::testing::Contains("left 2")));
+  // In step again: calls flow both ways.
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{3}}));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 3; }));
+}
+
+TEST_F(HeldSeatTest, ASeatWhoseTimeRanOutEndsInLeftRoomOnReturn) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  ViewProbe probe;
+  CutB(a, b, probe);
+  b.Take();
+  server.AdvanceMs(31000);  // the core's tick gives the seat up
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 1; }));
+  ASSERT_TRUE(b.rooms->ConnectUsingSettings());
+  ASSERT_TRUE(Until([&] { return !b.rooms->Reconnecting(); }));
+  EXPECT_THAT(b.Take(), ::testing::Contains("leftRoom"));
+  EXPECT_FALSE(b.rooms->InRoom());
+  EXPECT_EQ(a.rooms->PlayerCount(), 1);
+}
+
+TEST_F(HeldSeatTest, SigningOutInAHeldSeatRoomLeavesAtOnce) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  RoomCreateOptions o;
+  o.logic = "test.held";
+  ASSERT_TRUE(a.rooms->CreateRoom("m", o));
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+  ASSERT_TRUE(b.rooms->JoinRoom("m"));
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2 && b.rooms->InRoom(); }));
+  a.Take();
+  b.conn->SignOut();
+  ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 1; }));
+  EXPECT_THAT(a.Take(), ElementsAre("left 2"));
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  EXPECT_FALSE(b.rooms->Reconnecting());
+}
+
+}  // namespace
+}  // namespace khela::roomtest

@@ -68,7 +68,7 @@ struct Device {
 
 class RoomsTest : public ::testing::Test {
  protected:
-  RoomsTest() : service(rooms::RoomService::Install(server.core())) {
+  explicit RoomsTest(rooms::LobbyLimits limits = {}) : service(rooms::RoomService::Install(server.core(), limits)) {
     service->lobby().RegisterLogic(rooms::DrawRoom::kKind, [] { return std::make_unique<rooms::DrawRoom>(); });
   }
 
