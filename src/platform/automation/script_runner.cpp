@@ -91,6 +91,13 @@ std::string ReadActiveCheck(const json& v, ScriptStep& s) {
 
 std::string ParseStep(const json& j, ScriptStep& s) {
   if (!j.is_object() || j.empty()) return "a step is an object such as {\"click\": \"Name\"}";
+  // A line with a typing step is known as one before anything else is read, so no error
+  // about it (another step beside it, a timeout, a bad field) repeats the text it types.
+  if (j.contains("type")) {
+    s.kind = ScriptStep::Kind::Type;
+    const json& v = j.at("type");
+    if (v.is_object() && v.contains("target") && v.at("target").is_string()) s.target = v.at("target").get<std::string>();
+  }
   std::string name;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "timeout") {
@@ -117,8 +124,6 @@ std::string ParseStep(const json& j, ScriptStep& s) {
     return {};
   }
   if (name == "type") {
-    // Known as a typing step before anything else is read, so no error repeats its text.
-    s.kind = K::Type;
     if (!v.is_object()) return "type expects {\"target\": ..., \"text\": ...}";
     if (std::string e = ReadString(v, "target", &s.target); !e.empty()) return e;
     if (v.contains("text")) {
@@ -194,6 +199,9 @@ std::string ParseStep(const json& j, ScriptStep& s) {
   return "unknown step \"" + name + "\"";
 }
 
+// Whether a line that is not valid JSON may still be a typing step ("type" as a key).
+bool MayType(const std::string& line) { return line.find("type") != std::string::npos; }
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, std::string_view script) : driver_(engine) {
@@ -211,7 +219,14 @@ ScriptRunner::ScriptRunner(Engine& engine, std::string_view script) : driver_(en
     try {
       problem = ParseStep(json::parse(text), step);
     } catch (const json::exception& e) {
-      problem = std::string("bad JSON: ") + e.what();
+      // The parser's message quotes what it last read; on a line that may be typing,
+      // that could be the text, so only the line's shape is named.
+      if (MayType(text)) {
+        step.kind = ScriptStep::Kind::Type;
+        problem = "bad JSON";
+      } else {
+        problem = std::string("bad JSON: ") + e.what();
+      }
     }
     if (!problem.empty()) {
       Fail(step, problem);

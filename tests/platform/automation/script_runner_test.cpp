@@ -87,6 +87,9 @@ TEST_F(DriverScene, BadLinesFailTheRunBeforeAnyStepRuns) {
       {"{\"tap\": [1]}", "tap expects [x, y] or an object name"},
       // A typing step that fails early still never repeats what it would type.
       {"{\"type\": {\"target\": 5, \"text\": \"hunter22\"}}", "line 1: type into \"\": \"target\" must be a string"},
+      {"{\"type\": {\"target\": \"pw\", \"text\": \"hunter22\"}, \"timeout\": 3}", "line 1: type into \"pw\": \"timeout\" belongs"},
+      {"{\"click\": \"A\", \"type\": {\"target\": \"pw\", \"text\": \"hunter22\"}}", "line 1: type into \"pw\": one step a line"},
+      {"{\"type\": {\"target\": \"pw\", \"text\": \"hunter22\"}", "line 1: type into \"\": bad JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -94,6 +97,7 @@ TEST_F(DriverScene, BadLinesFailTheRunBeforeAnyStepRuns) {
     EXPECT_TRUE(runner.finished());
     EXPECT_FALSE(runner.passed());
     EXPECT_NE(runner.error().find(c.error), std::string::npos) << runner.error();
+    EXPECT_EQ(runner.error().find("hunter22"), std::string::npos) << runner.error();
     runner.RunHeadless();
   }
   EXPECT_EQ(form->clicks, 0);
