@@ -40,7 +40,7 @@ class Shimmer : public Graphic {
 
 class SceneFadeIn : public Graphic {
  public:
-  static constexpr double kSeconds = 0.3;
+  static constexpr double kSeconds = 0.18;
   SceneFadeIn() { raycastTarget = false; }
   void Paint(DrawList& out, const PaintContext& ctx) override;
 
