@@ -97,16 +97,22 @@ TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) 
       << got.r << " " << got.g << " " << got.b;
 }
 
-TEST(BoardPictureTest, TheInGameMenuShowsTheQuestionWithTheSoundSwitchOverTheBoard) {
+TEST(BoardPictureTest, TheEndGameQuestionShowsItsTwoAnswersOverTheBoard) {
   BoardMatch m(BoardMode::TwoHumans);
-  m.Click("Canvas/MenuButton");
-  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the menu has eased in
+  m.Click("CanvasAll/Back");
+  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the question has eased in
   const Image img = Picture(m, "board_menu.png");
   ASSERT_GT(img.width(), 0);
-  for (const char* path : {"Canvas/QuestionDialog/Yes", "Canvas/QuestionDialog/No", "Canvas/QuestionDialog/SoundToggle"}) {
-    const Rect r = RectTransform::Of(*m.engine.Find(path)).ScreenRect();
-    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 10), static_cast<int>(r.Center().y));
-    EXPECT_FALSE(Near(edge, board_theme::kPanel)) << path << " is painted";
+  // Ending is the destructive answer (red), playing on the main one (gold).
+  // (The buttons' fills are gradients: the test reads the hue, not the exact tone.)
+  auto red = [](Color c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; };
+  auto gold = [](Color c) { return c.r > 0.85f && c.g > 0.6f && c.g < 0.9f && c.b < 0.45f; };
+  const struct { const char* path; bool (*looks)(Color); } answers[] = {{"Canvas/QuestionDialog/Yes", +red},
+                                                                        {"Canvas/QuestionDialog/No", +gold}};
+  for (const auto& a : answers) {
+    const Rect r = RectTransform::Of(*m.engine.Find(a.path)).ScreenRect();
+    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 14), static_cast<int>(r.Center().y));
+    EXPECT_TRUE(a.looks(edge)) << a.path << ": " << edge.r << " " << edge.g << " " << edge.b;
   }
 }
 

@@ -232,7 +232,7 @@ TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
   }
 }
 
-TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
+TEST(SoundSwitchTest, TheOneMuteSilencesEveryBoardEffectAndIsKeptInTheSettings) {
   BoardMatch m(BoardMode::TwoHumans);
   SoundManager* sound = SoundManager::instance(m.engine);
   ASSERT_NE(sound, nullptr);
@@ -242,26 +242,22 @@ TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
     Engine& e;
     ~Restore() { SoundManager::SetMuted(e, false); }
   } restore{m.engine};
-  // The switch sits on the in-game menu, which the board's Menu button opens.
-  m.Click("Canvas/MenuButton");
+  // The end-game question is a question only: the mute lives in the settings.
+  m.Click("CanvasAll/Back");
   ASSERT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr);
-  Text* caption = m.engine.Find("Canvas/QuestionDialog/SoundToggle/Text")->GetComponent<Text>();
-  struct Step {
-    bool mutedAfter;
-    const char* caption;
-  } steps[] = {{true, "Sound: off"}, {false, "Sound: on"}, {true, "Sound: off"}};
-  for (const Step& s : steps) {
-    m.Click("Canvas/QuestionDialog/SoundToggle");
-    EXPECT_EQ(m.engine.Get<Settings>().GetBool(SoundManager::kMutedSetting), s.mutedAfter);
-    EXPECT_EQ(SoundManager::Muted(m.engine), s.mutedAfter);
-    EXPECT_EQ(caption->text, s.caption);
-    EXPECT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr) << "the menu stays open";
+  EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog/SoundToggle"), nullptr);
+  m.Click("Canvas/QuestionDialog/No");
+  for (bool mutedAfter : {true, false, true}) {
+    SoundManager::ToggleMuted(m.engine);
+    EXPECT_EQ(m.engine.Get<Settings>().GetBool(SoundManager::kMutedSetting), mutedAfter);
+    EXPECT_EQ(SoundManager::Muted(m.engine), mutedAfter);
+    // The roll, a hop and a capture, as the board plays them.
     sound->effectsSource->Stop();
-    sound->PlaySFX(GameSounds::Get().hop);
+    sound->PlaySFX(GameSounds::Get().diceThrow);
     sound->PlayAccent(GameSounds::Get().capture);
     m.engine.Tick(kStep);
-    EXPECT_EQ(sound->effectsSource->isPlaying(), !s.mutedAfter);
-    EXPECT_EQ(sound->accentSource->isPlaying(), !s.mutedAfter);
+    EXPECT_EQ(sound->effectsSource->isPlaying(), !mutedAfter);
+    EXPECT_EQ(sound->accentSource->isPlaying(), !mutedAfter);
   }
   // Muting silences what was already playing.
   SoundManager::SetMuted(m.engine, false);
