@@ -5,6 +5,8 @@
 // looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "board_match.h"
@@ -14,7 +16,11 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "scenes/board_setup_panel.h"
+#include "scenes/choice_chip.h"
 #include "scenes/board_theme.h"
 
 namespace khela::test {
@@ -136,13 +142,59 @@ TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
   const Image img = painter->Paint(list);
   const std::vector<uint8_t> png = EncodePng(img);
   std::ofstream("board_setup.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-  // Each colour's choice is painted in its colour.
+  // Each colour's choice shows its colour in its swatch; the chosen chips (two players,
+  // Blue) are filled in gold and the others in the sunken cream.
   const char* names[4] = {"BlueColour", "RedColour", "GreenColour", "YellowColour"};
+  auto at = [&](const std::string& path) { return RectTransform::Of(*e.Find("Canvas/BoardSetup/Card/" + path)).ScreenRect(); };
+  auto pixel = [&](Vec2 p) { return img.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
   for (int k = 0; k < 4; ++k) {
-    const Rect r = RectTransform::Of(*e.Find(std::string("Canvas/BoardSetup/Card/") + names[k])).ScreenRect();
-    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.Center().y));
-    EXPECT_TRUE(Near(edge, board_theme::kColours[k])) << names[k] << ": " << edge.r << " " << edge.g << " " << edge.b;
+    const Color swatch = pixel(at(std::string(names[k]) + "/SwatchRing/Swatch").Center());
+    EXPECT_TRUE(Near(swatch, board_theme::kColours[k])) << names[k] << ": " << swatch.r << " " << swatch.g << " " << swatch.b;
   }
+  struct Chip { const char* name; bool chosen; } chips[] = {{"TwoPlayers", true}, {"FourPlayers", false},
+                                                            {"BlueColour", true}, {"YellowColour", false}};
+  for (const Chip& c : chips) {
+    const Rect r = at(c.name);
+    // Right of the caption, half way down: the chip's own fill (its top is lighter).
+    const Color fill = pixel({r.Max().x - 30, r.Center().y});
+    EXPECT_TRUE(Near(fill, ui_kit::ChipLook::Fill(c.chosen), 0.16f)) << c.name << ": " << fill.r << " " << fill.g << " " << fill.b;
+  }
+}
+
+// Every chip, chosen or not, keeps its caption readable: the caption's ink against the
+// chip's fill at least 4.5:1 (relative luminance), and the chip a touch target tall.
+TEST(BoardPictureTest, TheSetUpChipsCaptionsReadInBothStatesAndTheChipsAreTouchTargets) {
+  auto luminance = [](Color c) {
+    auto channel = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+  };
+  auto contrast = [&](Color a, Color b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+  };
+  Engine e;
+  BoardSetup* setup = nullptr;
+  e.RegisterScene(1, "Menu", [&setup](Engine& en) {
+    GameObject& canvas = en.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    RectTransform::Of(canvas);
+    setup = &BuildBoardSetupPanel(en, canvas);
+  });
+  e.LoadSceneNow(1);
+  setup->Open(false);
+  e.Tick(kStep);
+  int chips = 0;
+  for (ui_kit::ChipLook* look : e.FindComponents<ui_kit::ChipLook>()) {
+    ++chips;
+    for (bool on : {true, false}) {
+      look->toggle->SetIsOnWithoutNotify(on);
+      look->Apply();
+      const Color fill = look->toggle->colors.normal;
+      EXPECT_GE(contrast(look->caption->color, fill), 4.5f) << look->caption->text << (on ? " chosen" : " not chosen");
+    }
+    EXPECT_GE(RectTransform::Of(look->gameObject()).rect().size.y, theme::kMinTouch) << look->caption->text;
+  }
+  EXPECT_EQ(chips, 6) << "two counts and four colours";
 }
 
 }  // namespace
