@@ -16,6 +16,7 @@
 #include "scenes/board_scene.h"
 #include "scenes/board_theme.h"
 #include "scenes/choice_chip.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
@@ -62,7 +63,6 @@ BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
   GameObject& card = Card(e, panel, "Card", {0, 0}, {960, 1000}, {0.5f, 0.5f});
   BoardSetup& setup = panel.AddComponent<BoardSetup>();
   layer.closesOnEscape = true;
-  layer.onEscape = [&setup] { setup.Close(); };
   setup.title = &Title(e, card, "SetupTitle", BoardSetup::kComputerTitle, {0, -90}, {640, 100});
 
   Label(e, card, "PlayersLabel", "Players", theme::kTypeHeading, {0, -210}, {900, 70}, theme::kInkMuted);
@@ -90,7 +90,8 @@ BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
 
   Button& play = ButtonWith(e, card, "BoardSetupPlay", "Play", {0, -860}, [&setup] { setup.Play(); }, {600, 132});
   SetDefaultButton(card, play);
-  IconButton(e, card, "BoardSetupBack", Icon::Close, {-80, -80}, [&setup] { setup.Close(); }, {1, 1});
+  // The panel's one way out: the X in the corner, which Escape and Back match.
+  DismissControl(e, card, "BoardSetupBack", [&setup] { setup.Close(); }, &layer);
   panel.SetActive(false);
   return setup;
 }
