@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/sound_player.h"
 #include "board/token_trail.h"
 #include "match/dice.h"
 #include "match/turn_manager.h"
@@ -39,8 +40,10 @@ void DiceFace::OnLateUpdate() {
   const double now = engine().time().time;
   const bool rolling = dice && dice->rolling;
   if (rolling && !wasRolling_) rollStart_ = now;
-  wasRolling_ = rolling;
   int face = animator->GetInteger("DiceNum");
+  // The roll is over and the die shows a face (a refused throw ends with none).
+  if (wasRolling_ && !rolling && face >= 1 && face <= 6) PlaySfx(engine(), landClip);
+  wasRolling_ = rolling;
   if (rolling) {
     const double t = now - rollStart_;
     shown_ = 1 + static_cast<int>(t * kFacesPerSecond) % 6;

@@ -1,6 +1,7 @@
 #pragma once
 // Small presentation components of the board scene: the die's face, the token's
 // selection ring and the fading trail mark.
+#include <memory>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -9,6 +10,7 @@
 namespace khela {
 
 class Animator;
+class AudioClip;
 class Dice;
 class ImageWidget;
 class TurnManager;
@@ -19,7 +21,7 @@ class SpriteRenderer;
 // children. While the die rolls it tumbles: it turns about itself, easing out over the
 // roll, hops up and lands, and its face runs through the numbers on the engine clock. A
 // die that has not been thrown yet rests on kRestingFace. "CanTurn" lights the die's
-// outline, which then glows in and out.
+// outline, which then glows in and out. When a roll ends on its face `landClip` plays.
 class DiceFace : public Component {
  public:
   Animator* animator = nullptr;
@@ -27,6 +29,7 @@ class DiceFace : public Component {
   Transform* body = nullptr;  // turned while tumbling
   SpriteRenderer* pips[7] = {};
   SpriteRenderer* outline = nullptr;
+  std::shared_ptr<const AudioClip> landClip;
 
   static constexpr int kRestingFace = 5;
   static constexpr double kFacesPerSecond = 14;

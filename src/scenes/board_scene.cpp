@@ -48,6 +48,7 @@
 #include "scenes/online_board_ui.h"
 #include "scenes/shell_ui.h"
 #include "scenes/ui_kit.h"
+#include "shell/board_sounds.h"
 #include "shell/game_sounds.h"
 #include "shell/sound_manager.h"
 
@@ -269,7 +270,7 @@ ObjectTemplate TokenTemplate(int colour) {
     Token& token = o.AddComponent<Token>();
     token.type = static_cast<T>(colour);
     token.jumpAudioClip = GameSounds::Get().hop;
-    token.captureAudioClip = GameSounds::Get().capture;
+    token.captureAudioClip = BoardSounds::Get().capture;
     token.tokenTrailTemplate = TrailTemplate(colour);
     return o;
   };
@@ -322,7 +323,8 @@ void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut) {
     }
     Dice& dice = die.AddComponent<Dice>();
     dice.animator = &anim;
-    dice.DiceRolleSFX = GameSounds::Get().diceThrow;
+    dice.DiceRolleSFX = BoardSounds::Get().roll;
+    face.landClip = BoardSounds::Get().land;
     face.dice = &dice;
     GameObject& relay = e.CreateObject(name + "DiceRelay");
     ServerPlaceHolder& place = relay.AddComponent<ServerPlaceHolder>();
