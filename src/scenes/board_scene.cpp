@@ -34,6 +34,7 @@
 #include "platform/media/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/contrast.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
@@ -481,7 +482,7 @@ void BuildBoardScene(Engine& e) {
     // The ribbon takes the winner's colour; its words take ink where white would not read.
     const int k = static_cast<int>(winner);
     ribbonFill.color = kColours[k];
-    resultText.color = winner == Token::TokenType::Yellow ? kInk : Color::White();
+    resultText.color = contrast::ReadableOn(kColours[k], Color::White(), kInk);
     resultTurns.text = "after " + std::to_string(turns) + " turns";
   });
   resultPanel.SetActive(false);

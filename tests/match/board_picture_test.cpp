@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "board_match.h"
 #include "platform/engine/draw_list.h"
@@ -17,8 +18,11 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/contrast.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/image_widget.h"
+#include "scenes/board_plates.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/choice_chip.h"
 #include "scenes/board_theme.h"
@@ -164,14 +168,7 @@ TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
 // Every chip, chosen or not, keeps its caption readable: the caption's ink against the
 // chip's fill at least 4.5:1 (relative luminance), and the chip a touch target tall.
 TEST(BoardPictureTest, TheSetUpChipsCaptionsReadInBothStatesAndTheChipsAreTouchTargets) {
-  auto luminance = [](Color c) {
-    auto channel = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
-  };
-  auto contrast = [&](Color a, Color b) {
-    const float la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-  };
+  using contrast::Ratio;
   Engine e;
   BoardSetup* setup = nullptr;
   e.RegisterScene(1, "Menu", [&setup](Engine& en) {
@@ -190,11 +187,54 @@ TEST(BoardPictureTest, TheSetUpChipsCaptionsReadInBothStatesAndTheChipsAreTouchT
       look->toggle->SetIsOnWithoutNotify(on);
       look->Apply();
       const Color fill = look->toggle->colors.normal;
-      EXPECT_GE(contrast(look->caption->color, fill), 4.5f) << look->caption->text << (on ? " chosen" : " not chosen");
+      EXPECT_GE(Ratio(look->caption->color, fill), contrast::kReadableContrast) << look->caption->text << (on ? " chosen" : " not chosen");
     }
     EXPECT_GE(RectTransform::Of(look->gameObject()).rect().size.y, theme::kMinTouch) << look->caption->text;
   }
   EXPECT_EQ(chips, 6) << "two counts and four colours";
+}
+
+
+// The board's words read on what they are painted on, at least 4.5:1, through a match of
+// four computers (every colour's turn on the banner, every plate) and on the result
+// ribbon of each winner; the plates' backs are measured over the felt's lightest green.
+TEST(BoardPictureTest, TheBannerPlatesAndResultWordsReadOnTheirFills) {
+  using contrast::Ratio;
+  BoardMatch m([](GameMaster& gm) { gm.SetLocalMatch(4, T::Blue, true); }, 5);
+  for (TokenManager* tm : m.engine.FindComponents<TokenManager>())
+    for (T colour : {T::Blue, T::Red, T::Green, T::Yellow})
+      for (Token* t : tm->GetTokensOfType(colour)) t->SetPlayer(Token::TokenPlayer::Computer);
+  Text* label = m.engine.Find("Canvas/turnLabel")->GetComponent<Text>();
+  ImageWidget* bar = m.engine.Find("Canvas/TurnBar")->GetComponent<ImageWidget>();
+  const Color plateBack = [] {
+    const Color p = board_theme::kPlate, felt = theme::kBackdropTop;
+    return Color(felt.r + (p.r - felt.r) * p.a, felt.g + (p.g - felt.g) * p.a, felt.b + (p.b - felt.b) * p.a, 1);
+  }();
+  std::set<T> bannerColours;
+  int platesSeen = 0;
+  for (int i = 0; i < 60 * 40; ++i) {
+    m.engine.Tick(kStep);
+    if (i % 15) continue;
+    bannerColours.insert(m.turns->GetCurrentTokenType());
+    ASSERT_GE(Ratio(label->color, bar->color), contrast::kReadableContrast)
+        << "banner in " << TokenTypeName(m.turns->GetCurrentTokenType());
+    for (PlayerPlate* plate : m.engine.FindComponents<PlayerPlate>()) {
+      if (!plate->words->activeSelf()) continue;
+      ++platesSeen;
+      for (Text* t : {plate->name, plate->detail, plate->tap})
+        ASSERT_GE(Ratio(t->color.WithAlpha(1), plateBack), contrast::kReadableContrast) << t->gameObject().name();
+    }
+  }
+  EXPECT_EQ(bannerColours.size(), 4u) << "every colour had the banner";
+  EXPECT_GT(platesSeen, 0);
+  Text* resultText = m.result->resultText;
+  ASSERT_NE(resultText, nullptr);
+  ImageWidget* ribbon = resultText->transform().parent()->gameObject().GetComponent<ImageWidget>();
+  ASSERT_NE(ribbon, nullptr);
+  for (T winner : {T::Blue, T::Red, T::Green, T::Yellow}) {
+    m.result->onMatchOver.Raise(winner, 30);
+    EXPECT_GE(Ratio(resultText->color, ribbon->color), contrast::kReadableContrast) << TokenTypeName(winner);
+  }
 }
 
 }  // namespace
