@@ -156,17 +156,27 @@ void PlayerPlate::OnLateUpdate() {
   // The balance shows for this device's own signed-in player; the others show their colour.
   PrivateData* data = PrivateData::Instance(engine());
   const bool balance = mine && signedIn && data;
-  if (detail) detail->text = balance ? std::to_string(data->Coin()) : TokenTypeName(colour);
+  // Under the player's name: the balance, or the colour unless the name is the colour.
+  if (detail) {
+    const std::string who = name ? name->text : "";
+    detail->text = balance ? std::to_string(data->Coin()) : who == TokenTypeName(colour) ? "" : TokenTypeName(colour);
+  }
   if (coin) coin->SetEnabled(balance);
   const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kPulsePeriod);
   if (glow) {
     glow->SetEnabled(HasTurn());
     glow->color = glow->color.WithAlpha(0.45f + 0.55f * static_cast<float>(wave));
   }
+  const bool invite = InvitesThrow();
   if (tap) {
-    const bool invite = InvitesThrow();
     tap->SetEnabled(invite);
     tap->color = theme::kGoldLight.WithAlpha(0.75f + 0.25f * static_cast<float>(wave));
+  }
+  // A name alone stands in the plate's middle; with lines under it, it moves up.
+  if (name) {
+    const bool lines = invite || (detail && !detail->text.empty());
+    RectTransform& r = RectTransform::Of(name->gameObject());
+    r.Place({0.5f, 0.5f}, {0, lines ? 44.0f : 0.0f}, r.sizeDelta);
   }
 }
 
