@@ -97,10 +97,10 @@ void BuildSignInScene(Engine& engine) {
   Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -670}, [&auth] { auth.LoginButton(); });
   ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -816}, [&auth] { auth.ForgetButton(); },
              {640, 126}, ButtonKind::Quiet);
-  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -940}, {860, 50}, theme::kInkMuted);
-  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1000}, [&flow] { flow.ShowRegister(); },
+  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -925}, {860, 50}, theme::kInkMuted);
+  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1030}, [&flow] { flow.ShowRegister(); },
              {640, 126}, ButtonKind::Quiet);
-  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1146}, [&flow] { flow.ShowPhone(); },
+  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1176}, [&flow] { flow.ShowPhone(); },
              {640, 126}, ButtonKind::Quiet);
   SetDefaultButton(login, signIn);
 
