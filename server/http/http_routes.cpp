@@ -1,5 +1,6 @@
 #include "server/http/http_routes.h"
 
+#include "platform/services/wire/accounts.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/core/json_input.h"
@@ -11,6 +12,8 @@
 #include <fstream>
 
 namespace khela {
+
+namespace accounts = wire::accounts;
 
 namespace {
 
@@ -104,7 +107,7 @@ nlohmann::json ResetArgs(const HttpRequest& req, bool& form) {
   form = req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) == 0;
   if (!form) return ParseBody(req);
   auto f = ParseQuery(req.body);
-  return {{"token", f["token"]}, {"password", f["password"]}};
+  return {{accounts::kToken, f[accounts::kToken]}, {accounts::kPassword, f[accounts::kPassword]}};
 }
 
 // The answer to POST /auth/reset: a page for the form, JSON otherwise.
@@ -132,7 +135,7 @@ HttpResponse ResetPage(ServerCore& core, const HttpRequest& req, const std::stri
   bool form = false;
   nlohmann::json args = ResetArgs(req, form);
   try {
-    AuthCall(core, req, "auth.resetPassword", args, {"token", "password"});
+    AuthCall(core, req, accounts::kResetPasswordOp, args, {accounts::kToken, accounts::kPassword});
   } catch (const OpError& e) {
     return ResetAnswer(form, &e);
   }
@@ -251,12 +254,12 @@ bool HandleHttpLater(ServerCore& core, const HttpRequest& req, std::function<voi
   };
   try {
     if (path == "/auth/signup") {
-      request = AuthRequest("auth.signUp", ParseBody(req), {"email", "password"});
+      request = AuthRequest(accounts::kSignUpOp, ParseBody(req), {accounts::kEmail, accounts::kPassword});
     } else if (path == "/auth/signin") {
-      request = AuthRequest("auth.signIn", ParseBody(req), {"email", "password"});
+      request = AuthRequest(accounts::kSignInOp, ParseBody(req), {accounts::kEmail, accounts::kPassword});
     } else if (path == "/auth/reset") {
       bool form = false;
-      request = AuthRequest("auth.resetPassword", ResetArgs(req, form), {"token", "password"});
+      request = AuthRequest(accounts::kResetPasswordOp, ResetArgs(req, form), {accounts::kToken, accounts::kPassword});
       shape = [form](const nlohmann::json&, const OpError* failure) { return ResetAnswer(form, failure); };
     } else {
       return false;
@@ -301,13 +304,13 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
     }
     if (path == "/auth/reset" && (req.method == "GET" || req.method == "POST")) return ResetPage(core, req, query);
     if (req.method == "POST") {
-      if (path == "/auth/signup") return Json(200, AuthCall(core, req, "auth.signUp", ParseBody(req), {"email", "password"}));
-      if (path == "/auth/signin") return Json(200, AuthCall(core, req, "auth.signIn", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/signup") return Json(200, AuthCall(core, req, accounts::kSignUpOp, ParseBody(req), {accounts::kEmail, accounts::kPassword}));
+      if (path == "/auth/signin") return Json(200, AuthCall(core, req, accounts::kSignInOp, ParseBody(req), {accounts::kEmail, accounts::kPassword}));
       if (path == "/auth/reset-mail")
-        return Json(200, AuthCall(core, req, "auth.sendPasswordReset", ParseBody(req), {"email"}));
-      if (path == "/auth/phone/start") return Json(200, AuthCall(core, req, "auth.phoneStart", ParseBody(req), {"phone"}));
+        return Json(200, AuthCall(core, req, accounts::kSendPasswordResetOp, ParseBody(req), {accounts::kEmail}));
+      if (path == "/auth/phone/start") return Json(200, AuthCall(core, req, accounts::kPhoneStartOp, ParseBody(req), {accounts::kPhone}));
       if (path == "/auth/phone/verify")
-        return Json(200, AuthCall(core, req, "auth.phoneVerify", ParseBody(req), {"verificationId", "code"}));
+        return Json(200, AuthCall(core, req, accounts::kPhoneVerifyOp, ParseBody(req), {accounts::kVerificationId, accounts::kCode}));
     }
     std::string db_path;
     if (DbPathOfTarget(req.target, db_path)) {

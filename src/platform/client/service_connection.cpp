@@ -12,9 +12,12 @@
 #include "platform/log/log.h"
 #include "platform/services/db_path.h"
 #include "platform/services/service_error.h"
+#include "platform/services/wire/accounts.h"
 #include "platform/services/wire/frame.h"
 
 namespace khela {
+
+namespace accounts = wire::accounts;
 
 using nlohmann::json;
 
@@ -288,12 +291,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     StartLink();
     if (!revoke.empty()) {
       // Requests run in order: this ends the old session before anything else.
-      Request("auth.resume", {{"token", revoke}});
-      Request("auth.signOut", json::object());
+      Request(accounts::kResumeOp, {{accounts::kToken, revoke}});
+      Request(accounts::kSignOutOp, json::object());
       revoke.clear();
     }
     const bool resuming = !token.empty();
-    Task<json> probe = resuming ? Request("auth.resume", {{"token", token}}) : Request("auth.current", json::object());
+    Task<json> probe = resuming ? Request(accounts::kResumeOp, {{accounts::kToken, token}}) : Request(accounts::kCurrentOp, json::object());
     std::weak_ptr<Impl> weak = shared_from_this();
     probe.OnComplete([weak, resuming, epoch = signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
@@ -555,12 +558,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   std::optional<UserInfo> Account(const json& r) {
     if (!r.is_object()) return std::nullopt;
     UserInfo u;
-    u.userId = StringMember(r, "playerId");
+    u.userId = StringMember(r, accounts::kPlayerId);
     if (u.userId.empty()) return std::nullopt;
-    u.displayName = StringMember(r, "displayName");
-    u.email = StringMember(r, "email");
-    u.phoneNumber = StringMember(r, "phone");
-    std::string t = StringMember(r, "token");
+    u.displayName = StringMember(r, accounts::kDisplayName);
+    u.email = StringMember(r, accounts::kEmail);
+    u.phoneNumber = StringMember(r, accounts::kPhone);
+    std::string t = StringMember(r, accounts::kToken);
     if (!t.empty()) {
       token = t;
       if (!credentials.path().empty() && !credentials.Store(token))
@@ -780,7 +783,7 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
   if (s.state == LinkState::Idle || s.state == LinkState::Closed) {
     probe = s.OpenLink();  // resumes the kept sign-in, if any, on the new link
   } else if (!s.token.empty()) {
-    probe = s.Request("auth.resume", {{"token", s.token}});
+    probe = s.Request(accounts::kResumeOp, {{accounts::kToken, s.token}});
     std::weak_ptr<Impl> weak = impl_;
     probe.OnComplete([weak, epoch = s.signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
@@ -789,7 +792,7 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
       else if (!t.IsFaulted()) self->Account(t.Result());
     });
   } else {
-    probe = s.Request("auth.current", json::object());
+    probe = s.Request(accounts::kCurrentOp, json::object());
   }
   probe.OnComplete([check](const Task<json>& t) mutable {
     if (!t.IsFaulted()) {
@@ -807,37 +810,37 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
 std::optional<UserInfo> ServiceConnection::CurrentUser() const { return impl_->user; }
 
 Task<UserInfo> ServiceConnection::SignInWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signIn", {{"email", email}, {"password", password}}, "sign-in");
+  return impl_->SignIn(accounts::kSignInOp, {{accounts::kEmail, email}, {accounts::kPassword, password}}, "sign-in");
 }
 
 Task<UserInfo> ServiceConnection::CreateUserWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signUp", {{"email", email}, {"password", password}}, "sign-up");
+  return impl_->SignIn(accounts::kSignUpOp, {{accounts::kEmail, email}, {accounts::kPassword, password}}, "sign-up");
 }
 
 Task<Unit> ServiceConnection::SetDisplayName(std::string_view name) {
   std::weak_ptr<Impl> weak = impl_;
   std::string n(name);
-  return Then<Unit>(Refused(impl_->Request("auth.setDisplayName", {{"name", n}}), "setting the name"), [weak, n](const json&) {
+  return Then<Unit>(Refused(impl_->Request(accounts::kSetDisplayNameOp, {{accounts::kName, n}}), "setting the name"), [weak, n](const json&) {
     if (auto self = weak.lock(); self && self->user) self->user->displayName = n;
     return std::optional<Unit>(Unit{});
   });
 }
 
 Task<Unit> ServiceConnection::SendPasswordResetEmail(std::string_view email) {
-  return Ignore(Refused(impl_->Request("auth.sendPasswordReset", {{"email", email}}), "the password reset mail"));
+  return Ignore(Refused(impl_->Request(accounts::kSendPasswordResetOp, {{accounts::kEmail, email}}), "the password reset mail"));
 }
 
 Task<std::string> ServiceConnection::SendPhoneCode(std::string_view phoneNumber) {
-  return Then<std::string>(Refused(impl_->Request("auth.phoneStart", {{"phone", phoneNumber}}), "the phone code"),
+  return Then<std::string>(Refused(impl_->Request(accounts::kPhoneStartOp, {{accounts::kPhone, phoneNumber}}), "the phone code"),
                            [](const json& r) -> std::optional<std::string> {
-                             std::string id = r.is_object() ? StringMember(r, "verificationId") : std::string();
+                             std::string id = r.is_object() ? StringMember(r, accounts::kVerificationId) : std::string();
                              if (id.empty()) return std::nullopt;
                              return id;
                            });
 }
 
 Task<UserInfo> ServiceConnection::SignInWithPhoneCode(std::string_view verificationId, std::string_view code) {
-  return impl_->SignIn("auth.phoneVerify", {{"verificationId", verificationId}, {"code", code}}, "phone sign-in");
+  return impl_->SignIn(accounts::kPhoneVerifyOp, {{accounts::kVerificationId, verificationId}, {accounts::kCode, code}}, "phone sign-in");
 }
 
 Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
@@ -847,7 +850,7 @@ Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
 void ServiceConnection::SignOut() {
   Impl& s = *impl_;
   ++s.signInEpoch;
-  if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request("auth.signOut", json::object());
+  if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request(accounts::kSignOutOp, json::object());
   else if (!s.token.empty()) s.revoke = s.token;  // the server hears of it on the next link
   s.ForgetSignIn();
   // The server ends this session's listeners; tell their owners.
