@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/services/wire/database.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/paid_once.h"
 
 namespace khela {
+
+namespace database = wire::database;
 
 namespace {
 
@@ -139,10 +142,10 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
   });
 }
 
-static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg("path")); }
+static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg(database::kPath)); }
 
 void ServerCoreImpl::RegisterDbOps() {
-  concurrent_ops["db.get"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kGetOp] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     return Snapshot(path, ReadFor(path));
@@ -167,17 +170,17 @@ void ServerCoreImpl::RegisterDbOps() {
     ApplyWrites(*this, ctx.session(), {{path, value}}, email_record(ctx.session(), path, value));
     return nlohmann::json::object();
   };
-  concurrent_ops["db.set"] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg("value")); };
-  concurrent_ops["db.setRaw"] = [set_op](OpContext& ctx) {
-    std::string text = ctx.StringArg("json");
+  concurrent_ops[database::kSetOp] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg(database::kValue)); };
+  concurrent_ops[database::kSetRawOp] = [set_op](OpContext& ctx) {
+    std::string text = ctx.StringArg(database::kJson);
     return set_op(ctx, ParseJsonChecked(text, kMaxValueBytes));
   };
-  concurrent_ops["db.remove"] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
+  concurrent_ops[database::kRemoveOp] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
 
-  concurrent_ops["db.update"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kUpdateOp] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     DbPath path = PathArg(ctx);
-    const auto& values = ctx.Arg("values");
+    const auto& values = ctx.Arg(database::kValues);
     if (!values.is_object()) throw OpError(op_code::kBadRequest, "values must be an object");
     // Cheap checks before any per-entry work: the whole size, then the entry count.
     if (DumpedSize(values) > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
@@ -221,7 +224,7 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  concurrent_ops["db.listen"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kListenOp] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     ConnectionId conn = ctx.session().connection;
@@ -229,9 +232,9 @@ void ServerCoreImpl::RegisterDbOps() {
     std::lock_guard lock(listen_mu);
     if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second.size() >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
     bool child_events = false;
-    if (auto events = ctx.request().find("events"); events != ctx.request().end() && !events->is_null()) {
-      if (*events == "child") child_events = true;
-      else if (*events != "value") throw OpError(op_code::kBadRequest, "events must be \"value\" or \"child\"");
+    if (auto events = ctx.request().find(database::kEvents); events != ctx.request().end() && !events->is_null()) {
+      if (*events == database::kChildEvents) child_events = true;
+      else if (*events != database::kValueEvents) throw OpError(op_code::kBadRequest, "events must be \"value\" or \"child\"");
     }
     Listener l;
     l.conn = conn;
@@ -243,25 +246,25 @@ void ServerCoreImpl::RegisterDbOps() {
     std::uint64_t id = AddListener(std::move(l));
     Listener& added = listeners[id];
     added.client_id = static_cast<std::int64_t>(id);
-    nlohmann::json result = {{"listener", id}};
+    nlohmann::json result = {{database::kListener, id}};
     if (child_events) {
       ChildCache cache;
       Batch out;
-      result["children"] = SendChildEvents(added, nullptr, cache, out);  // every child, as "added"
+      result[database::kChildren] = SendChildEvents(added, nullptr, cache, out);  // every child, as "added"
       for (auto& [to, frame] : out) QueueFrame(to, std::move(frame));
     } else {
       added.last = SharedReadFor(path);
       auto snap = Snapshot(path, *added.last);
-      snap["event"] = "db.value";
-      snap["listener"] = id;
+      snap["event"] = database::kValueEvent;
+      snap[database::kListener] = id;
       ctx.Push(conn, std::move(snap));
     }
     AfterResponse([this, id] { ArmListener(id); });
     return result;
   };
 
-  concurrent_ops["db.unlisten"] = [this](OpContext& ctx) {
-    const auto& v = ctx.Arg("listener");
+  concurrent_ops[database::kUnlistenOp] = [this](OpContext& ctx) {
+    const auto& v = ctx.Arg(database::kListener);
     if (!v.is_number_integer()) throw OpError(op_code::kBadRequest, "listener must be an integer");
     std::unique_lock lock(listen_mu);
     auto it = listeners.find(v.get<std::uint64_t>());
@@ -274,21 +277,21 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  concurrent_ops["db.transaction"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kTransactionOp] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
-    const auto& list = ctx.Arg("ops");
+    const auto& list = ctx.Arg(database::kOps);
     if (!list.is_array() || list.empty() || list.size() > kMaxTransactionEntries)
       throw OpError(op_code::kBadRequest, "ops must be an array of 1 to 100 entries");
     std::vector<Write> writes;
     std::vector<nlohmann::json> expects;
     for (const auto& e : list) {
-      if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("value"))
+      if (!e.is_object() || !e.contains(database::kPath) || !e[database::kPath].is_string() || !e.contains(database::kValue))
         throw OpError(op_code::kBadRequest, "each transaction entry needs a path and a value (null removes)");
-      DbPath p = DbPath::Parse(e["path"].get<std::string>());
+      DbPath p = DbPath::Parse(e[database::kPath].get<std::string>());
       // The root would hand back (and compare) the whole tree, Admin included.
       if (p.IsRoot()) throw OpError(op_code::kForbidden, "permission denied: a transaction never names the root");
       AccessRules::CheckRead(s, p);
-      writes.push_back({p, e.value("value", nlohmann::json())});
+      writes.push_back({p, e.value(database::kValue, nlohmann::json())});
       expects.push_back(e.value("expect", nlohmann::json()));
     }
     CheckNoOverlap(writes, "a transaction");
@@ -314,7 +317,7 @@ void ServerCoreImpl::RegisterDbOps() {
       }
       committed = true;
     });
-    return nlohmann::json{{"committed", committed}, {"values", values}};
+    return nlohmann::json{{database::kCommitted, committed}, {database::kValues, values}};
   };
 
   concurrent_ops["wallet.ledger"] = [this](OpContext& ctx) {

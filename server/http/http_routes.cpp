@@ -1,6 +1,7 @@
 #include "server/http/http_routes.h"
 
 #include "platform/services/wire/accounts.h"
+#include "platform/services/wire/database.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/core/json_input.h"
@@ -14,6 +15,7 @@
 namespace khela {
 
 namespace accounts = wire::accounts;
+namespace database = wire::database;
 
 namespace {
 
@@ -315,17 +317,17 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
     std::string db_path;
     if (DbPathOfTarget(req.target, db_path)) {
       Session s = SessionOfRequest(core, req);
-      if (req.method == "GET") return Json(200, core.Call(s, {{"op", "db.get"}, {"path", db_path}})["value"]);
+      if (req.method == "GET") return Json(200, core.Call(s, {{"op", database::kGetOp}, {database::kPath, db_path}})[database::kValue]);
       if (req.method == "PUT") {
-        core.Call(s, {{"op", "db.setRaw"}, {"path", db_path}, {"json", req.body}});
+        core.Call(s, {{"op", database::kSetRawOp}, {database::kPath, db_path}, {database::kJson, req.body}});
         return Json(200, nlohmann::json::object());
       }
       if (req.method == "PATCH") {
-        core.Call(s, {{"op", "db.update"}, {"path", db_path}, {"values", ParseBody(req)}});
+        core.Call(s, {{"op", database::kUpdateOp}, {database::kPath, db_path}, {database::kValues, ParseBody(req)}});
         return Json(200, nlohmann::json::object());
       }
       if (req.method == "DELETE") {
-        core.Call(s, {{"op", "db.remove"}, {"path", db_path}});
+        core.Call(s, {{"op", database::kRemoveOp}, {database::kPath, db_path}});
         return Json(200, nlohmann::json::object());
       }
       return Json(405, {{"code", 405}, {"message", "method not allowed"}});

@@ -13,11 +13,13 @@
 #include "platform/services/db_path.h"
 #include "platform/services/service_error.h"
 #include "platform/services/wire/accounts.h"
+#include "platform/services/wire/database.h"
 #include "platform/services/wire/frame.h"
 
 namespace khela {
 
 namespace accounts = wire::accounts;
+namespace database = wire::database;
 
 using nlohmann::json;
 
@@ -68,8 +70,8 @@ std::string StringMember(const json& j, const char* name) {
 
 DataSnapshot SnapshotFrom(const json& snap) {
   if (!snap.is_object()) return {};
-  auto v = snap.find("value");
-  return DataSnapshot(StringMember(snap, "key"), v == snap.end() ? json() : *v);
+  auto v = snap.find(database::kValue);
+  return DataSnapshot(StringMember(snap, database::kKey), v == snap.end() ? json() : *v);
 }
 
 }  // namespace
@@ -379,16 +381,16 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (it == listeners.end()) return;
     it->second.subscribing = true;
     std::weak_ptr<Impl> weak = shared_from_this();
-    json args = {{"path", it->second.path}};
-    if (it->second.onChild) args["events"] = "child";
-    Request("db.listen", args).OnComplete([weak, id](const Task<json>& t) {
+    json args = {{database::kPath, it->second.path}};
+    if (it->second.onChild) args[database::kEvents] = database::kChildEvents;
+    Request(database::kListenOp, args).OnComplete([weak, id](const Task<json>& t) {
       auto self = weak.lock();
       if (!self) return;
       auto it = self->listeners.find(id);
       if (it == self->listeners.end()) return;
       it->second.subscribing = false;
       const json& r = t.IsFaulted() ? json() : t.Result();
-      auto sid = r.is_object() ? r.find("listener") : r.end();
+      auto sid = r.is_object() ? r.find(database::kListener) : r.end();
       if (t.IsFaulted() || sid == r.end() || !sid->is_number_integer()) {
         // A lost link with a reconnection coming keeps the listener for the next link.
         if (t.IsFaulted() && self->state == LinkState::Closed && self->WillReconnect() && !it->second.removed) return;
@@ -402,13 +404,13 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       const int64_t serverId = sid->get<int64_t>();
       if (it->second.removed) {
         self->listeners.erase(it);
-        self->Request("db.unlisten", {{"listener", serverId}});
+        self->Request(database::kUnlistenOp, {{database::kListener, serverId}});
         return;
       }
       it->second.serverId = serverId;
       self->byServerId[serverId] = id;
       if (it->second.catchingUp) {
-        auto n = r.find("children");
+        auto n = r.find(database::kChildren);
         it->second.catchUpLeft = n != r.end() && n->is_number_integer() ? n->get<int64_t>() : 0;
         it->second.caughtUp.clear();
         if (it->second.catchUpLeft <= 0) self->FinishCatchUp(id);
@@ -433,8 +435,8 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
         return;
       }
       case wire::Frame::Kind::Event:
-        if (f.name == "db.value") DeliverValue(f.body);
-        else if (f.name == "db.child") DeliverChild(f.body);
+        if (f.name == database::kValueEvent) DeliverValue(f.body);
+        else if (f.name == database::kChildEvent) DeliverChild(f.body);
         else DeliverEvent(f.name, f.body);
         return;
       default:
@@ -451,7 +453,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
 
   // The live listener an event names, and its id (0 for none).
   ValueListenerId ListenerIdOf(const json& ev) const {
-    auto sid = ev.find("listener");
+    auto sid = ev.find(database::kListener);
     if (sid == ev.end() || !sid->is_number_integer()) return 0;
     auto it = byServerId.find(sid->get<int64_t>());
     if (it == byServerId.end()) return 0;
@@ -468,9 +470,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     const ValueListenerId id = ListenerIdOf(ev);
     Listener* l = id == 0 ? nullptr : &listeners.at(id);
     if (!l || !l->onChild) return;
-    const std::string key = StringMember(ev, "key");
-    const bool gone = StringMember(ev, "type") == "removed";
-    auto v = ev.find("value");
+    const std::string key = StringMember(ev, database::kKey);
+    const bool gone = StringMember(ev, database::kType) == database::kRemoved;
+    auto v = ev.find(database::kValue);
     json value = v == ev.end() ? json() : *v;
     std::optional<ChildEvent> tell;
     auto known = l->children.find(key);
@@ -646,22 +648,22 @@ LinkState ServiceConnection::linkState() const { return impl_->state; }
 // --- CloudDatabase ---
 
 Task<DataSnapshot> ServiceConnection::Read(const std::string& path) {
-  return Then<DataSnapshot>(impl_->Request("db.get", {{"path", path}}), [](const json& r) -> std::optional<DataSnapshot> {
-    if (!r.is_object() || !r.contains("value")) return std::nullopt;
+  return Then<DataSnapshot>(impl_->Request(database::kGetOp, {{database::kPath, path}}), [](const json& r) -> std::optional<DataSnapshot> {
+    if (!r.is_object() || !r.contains(database::kValue)) return std::nullopt;
     return SnapshotFrom(r);
   });
 }
 
 Task<Unit> ServiceConnection::Write(const std::string& path, json value) {
-  return Ignore(impl_->Request("db.set", {{"path", path}, {"value", std::move(value)}}));
+  return Ignore(impl_->Request(database::kSetOp, {{database::kPath, path}, {database::kValue, std::move(value)}}));
 }
 
 Task<Unit> ServiceConnection::Update(const std::string& path, json children) {
-  return Ignore(impl_->Request("db.update", {{"path", path}, {"values", std::move(children)}}));
+  return Ignore(impl_->Request(database::kUpdateOp, {{database::kPath, path}, {database::kValues, std::move(children)}}));
 }
 
 Task<Unit> ServiceConnection::Remove(const std::string& path) {
-  return Ignore(impl_->Request("db.remove", {{"path", path}}));
+  return Ignore(impl_->Request(database::kRemoveOp, {{database::kPath, path}}));
 }
 
 ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) {
@@ -693,7 +695,7 @@ void ServiceConnection::Unlisten(ValueListenerId id) {
   s.listeners.erase(it);
   if (serverId == 0) return;
   s.byServerId.erase(serverId);
-  if (s.state == LinkState::Open) s.Request("db.unlisten", {{"listener", serverId}});
+  if (s.state == LinkState::Open) s.Request(database::kUnlistenOp, {{database::kListener, serverId}});
 }
 
 namespace {
@@ -717,8 +719,8 @@ struct TxnRun {
       run->out.Fail(Error(ServiceError::TransactionRetries, "Transaction lost the race too many times: " + run->path));
       return;
     }
-    json op = {{"path", run->path}, {"expect", current}, {"value", *next}};
-    run->request("db.transaction", {{"ops", json::array({op})}}).OnComplete([run](const Task<json>& t) {
+    json op = {{database::kPath, run->path}, {database::kExpect, current}, {database::kValue, *next}};
+    run->request(database::kTransactionOp, {{database::kOps, json::array({op})}}).OnComplete([run](const Task<json>& t) {
       if (run->owner.expired()) return;
       if (t.IsFaulted()) {
         run->out.Fail(t.error());
@@ -726,7 +728,7 @@ struct TxnRun {
       }
       const json& r = t.Result();
       auto committed = r.is_object() ? r.find("committed") : r.end();
-      auto values = r.is_object() ? r.find("values") : r.end();
+      auto values = r.is_object() ? r.find(database::kValues) : r.end();
       if (committed == r.end() || !committed->is_boolean() || values == r.end() || !values->is_array() ||
           values->size() != 1) {
         run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
@@ -754,17 +756,17 @@ Task<TransactionResult> ServiceConnection::Transact(const std::string& path, Tra
   run->update = std::move(update);
   run->attemptsLeft = impl_->options.transactionAttempts;
   Task<TransactionResult> out = run->out;
-  impl_->Request("db.get", {{"path", path}}).OnComplete([run](const Task<json>& t) {
+  impl_->Request(database::kGetOp, {{database::kPath, path}}).OnComplete([run](const Task<json>& t) {
     if (t.IsFaulted()) {
       run->out.Fail(t.error());
       return;
     }
     const json& r = t.Result();
-    if (!r.is_object() || !r.contains("value")) {
+    if (!r.is_object() || !r.contains(database::kValue)) {
       run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
       return;
     }
-    TxnRun::Attempt(run, r["value"]);
+    TxnRun::Attempt(run, r[database::kValue]);
   });
   return out;
 }
