@@ -1,5 +1,6 @@
 // The auth.* ops and admin.unlock: sign-in changes the connection's session.
 #include "platform/services/wire/accounts.h"
+#include "platform/services/wire/files.h"
 #include "server/auth/auth_codes.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
@@ -197,23 +198,23 @@ void ServerCoreImpl::RegisterFileOps() {
     if (admin_ok && s.admin) return;
     throw OpError(op_code::kForbidden, "permission denied: files live under the own id");
   };
-  ops["file.upload"] = [this, check_own](OpContext& ctx) {
-    DbPath p = DbPath::Parse(ctx.StringArg("path"));
+  ops[wire::files::kUploadOp] = [this, check_own](OpContext& ctx) {
+    DbPath p = DbPath::Parse(ctx.StringArg(wire::files::kPath));
     check_own(ctx.session(), p, false);
     std::string bytes;
     try {
-      bytes = Base64Decode(ctx.StringArg("data"));
+      bytes = Base64Decode(ctx.StringArg(wire::files::kData));
     } catch (const std::invalid_argument&) {
       throw OpError(op_code::kBadRequest, "data is not base64");
     }
-    return files->Upload(p.str(), ctx.StringArg("contentType"), bytes, Now());
+    return files->Upload(p.str(), ctx.StringArg(wire::files::kContentType), bytes, Now());
   };
-  ops["file.url"] = [this, check_own](OpContext& ctx) {
-    DbPath p = DbPath::Parse(ctx.StringArg("path"));
+  ops[wire::files::kUrlOp] = [this, check_own](OpContext& ctx) {
+    DbPath p = DbPath::Parse(ctx.StringArg(wire::files::kPath));
     check_own(ctx.session(), p, true);
     auto url = files->Url(p.str());
     if (!url) throw OpError(op_code::kNotFound, "no file at " + p.str());
-    return nlohmann::json{{"url", *url}};
+    return nlohmann::json{{wire::files::kUrl, *url}};
   };
 }
 

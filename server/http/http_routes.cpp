@@ -2,6 +2,7 @@
 
 #include "platform/services/wire/accounts.h"
 #include "platform/services/wire/database.h"
+#include "platform/services/wire/files.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/core/json_input.h"
@@ -16,6 +17,7 @@ namespace khela {
 
 namespace accounts = wire::accounts;
 namespace database = wire::database;
+namespace files = wire::files;
 
 namespace {
 
@@ -350,10 +352,10 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
         Session s = SessionOfRequest(core, req);
         std::string type = req.Header("content-type");
         if (type.empty()) type = "application/octet-stream";
-        return Json(200, core.Call(s, {{"op", "file.upload"},
-                                       {"path", file_path},
-                                       {"contentType", type},
-                                       {"data", Base64Encode(req.body)}}));
+        return Json(200, core.Call(s, {{"op", files::kUploadOp},
+                                       {files::kPath, file_path},
+                                       {files::kContentType, type},
+                                       {files::kData, Base64Encode(req.body)}}));
       }
     }
     return Json(404, {{"code", 404}, {"message", "no such route"}});

@@ -14,12 +14,14 @@
 #include "platform/services/service_error.h"
 #include "platform/services/wire/accounts.h"
 #include "platform/services/wire/database.h"
+#include "platform/services/wire/files.h"
 #include "platform/services/wire/frame.h"
 
 namespace khela {
 
 namespace accounts = wire::accounts;
 namespace database = wire::database;
+namespace files = wire::files;
 
 using nlohmann::json;
 
@@ -869,13 +871,13 @@ void ServiceConnection::SignOut() {
 
 Task<Unit> ServiceConnection::Upload(std::string_view path, std::vector<uint8_t> bytes, std::string_view contentType) {
   return Ignore(impl_->Request(
-      "file.upload",
-      {{"path", path}, {"contentType", contentType}, {"data", wire::Base64Encode(bytes.data(), bytes.size())}}));
+      files::kUploadOp,
+      {{files::kPath, path}, {files::kContentType, contentType}, {files::kData, wire::Base64Encode(bytes.data(), bytes.size())}}));
 }
 
 Task<std::string> ServiceConnection::GetDownloadUrl(std::string_view path) {
-  return Then<std::string>(impl_->Request("file.url", {{"path", path}}), [](const json& r) -> std::optional<std::string> {
-    std::string url = r.is_object() ? StringMember(r, "url") : std::string();
+  return Then<std::string>(impl_->Request(files::kUrlOp, {{files::kPath, path}}), [](const json& r) -> std::optional<std::string> {
+    std::string url = r.is_object() ? StringMember(r, files::kUrl) : std::string();
     if (url.empty()) return std::nullopt;
     return url;
   });
