@@ -14,6 +14,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
+#include "scenes/reconnect_panel.h"
 #include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
 #include "shell/searching_animation.h"
@@ -77,6 +78,7 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   starter.WatingWindow = &waiting.gameObject();
   starter.WatingText = &status;
   starter.PlayerJoinSFX = GameSounds::Get().myTurn;
+  BuildReconnectPanel(e, canvas);
   ButtonWith(e, waitCard, "LeaveWating", "Leave", {0, -430}, [&starter] { starter.DisConnectFromServer(); },
              {420, 132}, ButtonKind::Quiet);
 }
