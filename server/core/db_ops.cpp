@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/services/wire/database.h"
+#include "platform/services/wire/players.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 #include "server/wallet/balance.h"
@@ -29,28 +30,28 @@ struct BalanceAllowance {
 };
 
 
-DbPath BalancePathOf(const std::string& player) { return DbPath({"users", player, "CoinData"}); }
+DbPath BalancePathOf(const std::string& player) { return DbPath({wire::players::kUsers, player, wire::players::kCoinData}); }
 
 // Players whose users/{id}/CoinData a write at `p` can touch.
 void TouchedPlayers(DbTxn& txn, const Write& w, std::set<std::string>& out) {
   const DbPath& p = w.path;
   if (p.size() >= 3) {
-    if (p[0] == "users" && p[2] == "CoinData") out.insert(p[1]);
+    if (p[0] == wire::players::kUsers && p[2] == wire::players::kCoinData) out.insert(p[1]);
     return;
   }
   if (p.size() == 2) {
-    if (p[0] == "users") out.insert(p[1]);
+    if (p[0] == wire::players::kUsers) out.insert(p[1]);
     return;
   }
   // The root or "users": every player now present and every player written.
   auto users_of = [](const nlohmann::json* v, bool root) -> const nlohmann::json* {
     if (!v || !v->is_object()) return nullptr;
     if (!root) return v;
-    auto it = v->find("users");
+    auto it = v->find(wire::players::kUsers);
     return it == v->end() ? nullptr : &*it;
   };
-  if (!p.IsRoot() && p[0] != "users") return;
-  auto current = txn.Get(DbPath({"users"}));
+  if (!p.IsRoot() && p[0] != wire::players::kUsers) return;
+  auto current = txn.Get(DbPath({wire::players::kUsers}));
   if (current && current->is_object())
     for (const auto& [k, _] : current->items()) out.insert(k);
   if (const auto* nv = users_of(&w.value, p.IsRoot()); nv && nv->is_object())
@@ -114,7 +115,7 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
     std::map<std::string, std::int64_t> stored_before;
     if (!s.admin)
       for (const auto& w : writes)
-        if (w.path.size() >= 2 && w.path[0] == "users" && !stored_before.count(w.path[1]))
+        if (w.path.size() >= 2 && w.path[0] == wire::players::kUsers && !stored_before.count(w.path[1]))
           stored_before[w.path[1]] = txn.PlayerBytes(w.path[1]);
     for (const auto& w : writes) txn.Put(w.path, w.value);
     for (const auto& [player, before_bytes] : stored_before) {
@@ -156,7 +157,7 @@ void ServerCoreImpl::RegisterDbOps() {
       -> std::function<std::optional<BalanceAllowance>(DbTxn&)> {
     if (s.kind != AccountKind::Email || !AccessRules::IsOwnNode(s, path) || path.size() != 2) return nullptr;
     if (!value.is_object()) return nullptr;
-    auto it = value.find("CoinData");
+    auto it = value.find(wire::players::kCoinData);
     if (it == value.end() || *it != nlohmann::json("50")) return nullptr;
     return [path](DbTxn& txn) -> std::optional<BalanceAllowance> {
       if (txn.Get(path)) return std::nullopt;  // only while users/{id} is absent
@@ -200,9 +201,9 @@ void ServerCoreImpl::RegisterDbOps() {
     std::function<std::optional<BalanceAllowance>(DbTxn&)> allowance;
     // A phone player's record: exactly its three members, the balance a number.
     if (s.kind == AccountKind::Phone && path.size() == 2 && AccessRules::IsOwnNode(s, path) && values.size() == 3 &&
-        values.contains("PlayerName") && values.contains("Gmail") && values.contains("CoinData") &&
-        values["CoinData"].is_number_integer()) {
-      nlohmann::json coins = values["CoinData"];
+        values.contains(wire::players::kPlayerName) && values.contains(wire::players::kGmail) && values.contains(wire::players::kCoinData) &&
+        values[wire::players::kCoinData].is_number_integer()) {
+      nlohmann::json coins = values[wire::players::kCoinData];
       allowance = [this, path, coins](DbTxn& txn) -> std::optional<BalanceAllowance> {
         if (!txn.Get(path)) {
           if (coins != nlohmann::json(250)) return std::nullopt;
@@ -214,7 +215,7 @@ void ServerCoreImpl::RegisterDbOps() {
           txn.paid_once().Record(paid_once::kPhoneSignup, digits, path[1], Now());
           return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         }
-        auto stored = txn.Get(path.Child("CoinData"));
+        auto stored = txn.Get(path.Child(wire::players::kCoinData));
         if (stored && ParseBalance(*stored) == coins.get<std::int64_t>())
           return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         return std::nullopt;

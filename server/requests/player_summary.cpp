@@ -3,6 +3,7 @@
 // sums to the balance.
 #include <string>
 
+#include "platform/services/wire/players.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/database.h"
@@ -27,7 +28,7 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
   std::vector<LedgerRow> ledger = core.wallet().Ledger(id);
   std::optional<nlohmann::json> stored;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    stored = core.database().Get(DbPath({"users", id, "CoinData"}));
+    stored = core.database().Get(DbPath({wire::players::kUsers, id, wire::players::kCoinData}));
     std::vector<LedgerRow> after = core.wallet().Ledger(id);
     bool same = LastSeq(after) == LastSeq(ledger);
     ledger = std::move(after);

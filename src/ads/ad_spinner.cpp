@@ -13,6 +13,7 @@
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
 #include "platform/services/wire/ads.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -130,7 +131,7 @@ Routine AdSpinner::GiveCoin(std::int32_t prize) {
   if (!database) co_return;
   std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
   if (id.empty()) co_return;
-  Task<DataSnapshot> read = database->RootReference().Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = database->RootReference().Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   if (read.IsCompletedSuccessfully()) MainMenuManager::CoinDataChanged(engine(), read.Result());
 }

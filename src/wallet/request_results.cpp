@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/text.h"
 
@@ -109,7 +110,7 @@ void RequestResults::OnStart() {
   std::optional<UserInfo> user = services.auth->CurrentUser();
   if (!user || user->userId.empty()) return;
   playerId_ = user->userId;
-  DatabaseReference player = services.database->RootReference().Child("users").Child(playerId_);
+  DatabaseReference player = services.database->RootReference().Child(wire::players::kUsers).Child(playerId_);
   Ref<RequestResults> self(this);
   for (auto [node, kind] : {std::pair{kDepositNode, RequestResult::Kind::Deposit},
                             std::pair{kWithdrawalNode, RequestResult::Kind::Withdrawal}}) {
