@@ -11,6 +11,7 @@
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
 #include "platform/services/wire/players.h"
+#include "platform/services/wire/requests.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/text.h"
 
@@ -23,8 +24,8 @@ std::vector<RequestResult> ReadRequestResults(RequestResult::Kind kind, const Da
       const nlohmann::json& v = time.Value();
       if (!v.is_string()) continue;
       const std::string decision = v.get<std::string>();
-      if (decision != "Accepted" && decision != "Rejected") continue;
-      out.push_back({kind, amount.Key(), time.Key(), decision == "Accepted"});
+      if (decision != wire::requests::kAccepted && decision != wire::requests::kRejected) continue;
+      out.push_back({kind, amount.Key(), time.Key(), decision == wire::requests::kAccepted});
     }
   return out;
 }
