@@ -3,6 +3,7 @@
 #include "platform/services/wire/accounts.h"
 #include "platform/services/wire/database.h"
 #include "platform/services/wire/files.h"
+#include "platform/services/wire/updates.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/core/json_input.h"
@@ -217,7 +218,7 @@ Session SessionOfRequest(ServerCore& core, const HttpRequest& req) {
 }
 
 std::optional<UpdateRoute> RouteUpdates(ServerCore& core, const HttpRequest& req) {
-  static constexpr std::string_view kPrefix = "/updates/";
+  static constexpr std::string_view kPrefix = wire::updates::kRoutePrefix;
   std::string path = SplitTarget(req.target).first;
   if (path.rfind(kPrefix, 0) != 0) return std::nullopt;
   UpdateRoute route;
