@@ -1,5 +1,6 @@
 // The auth.* ops and admin.unlock: sign-in changes the connection's session.
 #include "platform/services/wire/accounts.h"
+#include "platform/services/wire/admin.h"
 #include "platform/services/wire/files.h"
 #include "server/auth/auth_codes.h"
 #include "server/core/access_rules.h"
@@ -159,10 +160,10 @@ void ServerCoreImpl::RegisterAuthOps() {
 
   // The admin role: the entered code must equal the text of Admin/Code exactly.
   // Neither code is logged or sent back; wrong codes are rate-limited.
-  ops["admin.unlock"] = [this](OpContext& ctx) {
+  ops[wire::admin::kUnlockOp] = [this](OpContext& ctx) {
     Session& s = ctx.session();
     AccessRules::RequireSignedIn(s);
-    std::string code = ctx.StringArg("code");
+    std::string code = ctx.StringArg(wire::admin::kCode);
     std::int64_t now = Now();
     std::string by_player = "p:" + s.player_id;
     std::string by_conn = "c:" + std::to_string(s.connection);
@@ -186,7 +187,7 @@ void ServerCoreImpl::RegisterAuthOps() {
       throw OpError(op_code::kForbidden, "Wrong Password");
     }
     s.admin = true;
-    return nlohmann::json{{"admin", true}};
+    return nlohmann::json{{wire::admin::kAdmin, true}};
   };
 }
 

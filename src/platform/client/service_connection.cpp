@@ -13,6 +13,7 @@
 #include "platform/services/db_path.h"
 #include "platform/services/service_error.h"
 #include "platform/services/wire/accounts.h"
+#include "platform/services/wire/admin.h"
 #include "platform/services/wire/database.h"
 #include "platform/services/wire/files.h"
 #include "platform/services/wire/frame.h"
@@ -848,7 +849,7 @@ Task<UserInfo> ServiceConnection::SignInWithPhoneCode(std::string_view verificat
 }
 
 Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
-  return Ignore(impl_->Request("admin.unlock", {{"code", code}}));
+  return Ignore(impl_->Request(wire::admin::kUnlockOp, {{wire::admin::kCode, code}}));
 }
 
 void ServiceConnection::SignOut() {
