@@ -17,6 +17,7 @@
 #   LOAD_MIX   the bots' --mix (default duel=60,board=30,ads=10)
 #   LOAD_SEED  the bots' --seed (default 1)
 #   LOAD_JOIN_RATE  bots joining (signing up) per second (default 5)
+#   LOAD_KEEP  a folder the server's and the bots' logs are copied to at the end
 set -euo pipefail
 SERVER=$1
 BOT=$2
@@ -57,6 +58,10 @@ done
 bot_rc=0
 for pid in "${bot_pids[@]}"; do wait "$pid" || bot_rc=$?; done
 cat "$work"/bot-*.log >"$work/bot.log"
+if [ -n "${LOAD_KEEP:-}" ]; then
+  mkdir -p "$LOAD_KEEP"
+  cp "$work"/*.log "$work"/*.err "$LOAD_KEEP"/ 2>/dev/null || true
+fi
 elapsed=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
 ticks1=$(cpu_ticks)
 metrics >"$work/m1.txt"
@@ -97,7 +102,7 @@ sources=0
 transfers=0
 balances=0
 players=0
-for id in $(admin get users | grep -o '"[A-Za-z0-9]\{28\}"' | tr -d '"' | sort -u); do
+for id in $(admin get users | json_top_keys | sort); do
   players=$((players + 1))
   if ! admin ledger "$id" >"$work/ledger.txt" 2>&1; then
     echo "  ledger of player $players does not sum to its balance"
