@@ -214,6 +214,9 @@ std::string PlayerBot::Situation() const {
   std::string out = "scene " + std::to_string(engine_->activeScene().index) + ", link " + ToString(rooms_->state());
   if (rooms_->InRoom()) out += ", actor " + std::to_string(rooms_->LocalActorNumber()) + " of " +
                                std::to_string(rooms_->PlayerCount());
+  if (const std::string ad = driver_->ReadText("RewardedLog").value_or(""); !ad.empty() && phase_ != Phase::Duel &&
+                                                                              phase_ != Phase::Board)
+    out += ", ads \"" + ad + "\"";
   if (phase_ == Phase::Duel)
     if (khela::SpinWheel* wheel = engine_->FindComponent<khela::SpinWheel>())
       out += ", duel: spins " + std::to_string(wheel->TurnCount) + (wheel->MyTurn ? ", own turn" : "") +
@@ -573,11 +576,14 @@ void PlayerBot::WatchAd() {
   // The button takes a press once an ad has loaded.
   MenuClick("RewardedAd");
   WaitFor([](const Driver& d) {
-    return d.CheckActive("HouseAd", true).ok ||
-           d.ReadText("RewardedLog").value_or("").find("No more rewarded ads") != std::string::npos;
+    const std::string log = d.ReadText("RewardedLog").value_or("");
+    return d.CheckActive("HouseAd", true).ok || log.find("No more rewarded ads") != std::string::npos ||
+           StartsWith(log, "Error showing");
   }, kScreenSeconds, "the rewarded ad");
   Do([this] {
     if (!Shown("HouseAd")) {
+      const std::string log = driver_->ReadText("RewardedLog").value_or("");
+      if (StartsWith(log, "Error showing")) return Fail("the rewarded ad did not show: " + log);
       adsEmpty_ = true;
       return;
     }
