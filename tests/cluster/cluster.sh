@@ -42,6 +42,8 @@ tag=$(printf '%04x' $((RANDOM % 65536)))
 hub="kchub$tag"
 hosts=(1 2 3 4)
 ns() { echo "kc$tag-$1"; }
+# Runs a command on a host. Programs left running are started with `ip netns exec` itself
+# (not through this function), so that $! is the program and a kill reaches it.
 on() { local h=$1; shift; ip netns exec "$(ns "$h")" "$@"; }
 made_ns=()
 
@@ -52,7 +54,6 @@ cleanup_cluster() {
       on "$h" runuser -u postgres -- "$pg_bin/pg_ctl" -D "$work/pg$h" -m immediate -w stop >/dev/null 2>&1 || true
     fi
   done
-  e2e_cleanup_keep_work=1
   local p
   for p in "${e2e_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   for p in "${e2e_pids[@]}"; do wait "$p" 2>/dev/null || true; done
@@ -86,7 +87,7 @@ addr() { echo "10.78.0.$1"; }
 pg_conf() {  # data folder, host
   cat >>"$1/postgresql.conf" <<CONF
 listen_addresses = '$(addr "$2")'
-unix_socket_directories = '$1'
+unix_socket_directories = '$work/sock$2'
 wal_level = replica
 max_wal_senders = 5
 max_connections = 300
@@ -99,21 +100,26 @@ cat >>"$work/pg1/pg_hba.conf" <<CONF
 host all all 10.78.0.0/24 trust
 host replication all 10.78.0.0/24 trust
 CONF
-on 1 runuser -u postgres -- "$pg_bin/pg_ctl" -D "$work/pg1" -l "$work/pg1/server.log" -w start >/dev/null
-rmdir "$work/pg2"
+pg_start() {  # host
+  on "$1" runuser -u postgres -- "$pg_bin/pg_ctl" -D "$work/pg$1" -l "$work/pglog/pg$1.log" -w start >/dev/null ||
+    fail "PostgreSQL on host $1 did not start: $(tail -5 "$work/pglog/pg$1.log")"
+}
+mkdir "$work/pglog" "$work/sock1" "$work/sock2" && chown postgres "$work/pglog" "$work/sock1" "$work/sock2"
+pg_start 1
 on 2 runuser -u postgres -- "$pg_bin/pg_basebackup" -h "$(addr 1)" -U postgres -D "$work/pg2" -R -X stream -c fast
 sed -i "/^listen_addresses = /d; /^unix_socket_directories = /d" "$work/pg2/postgresql.conf"
 cat >>"$work/pg2/postgresql.conf" <<CONF
 listen_addresses = '$(addr 2)'
-unix_socket_directories = '$work/pg2'
-primary_conninfo = 'host=$(addr 1) user=postgres application_name=standby2'
+unix_socket_directories = '$work/sock2'
 CONF
-on 2 runuser -u postgres -- "$pg_bin/pg_ctl" -D "$work/pg2" -l "$work/pg2/server.log" -w start >/dev/null
+# After the line pg_basebackup wrote there: the standby's name, which the primary waits for.
+echo "primary_conninfo = 'host=$(addr 1) user=postgres application_name=standby2'" >>"$work/pg2/postgresql.auto.conf"
+pg_start 2
 # A commit is answered once the standby has it too.
-on 1 runuser -u postgres -- psql -qAt -h "$work/pg1" -U postgres -c "ALTER SYSTEM SET synchronous_standby_names = 'standby2'" >/dev/null
-on 1 runuser -u postgres -- psql -qAt -h "$work/pg1" -U postgres -c "SELECT pg_reload_conf()" >/dev/null
+on 1 runuser -u postgres -- psql -qAt -h "$work/sock1" -U postgres -c "ALTER SYSTEM SET synchronous_standby_names = 'standby2'" >/dev/null
+on 1 runuser -u postgres -- psql -qAt -h "$work/sock1" -U postgres -c "SELECT pg_reload_conf()" >/dev/null
 for _ in $(seq 100); do
-  state=$(on 1 runuser -u postgres -- psql -qAt -h "$work/pg1" -U postgres \
+  state=$(on 1 runuser -u postgres -- psql -qAt -h "$work/sock1" -U postgres \
     -c "SELECT sync_state FROM pg_stat_replication WHERE application_name = 'standby2'")
   [ "$state" = sync ] && break
   sleep 0.1
@@ -125,7 +131,7 @@ db="postgresql://postgres@$(addr 1):5432,$(addr 2):5432/postgres?target_session_
 routes="nats://$(addr 1):6222,nats://$(addr 2):6222,nats://$(addr 3):6222"
 start_nats() {
   local h=$1
-  on "$h" nats-server -n "n$h" -a "$(addr "$h")" -p 4222 --cluster_name khela --cluster "nats://$(addr "$h"):6222" \
+  ip netns exec "$(ns "$h")" nats-server -n "n$h" -a "$(addr "$h")" -p 4222 --cluster_name khela --cluster "nats://$(addr "$h"):6222" \
     --routes "$routes" >>"$work/nats$h.log" 2>&1 &
   eval "nats_pid_$h=$!"
   e2e_track "$!"
@@ -147,7 +153,7 @@ start_node() {
   # Its own NATS node first, the others after: a node that loses its own moves on.
   local bus="nats://$(addr "$h"):4222"
   for o in 1 2 3; do [ "$o" = "$h" ] || bus="$bus,nats://$(addr "$o"):4222"; done
-  on "$h" "$SERVER" --listen "$(addr "$h"):7350" --data-dir "$work/node$h" --db "$db" --nats "$bus" \
+  ip netns exec "$(ns "$h")" "$SERVER" --listen "0.0.0.0:7350" --data-dir "$work/node$h" --db "$db" --nats "$bus" \
     --public-url "http://$(addr 4):8080" >>"$work/node$h.log" 2>&1 &
   eval "node_pid_$h=$!"
   e2e_track "$!"
@@ -168,6 +174,7 @@ defaults
   option redispatch
 frontend front
   bind $(addr 4):8080
+  bind 127.0.0.1:8080
   default_backend nodes
 backend nodes
   balance roundrobin
@@ -175,7 +182,7 @@ backend nodes
   server node2 $(addr 2):7350 check inter 500 fall 2
   server node3 $(addr 3):7350 check inter 500 fall 2
 CONF
-on 4 haproxy -W -db -f "$work/haproxy.cfg" >>"$work/haproxy.log" 2>&1 &
+ip netns exec "$(ns 4)" haproxy -W -db -f "$work/haproxy.cfg" >>"$work/haproxy.log" 2>&1 &
 e2e_track "$!"
 for _ in $(seq 100); do
   on 4 curl -s -o /dev/null --max-time 1 "http://$(addr 4):8080/" && break
@@ -185,24 +192,26 @@ up=$(echo "$(date +%s.%N) - $started" | bc)
 echo "cluster up in ${up}s"
 
 # --- the cases --------------------------------------------------------------------
-node_url() { echo "ws://$(addr "$1"):7350"; }
-front="ws://$(addr 4):8080"
-client() { on 4 timeout 30 "$CLIENT" "$@"; }
+# A client of a node runs on that node's host and reaches it on 127.0.0.1 (plain links go
+# to this machine only); the clients of the front run on host 4, where haproxy is.
+node_url="ws://127.0.0.1:7350"
+front="ws://127.0.0.1:8080"
+client() { local h=$1; shift; on "$h" timeout 30 "$CLIENT" "$@" 2>&1; }
 set_through() {  # host, relative path, JSON
-  client set "$(node_url "$1")" "$work/app$1" "$2" "$3" >/dev/null || fail "set $2 through node $1"
+  client "$1" set "$node_url" "$work/app$1" "$2" "$3" >/dev/null || fail "set $2 through node $1"
 }
 signed_in=""
 sign_in_everywhere() {
   [ -z "$signed_in" ] || return 0
   local out h
-  out=$(client signup "$front" "$work/app4" cluster@example.com secret123 "Cluster") || fail "signup through haproxy: $out"
+  out=$(client 4 signup "$front" "$work/app4" cluster@example.com secret123 "Cluster") || fail "signup through haproxy: $out"
   for h in 1 2 3; do
-    out=$(client signin "$(node_url "$h")" "$work/app$h" cluster@example.com secret123) || fail "signin on node $h: $out"
+    out=$(client "$h" signin "$node_url" "$work/app$h" cluster@example.com secret123) || fail "signin on node $h: $out"
   done
   signed_in=1
 }
 listen_on() {  # host, kind (listen|children), relative path, output file
-  on "$1" timeout 120 "$CLIENT" "$2" "$(node_url "$1")" "$work/app$1" "$3" 110 >"$4" 2>/dev/null &
+  ip netns exec "$(ns "$1")" timeout 120 "$CLIENT" "$2" "$node_url" "$work/app$1" "$3" 110 >"$4" 2>/dev/null &
   e2e_track "$!"
 }
 
@@ -236,6 +245,7 @@ case_nats_kill() {
   echo "case nats-kill: ok"
 }
 
+[ -z "${KHELA_CLUSTER_HOLD:-}" ] || { echo "holding $work (tag $tag)"; sleep "$KHELA_CLUSTER_HOLD"; }
 for c in "${cases[@]}"; do
   case $c in
     listener) case_listener ;;
