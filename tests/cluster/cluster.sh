@@ -13,6 +13,11 @@
 #              and node 3, and a player signed up through haproxy signs in on any node;
 #   nats-kill  NATS n1 (node 1's) is killed: node 1 moves to another NATS node, writes
 #              through node 2 go on, and node 1's listeners end at the latest value.
+#   node-kill  khela-server 1 is SIGKILLed: signing in through haproxy goes on (on the
+#              other nodes), and a listener on node 2 still hears writes through node 3;
+#   bench      (only when named) durable writes for 10 s from 3*N clients (N: the
+#              environment's KHELA_BENCH_CLIENTS, default 4), first all on node 1, then
+#              N on each node; prints the acknowledged writes per second.
 #
 #   tests/cluster/cluster.sh KHELA_SERVER E2E_CLIENT [case...]
 # Needs root, ip, PostgreSQL 15, nats-server and haproxy (scripts/bootstrap installs
@@ -23,7 +28,7 @@ SERVER=$(readlink -f "$1")
 CLIENT=$(readlink -f "$2")
 shift 2
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(listener nats-kill)
+[ ${#cases[@]} -gt 0 ] || cases=(listener nats-kill node-kill)
 pg_bin=/usr/lib/postgresql/15/bin
 
 if [ "$(id -u)" -ne 0 ] || [ ! -x "$pg_bin/initdb" ] || ! command -v ip >/dev/null ||
@@ -246,10 +251,57 @@ case_nats_kill() {
 }
 
 [ -z "${KHELA_CLUSTER_HOLD:-}" ] || { echo "holding $work (tag $tag)"; sleep "$KHELA_CLUSTER_HOLD"; }
+case_node_kill() {
+  sign_in_everywhere
+  set_through 3 Status '"before node 1 died"'
+  listen_on 2 listen Status "$work/values3.txt"
+  await_line "$work/values3.txt" '^VALUE "before node 1 died"$' 10 || fail "no first value on node 2"
+  kill -9 "$node_pid_1"
+  wait "$node_pid_1" 2>/dev/null || true
+  local k out
+  # Each new link through the front lands on a node that lives.
+  for k in 1 2 3 4; do
+    out=$(client 4 signin "$front" "$work/app4-$k" cluster@example.com secret123) ||
+      fail "sign-in $k through haproxy after node 1 died: $out"
+  done
+  set_through 3 Status '"after node 1 died"'
+  await_line "$work/values3.txt" '^VALUE "after node 1 died"$' 10 || fail "node 2 did not hear node 3 after node 1 died"
+  echo "case node-kill: ok"
+}
+
+# Writers for `seconds` from `clients` sequential clients on each of the given hosts;
+# prints the acknowledged writes per second.
+write_rate() {
+  local seconds=$1 clients=$2 h k total=0 pids=()
+  shift 2
+  for h in "$@"; do
+    for k in $(seq "$clients"); do
+      ip netns exec "$(ns "$h")" timeout "$seconds" "$CLIENT" writes "$node_url" "$work/app$h" 100000000 \
+        >"$work/acks-$h-$k.txt" 2>/dev/null &
+      pids+=("$!")
+    done
+  done
+  for k in "${pids[@]}"; do wait "$k" || true; done
+  for h in "$@"; do
+    for k in $(seq "$clients"); do total=$((total + $(grep -c '^ACK ' "$work/acks-$h-$k.txt" || true))); done
+  done
+  echo $((total / seconds))
+}
+
+case_bench() {
+  sign_in_everywhere
+  local n=${KHELA_BENCH_CLIENTS:-4} one three
+  one=$(write_rate 10 $((3 * n)) 1)
+  three=$(write_rate 10 "$n" 1 2 3)
+  echo "bench: durable writes per second, $((3 * n)) clients: one node $one, three nodes $three"
+}
+
 for c in "${cases[@]}"; do
   case $c in
     listener) case_listener ;;
     nats-kill) case_nats_kill ;;
+    node-kill) case_node_kill ;;
+    bench) case_bench ;;
     *) fail "no case named $c" ;;
   esac
 done
