@@ -15,6 +15,9 @@
 #              through node 2 go on, and node 1's listeners end at the latest value.
 #   node-kill  khela-server 1 is SIGKILLed: signing in through haproxy goes on (on the
 #              other nodes), and a listener on node 2 still hears writes through node 3;
+#   pg-kill    the PostgreSQL primary is SIGKILLed under a write load through node 2 and
+#              the standby promoted: every acknowledged write is there, and writes are
+#              answered again within 15 s;
 #   bench      (only when named) durable writes for 10 s from 3*N clients (N: the
 #              environment's KHELA_BENCH_CLIENTS, default 4), first all on node 1, then
 #              N on each node; prints the acknowledged writes per second.
@@ -28,7 +31,7 @@ SERVER=$(readlink -f "$1")
 CLIENT=$(readlink -f "$2")
 shift 2
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(listener nats-kill node-kill)
+[ ${#cases[@]} -gt 0 ] || cases=(listener nats-kill node-kill pg-kill)
 pg_bin=/usr/lib/postgresql/15/bin
 
 if [ "$(id -u)" -ne 0 ] || [ ! -x "$pg_bin/initdb" ] || ! command -v ip >/dev/null ||
@@ -269,6 +272,34 @@ case_node_kill() {
   echo "case node-kill: ok"
 }
 
+case_pg_kill() {
+  sign_in_everywhere
+  ip netns exec "$(ns 2)" timeout 60 "$CLIENT" writes "$node_url" "$work/app2" 100000000 \
+    >"$work/pg-acks.txt" 2>"$work/pg-writes.err" &
+  local writer=$! postmaster backends k out
+  e2e_track "$writer"
+  await_line "$work/pg-acks.txt" '^ACK 100$' 30 || fail "the writer made no progress: $(tail -2 "$work/pg-acks.txt")"
+  # The primary and every process it started, at once.
+  postmaster=$(head -1 "$work/pg1/postmaster.pid")
+  backends=$(ps -o pid= --ppid "$postmaster" || true)
+  kill -9 "$postmaster" $backends 2>/dev/null || true
+  local killed_at
+  killed_at=$(date +%s.%N)
+  on 2 runuser -u postgres -- "$pg_bin/pg_ctl" -D "$work/pg2" -w promote >/dev/null || fail "the standby was not promoted"
+  wait "$writer" || true
+  grep -q '^STOP ' "$work/pg-acks.txt" || fail "the writer did not see the primary go: $(tail -2 "$work/pg-acks.txt")"
+  # Service is back once a write is answered again.
+  for k in $(seq 150); do
+    client 2 set "$node_url" "$work/app2" Status '"after the fail-over"' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  local back
+  back=$(echo "$(date +%s.%N) - $killed_at" | bc)
+  awk -v b="$back" 'BEGIN { exit !(b < 15) }' || fail "writes were not answered within 15 s of the kill (${back}s)"
+  out=$(client 2 check-acks "$node_url" "$work/app2" "$work/pg-acks.txt") || fail "after the fail-over: $out"
+  echo "case pg-kill: ok ($(grep "^STOP" "$work/pg-acks.txt"); $(grep -c '^ACK ' "$work/pg-acks.txt") acknowledged writes all there; writes answered again ${back}s after the kill)"
+}
+
 # Writers for `seconds` from `clients` sequential clients on each of the given hosts;
 # prints the acknowledged writes per second.
 write_rate() {
@@ -301,6 +332,7 @@ for c in "${cases[@]}"; do
     listener) case_listener ;;
     nats-kill) case_nats_kill ;;
     node-kill) case_node_kill ;;
+    pg-kill) case_pg_kill ;;
     bench) case_bench ;;
     *) fail "no case named $c" ;;
   esac
