@@ -5,7 +5,8 @@
 #   2. NATS killed: writes through B still succeed, then B is killed too, so nothing B
 #      held back can tell A; NATS started again: every listener on A ends at the latest
 #      value (A reads its watched nodes again itself), and writes through a restarted B
-#      reach A again.
+#      reach A again;
+#   3. both nodes stop cleanly on SIGTERM with their NATS links up.
 # Starts its own PostgreSQL (as the postgres user, in a scratch folder only its Unix
 # socket leads to) and nats-server on loopback; removes everything on exit. Needs root
 # (runuser), PostgreSQL 15 and nats-server: without them it exits 77 (skipped).
@@ -52,6 +53,7 @@ unset port
 e2e_start_server "$SERVER" "$work/a.log" --data-dir "$work/a" --db "$db" --nats "nats://127.0.0.1:$nats_port"
 url_a=$url
 port_a=$port
+pid_a=$server_pid
 unset port
 e2e_start_server "$SERVER" "$work/b.log" --data-dir "$work/b" --db "$db" --nats "nats://127.0.0.1:$nats_port"
 url_b=$url
@@ -108,4 +110,12 @@ await_line "$work/sse.txt" 'while down 3' 10 || fail "A's event stream did not e
 # A listener hears each value once: no value arrived twice in a row.
 [ -z "$(uniq -d "$work/values.txt")" ] || fail "a value was sent twice: $(cat "$work/values.txt")"
 grep -q "the NATS link is back" "$work/a.log" || fail "A did not say it read its watched nodes again"
+# 3. A clean stop, with the bus linked and listeners open.
+for pid in "$pid_a" "$server_pid"; do
+  kill -TERM "$pid"
+  code=0
+  timeout 20 tail --pid="$pid" -f /dev/null || fail "a node did not stop on SIGTERM"
+  wait "$pid" || code=$?
+  [ "$code" = 0 ] || fail "a node stopped with exit code $code"
+done
 echo "two nodes: ok"
