@@ -118,6 +118,14 @@ GameObject& Sprited(Engine& e, const std::string& name, Transform* parent, Vec2 
   return o;
 }
 
+// A shade or shine `offset` from `anchor` (local) that keeps its side on the screen when
+// the camera is turned round.
+void Lit(GameObject& o, Vec2 anchor, Vec2 offset) {
+  ScreenOffset& s = o.AddComponent<ScreenOffset>();
+  s.anchor = anchor;
+  s.offset = offset;
+}
+
 // Each yard: the colour's square with a soft inner shade, the cream yard inside it with
 // rounded corners, and four sunk slots (HomeBases) where the tokens wait.
 void BuildYards(Engine& e, Transform& art) {
@@ -125,8 +133,9 @@ void BuildYards(Engine& e, Transform& art) {
     const Vec2 c = BoardCell(kBaseCorner[i].col, kBaseCorner[i].row) + Vec2{2.5f, -2.5f};
     const std::string name = kColourNames[i];
     Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard + 10);
-    Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
-            {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard + 11);
+    Lit(Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
+                {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard + 11),
+        c, {0, -0.12f});
     Sprited(e, name + "BaseYard", &art, c, board_table::RoundedRect({4.3f, 4.3f}, 0.45f), {4.3f, 4.3f}, kSquare,
             kOrderBoard + 12);
   }
@@ -206,10 +215,12 @@ void BuildHomeBases(Engine& e) {
     for (int s = 0; s < 4; ++s) {
       GameObject& slot = Sprited(e, "Slot" + std::to_string(s), &base.transform(), c + offs[s], Sprite::Circle(),
                                  {1.34f, 1.34f}, kColours[k].WithAlpha(0.8f), kOrderMark);
-      Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
-              kDark[k].WithAlpha(0.45f), kOrderMark + 1);
-      Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
-              theme::Lighter(kLight[k], 0.45f), kOrderMark + 2);
+      Lit(Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
+                  kDark[k].WithAlpha(0.45f), kOrderMark + 1),
+          {0, 0}, {0, 0.04f});
+      Lit(Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
+                  theme::Lighter(kLight[k], 0.45f), kOrderMark + 2),
+          {0, 0}, {0, -0.04f});
     }
   }
   root.AddComponent<HomeBaseManager>().homebases = &root;

@@ -7,6 +7,7 @@
 #include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
 #include "platform/ui/theme.h"
+#include "scenes/board_art.h"
 #include "scenes/board_theme.h"
 
 namespace khela::board_table {
@@ -78,7 +79,11 @@ Sprite RoundedRect(Vec2 size, float radius) {
   return Sprite::Polygon(pts);
 }
 
-void BuildTable(Engine& e, Transform& parent, int order) {
+void BuildTable(Engine& e, Transform& root, int order) {
+  // The table turns with the camera, so its light stays at the top left of the screen.
+  GameObject& table = e.CreateObject("Table", root.gameObject());
+  table.AddComponent<FaceCamera>();
+  Transform& parent = table.transform();
   // The felt reaches past the view whichever way the camera is turned.
   Shape(e, parent, "Felt", {0, 0}, Sprite::Picture(FeltPicture(360, 360)), {34, 34}, Color::White(), order);
   // Two shadows: a soft wide one and a tighter, darker one under the frame, both falling
@@ -119,6 +124,7 @@ GameObject& AddStar(Engine& e, Transform& parent, const std::string& name, Vec2 
     pentagon.push_back(l);
   }
   Shape(e, star.transform(), "Middle", at, Sprite::Polygon(pentagon), {size, size}, color, order);
+  star.AddComponent<FaceCamera>();  // points up on the screen
   return star;
 }
 
