@@ -169,10 +169,9 @@ void PlayerPlate::OnLateUpdate() {
     glow->color = glow->color.WithAlpha(0.45f + 0.55f * static_cast<float>(wave));
   }
   const bool invite = InvitesThrow();
-  if (tap) {
-    tap->SetEnabled(invite);
-    tap->color = theme::kGoldLight.WithAlpha(0.75f + 0.25f * static_cast<float>(wave));
-  }
+  // The words hold still (a changing colour would set them again every frame); the
+  // plate's glow is what pulses.
+  if (tap) tap->SetEnabled(invite);
   // A name alone stands in the plate's middle; with lines under it, it moves up.
   if (name) {
     const bool lines = invite || (detail && !detail->text.empty());
@@ -193,7 +192,7 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     auto shape = [&](const char* name, Vec2 at, Sprite s, Vec2 size, Color fill, int above) -> SpriteRenderer& {
       GameObject& o = e.CreateObject(name, art);
       o.transform().SetPosition(at);
-      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + above);
+      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + (above > 0 ? 1 : 0));
     };
     const Vec2 size = kPlateSize;
     SpriteRenderer& glow = shape("TurnGlow", c, RoundedRect(size + Vec2{0.36f, 0.36f}, 0.62f),
