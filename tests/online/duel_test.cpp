@@ -93,7 +93,7 @@ TEST_F(DuelTest, CoinsFlyTowardsWhomTheStoppedWheelPaid) {
   Meet(a, b);
   auto flying = [](Device& d) {
     std::vector<GameObject*> out;
-    for (Transform* t : d.engine->FindComponent<CoinsManager>()->transform().children())
+    for (Transform* t : d.Find("CoinFlights")->transform().children())
       if (t->gameObject().activeSelf()) out.push_back(&t->gameObject());
     return out;
   };
