@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/player_records.h"
+#include "online/online_match.h"
 #include "online/stake_match_manager.h"
 #include "wallet/coins_manager.h"
 #include "platform/client/rooms/network_view.h"
@@ -62,8 +63,10 @@ void SpinWheel::Bind(NetworkView& relay) {
 }
 
 void SpinWheel::OnDestroy() {
+  RoomClient* r = RoomClient::Of(engine());
+  if (r && again_) r->leftRoom.Remove(again_);
   if (!listening_) return;
-  if (RoomClient* r = RoomClient::Of(engine())) r->playerLeft.Remove(left_);
+  if (r) r->playerLeft.Remove(left_);
 }
 
 void SpinWheel::Initialize() {
@@ -252,7 +255,16 @@ void SpinWheel::Result() {
   if (auto stars = Stars(c, T))
     for (size_t i = 0; i < 3; ++i)
       if (data.ThreeStart[i]) data.ThreeStart[i]->color = (*stars)[i] ? data.WinSprite : data.LossSprite;
+  OnResult.Raise(-c);
   StartRoutine(LeaveLater());
+}
+
+void SpinWheel::PlayAgain() {
+  RoomClient* r = RoomClient::Of(engine());
+  // Leaving the room takes the player to the menu (the match's own handler); this one,
+  // added later, runs after it and sends the player back to the match scene instead.
+  if (r && !again_) again_ = r->leftRoom.Add([this] { engine().LoadScene(kMatchSceneIndex); });
+  if (!r || !r->LeaveRoom(true)) engine().LoadScene(kMatchSceneIndex);
 }
 
 Routine SpinWheel::LeaveLater() {
