@@ -87,8 +87,8 @@ ResultMoment& AddResultMoment(Engine& e, GameObject& card, float top) {
   headline.shrinkToFit = true;
   moment.headline = &headline;
   GameObject& line = Group(e, card, "ResultAmountLine");
-  IconAt(e, line, "ResultAmountCoin", Icon::Coin, {-150, top - 125}, 84, theme::kGold);
-  Text& amount = Label(e, card, "ResultAmount", "", theme::kTypeTitle + 12, {40, top - 125}, {300, 100});
+  IconAt(e, line, "ResultAmountCoin", Icon::Coin, {-175, top - 125}, 84, theme::kGold);
+  Text& amount = Label(e, card, "ResultAmount", "", theme::kTypeTitle + 12, {50, top - 125}, {330, 100});
   amount.bold = true;
   amount.wrap = false;
   amount.alignment = TextAnchor::MiddleLeft;

@@ -3,6 +3,7 @@
 // opponent leaving, and what the server refuses.
 #include <gtest/gtest.h>
 
+#include "online/online_match.h"
 #include "online/spin_wheel.h"
 #include "online/stake_match_manager.h"
 #include "platform/media/tween.h"
@@ -180,6 +181,16 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   const int32_t aLoss = 1000 - Stored(a);
   EXPECT_EQ(a.Label("ResultCoinText"), "Coin: " + std::to_string(aLoss));
   EXPECT_EQ(b.Label("ResultCoinText"), "Coin: " + std::to_string(-aLoss));
+  // Each says it in words with the coins signed: the loser's loss, the winner's gain.
+  struct Said { Device& d; int32_t gained; } said[] = {{a, -aLoss}, {b, aLoss}};
+  for (const Said& x : said) {
+    EXPECT_EQ(x.d.Label("ResultHeadline"), x.gained > 0 ? "You won!" : x.gained < 0 ? "You lost" : "A draw");
+    EXPECT_EQ(x.d.Label("ResultAmount"), x.gained > 0   ? "+" + std::to_string(x.gained)
+                                         : x.gained < 0 ? "-" + std::to_string(-x.gained)
+                                                        : "0");
+    // The balance display, still through the duel, counts to the end balance now.
+    EXPECT_TRUE(Until([&] { return x.d.Label("CoinText") == std::to_string(x.d.Coin()); }, 90));
+  }
   EXPECT_EQ(Stored(a) + Stored(b), sum);
   EXPECT_EQ(a.Coin(), Stored(a));
   EXPECT_EQ(b.Coin(), Stored(b));
@@ -248,6 +259,48 @@ TEST_F(DuelTest, TheServerRefusesSpinsOutOfTurnTwiceAndAfterTheEnd) {
   EXPECT_EQ(Stored(a), aStored);
   EXPECT_EQ(Stored(b), bStored);
   EXPECT_EQ(Wheel(a).TurnCount, 1);
+}
+
+// The balance display holds the starting balance through the duel, whatever the spins
+// booked; Play again on the result leaves the room for a new search, not the menu.
+TEST_F(DuelTest, PlayAgainLooksForANewDuelAndTheBalanceWaitsForTheResult) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  Meet(a, b);
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_NE(a.Coin(), 1000);
+  EXPECT_EQ(a.Label("CoinText"), "1000");
+  ASSERT_TRUE(Spins(b, "SpinButton"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_TRUE(Spins(a, "Exit"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_TRUE(Spins(b, "DontPlay"));
+  ASSERT_TRUE(Until([&] { return Wheel(a).resultShown() && Wheel(b).resultShown(); }, 1200));
+  EXPECT_TRUE(Until([&] { return a.Label("CoinText") == std::to_string(a.Coin()); }, 90));
+  a.Click("PlayAgain");
+  ASSERT_TRUE(Until([&] { return !a.rooms->InRoom(); }, 120));
+  Frames(3);
+  EXPECT_EQ(a.scene(), kMatchSceneIndex);
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }, 240)) << "no new search";
+  EXPECT_TRUE(a.Shown("SearchingPanel"));
+  EXPECT_FALSE(a.Shown("Duel"));
+}
+
+// Cancel on the search leaves the waiting room: the next player who looks is not seated
+// with the one who went back to the menu.
+TEST_F(DuelTest, CancellingTheSearchLeavesTheRoomForTheMenu) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  a.Click("PublicMatch");
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom() && a.Shown("CancelSearch"); }));
+  a.Click("CancelSearch");
+  ASSERT_TRUE(Until([&] { return a.scene() == kMainMenu && !a.rooms->InRoom(); }, 240));
+  b.Click("PublicMatch");
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  Frames(60);
+  EXPECT_EQ(b.rooms->PlayerCount(), 1);
+  EXPECT_TRUE(b.Shown("SearchingPanel"));
 }
 
 TEST_F(DuelTest, TheOneWhoStaysGetsALastSpinWhenTheOpponentLeaves) {
