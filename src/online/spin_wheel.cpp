@@ -100,7 +100,7 @@ void SpinWheel::Initialize() {
 void SpinWheel::OnUpdate() { Refresh(); }
 
 void SpinWheel::Refresh() {
-  const bool over = resultShown_;
+  const bool over = resultShown_ || decided_;
   Show(data.Exit, !over && TurnCount >= 2 && MyTurn && !spinning && !EndMatch);
   Show(data.DontPlay, !over && lastspin && OtherDontwannaplay && MyTurn && !spinning);
   Show(data.SpinButton, !over && MyTurn && !spinning && !lastspin);
@@ -137,7 +137,12 @@ Routine SpinWheel::Ask(std::string method) {
     // Refused: nothing moved; the turn is still this player's unless the duel ended.
     Log::Warning("Duel " + method + " refused: " + answer.error().message);
     if (Status) Status->text = answer.error().message;
-    if (!resultShown_ && !EndMatch && pendingSpins_ == 0) MyTurn = true;
+    // The turn comes back unless the server said it is not this player's: out of turn,
+    // or too late because the duel is decided (its result follows when its wheel stops).
+    const int code = answer.error().code;
+    if (code == kRefusedEnded) decided_ = true;
+    const bool turnGone = code == kRefusedEnded || code == kRefusedNotYourTurn;
+    if (!turnGone && !resultShown_ && !EndMatch && pendingSpins_ == 0) MyTurn = true;
     if (IExit && !OtherDontwannaplay && method == "Stop") IExit = lastspin = false;
   }
 }

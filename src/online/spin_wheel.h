@@ -109,6 +109,11 @@ class SpinWheel : public Component {
   bool resultShown() const { return resultShown_; }
 
   static constexpr double kSecondsPerTurn = 5;
+  // The server's duel refusals that say the turn is not this player's to take (protocol.md).
+  static constexpr int kRefusedNotYourTurn = 32021;
+  static constexpr int kRefusedEnded = 32023;
+  // The server has decided the duel (a refusal said so): nothing more to press; the result follows.
+  bool decided() const { return decided_; }
   static constexpr double kLeaveAfterResult = 8;
 
  protected:
@@ -130,6 +135,7 @@ class SpinWheel : public Component {
   bool started_ = false;
   bool resultShown_ = false;
   bool asking_ = false;
+  bool decided_ = false;
   int pendingSpins_ = 0;
   int left_ = 0;
   int again_ = 0;

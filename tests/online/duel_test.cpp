@@ -303,6 +303,53 @@ TEST_F(DuelTest, CancellingTheSearchLeavesTheRoomForTheMenu) {
   EXPECT_TRUE(b.Shown("SearchingPanel"));
 }
 
+// The server decides a duel when the deciding spin is drawn and says so when its wheel
+// stops; a press in between is refused as too late. That refusal takes the spin button
+// away for good (the result follows); a press refused while the server's wheel still
+// turns gives it back.
+TEST_F(DuelTest, ASpinRefusedAsTooLateDoesNotComeBackOneRefusedWhileTheWheelTurnsDoes) {
+  // The server's wheel turns a second longer than the devices' (as behind a slow link):
+  // each device's replay stops while the server still waits on it.
+  games::GameConfig slow;
+  slow.duelPrizes = {20, 20};
+  slow.wheelSecondsPerTurn = SpinWheel::kSecondsPerTurn + 1;
+  UseGames(slow);
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  Meet(a, b);
+  auto refusedOnce = [&](Device& d) {
+    EXPECT_TRUE(d.Shown("SpinButton"));
+    d.Click("SpinButton");
+    return Until([&] { return !Wheel(d).Status->text.empty(); }, 60);
+  };
+  // Still turning on the server: refused, and the button comes back for this turn.
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(b).spinning; }, 1200));
+  Frames(1);
+  ASSERT_TRUE(refusedOnce(b));
+  EXPECT_EQ(Wheel(b).Status->text, "The wheel is still turning");
+  Frames(2);
+  EXPECT_TRUE(b.Shown("SpinButton"));
+  ASSERT_TRUE(Until([&] { return Wheel(a).TurnCount == 1 && !Wheel(a).spinning; }, 120));
+  Frames(70);  // the server's wheel has stopped
+  ASSERT_TRUE(Spins(b, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(a).spinning && !Wheel(b).spinning; }, 1200));
+  Frames(70);
+  // Decided: a falls under 250 with the next spin; a's press comes too late for the server.
+  server.OperatorSet("users/" + b.id + "/CoinData", 250);
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(b).spinning; }, 1200));
+  Frames(1);
+  ASSERT_FALSE(Wheel(b).resultShown());
+  ASSERT_TRUE(refusedOnce(b));
+  EXPECT_EQ(Wheel(b).Status->text, "The match has ended");
+  for (int i = 0; i < 40 && !Wheel(b).resultShown(); ++i) {
+    Frames(1);
+    EXPECT_FALSE(b.Shown("SpinButton") || b.Shown("Exit")) << "frame " << i;
+  }
+  EXPECT_TRUE(Until([&] { return Wheel(b).resultShown(); }, 120));
+}
+
 TEST_F(DuelTest, TheOneWhoStaysGetsALastSpinWhenTheOpponentLeaves) {
   Device& a = NewPlayer(1000, "Asha");
   Device& b = NewPlayer(1000, "Bina");
