@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "scenes/balance_display.h"
 #include "scenes/coin_arrival.h"
+#include "scenes/reconnect_panel.h"
 #include "scenes/result_card.h"
 #include "scenes/shell_ui.h"
 #include "scenes/ui_kit.h"
@@ -298,6 +299,7 @@ void BuildDuelScene(Engine& e) {
   ButtonWith(e, searchCard, "CancelSearch", "Cancel", {0, -640}, [&e] {
     if (AllCanvas* shell = AllCanvas::Instance(e)) shell->RestartGame();
   }, {420, 132}, ButtonKind::Quiet);
+  BuildReconnectPanel(e, canvas);
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;
