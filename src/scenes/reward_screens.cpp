@@ -15,6 +15,7 @@
 #include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
 #include "scenes/coin_arrival.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wheel_face.h"
 #include "wallet/private_data.h"
@@ -75,7 +76,10 @@ Tabs TabStrip(Engine& e, GameObject& panel, RewardScreens& screens, const char* 
                              [&screens] { screens.OpenFortuneWheel(); }, {410, 126});
   MarkTab(tabs.reward, rewardActive);
   MarkTab(tabs.fortune, !rewardActive);
-  IconButton(e, panel, closeName, Icon::Close, {450, kTabsY}, [&screens] { screens.Close(); });
+  // The kit's dismiss X, level with the tabs (the balance holds the screen's corner);
+  // Back / Escape does the same (CloseOnBack).
+  Button& x = DismissControl(e, panel, closeName, [&screens] { screens.Close(); });
+  RectTransform::Of(x.gameObject()).Place({0.5f, 1}, {450, kTabsY}, {theme::kMinTouch, theme::kMinTouch});
   return tabs;
 }
 
@@ -87,13 +91,19 @@ GameObject& WheelScreen(Engine& e, GameObject& canvas, const char* name) {
 
 }  // namespace
 
+// The screen's own tabs show which wheel is open: the bar button that opened it keeps no
+// selection ring of its own.
+static void ClearBarSelection(Engine& engine) { engine.Get<EventSystem>().SetSelected(nullptr); }
+
 void RewardScreens::OpenRewardWheel() {
+  ClearBarSelection(engine());
   if (fortuneWheel) fortuneWheel->SetActive(false);
   if (rewardWheel) rewardWheel->SetActive(true);
   if (spinner && !spinner->spinning()) spinner->RefreshInfo();
 }
 
 void RewardScreens::OpenFortuneWheel() {
+  ClearBarSelection(engine());
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(true);
 }
@@ -151,7 +161,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   TabStrip(engine, fortune, screens, "CloseFortuneWheel", false);
   std::vector<Text*> fortuneLabels;
   WheelFace& fortuneFace =
-      PrizeWheel(engine, fortune, "FortuneCircle", 12, fortuneLabels, kWheelCentre, kWheelSize, "Wheel coins");
+      PrizeWheel(engine, fortune, "FortuneCircle", 12, fortuneLabels, kWheelCentre, kWheelSize);
   for (int i = 0; i < 12; ++i) {
     int key = i == 0 ? 0 : -(360 - 30 * i);  // the rest key of the sector label i sits on
     fortuneLabels[i]->text = std::to_string(FortuneWheelManager::AwardForRestAngle(key));
@@ -159,7 +169,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   }
   fortuneFace.gameObject().GetComponent<WheelFlapper>()->onTick.Add([&engine] { PlayRewardSound(engine, kWheelTick); });
   // The counter, labelled: these coins belong to the wheel alone.
-  GameObject& counter = Card(engine, fortune, "FortuneCounter", {0, kPrizeY + 30}, {620, 150});
+  GameObject& counter = Card(engine, fortune, "FortuneCounter", {0, kPrizeY - 15}, {620, 150});
   Label(engine, counter, "FortuneCounterLabel", "Wheel coins (not your balance)", theme::kTypeCaption, {0, -34},
         {600, 44}, theme::kInkMuted);
   IconAt(engine, counter, "FortuneCounterCoin", Icon::Coin, {-120, -100}, 64, theme::kGold);
