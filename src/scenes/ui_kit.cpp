@@ -76,6 +76,13 @@ GameObject& Screen(Engine& engine) {
   return canvasObject;
 }
 
+GameObject& Felt(Engine& engine, GameObject& parent, const char* name) {
+  GameObject& felt = engine.CreateObject(name, parent);
+  RectTransform::Of(felt).Stretch();
+  felt.AddComponent<Backdrop>();
+  return felt;
+}
+
 GameObject& Group(Engine& engine, GameObject& parent, const char* name) {
   GameObject& object = engine.CreateObject(name, parent);
   RectTransform::Of(object).Stretch();

@@ -50,8 +50,8 @@ Routine Nagad::ShowPayTo() {
     co_return;
   }
   const nlohmann::json accounts = read.Result();
-  for (auto [label, key, number] :
-       {std::tuple{bkashPayTo, "bkash", &bkashNumber}, std::tuple{nagadPayTo, "nagad", &nagadNumber}}) {
+  for (auto [label, key, number] : {std::tuple{bkashPayTo, wire::requests::kPayToBkash, &bkashNumber},
+                                     std::tuple{nagadPayTo, wire::requests::kPayToNagad, &nagadNumber}}) {
     auto it = accounts.find(key);
     bool set = it != accounts.end() && it->is_string() && !it->get<std::string>().empty();
     *number = set ? it->get<std::string>() : "";
