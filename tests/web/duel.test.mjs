@@ -70,10 +70,14 @@ test('a duel by touch in the browser against the desktop client: one result, the
     // The browser opens the duel room and spins first, by touch.
     const duelFirst = e2eSteps('duel_first.jsonl');
     const spins = duelFirst.findIndex((s) => s.click === 'SpinButton');
+    const result = duelFirst.findIndex((s) => s.wait_active && s.wait_active.target === 'WinCanvers') + 1;
     const browserSide = (async () => {
       await playByTouch(page, [...signUpSteps('Asha', '01711000001'), ...duelFirst.slice(0, spins)]);
       await shot(page, 'duel');
-      await playByTouch(page, duelFirst.slice(spins));
+      // The result card once its stars have come in.
+      await playByTouch(page, [...duelFirst.slice(spins, result), { wait: 1 }]);
+      await shot(page, 'duel-result');
+      await playByTouch(page, duelFirst.slice(result));
     })();
     browserSide.catch(() => {});
     await Promise.race([roomOpen, browserSide]);

@@ -148,10 +148,18 @@ async function until(page, target, check, timeout, what) {
   }
 }
 
-// A finger's tap on a button: once a press there would reach it, a touch at its centre;
-// then the button must have taken the click, or be gone with the scene it closed.
+// A finger's tap on a button: once a press there would reach it and still does a moment
+// later (a finger cannot hit a button shown for one frame), a touch at its centre; then
+// the button must have taken the click, or be gone with the scene it closed.
 export async function touchClick(page, target) {
-  const before = await until(page, target, (s) => s.aim === '' && s.point, 10000, 'cannot reach');
+  const reachable = (s) => s.aim === '' && s.point;
+  let before;
+  for (const end = Date.now() + 10000; ;) {
+    await until(page, target, reachable, Math.max(0, end - Date.now()), 'cannot reach');
+    await page.waitForTimeout(150);
+    before = await inspect(page, target);
+    if (reachable(before)) break;
+  }
   await page.touchscreen.tap(before.point[0], before.point[1]);
   const named = (path) => path === target || path.endsWith('/' + target);
   await until(page, target, (s) => (named(s.clicked) && s.clickFrame > before.clickFrame) || !s.found, 5000,
