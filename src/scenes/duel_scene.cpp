@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/balance_display.h"
+#include "scenes/reconnect_panel.h"
 #include "scenes/shell_ui.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wheel_face.h"
@@ -172,6 +173,7 @@ void BuildDuelScene(Engine& e) {
   Label(e, searchCard, "SearchingHint", "Looking for an opponent for a coin duel", theme::kTypeCaption, {0, -330},
         {800, 56}, theme::kInkMuted);
   searchCard.AddComponent<SearchingAnimation>().Text_ = &searchText;
+  BuildReconnectPanel(e, canvas);
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;

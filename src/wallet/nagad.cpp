@@ -49,7 +49,7 @@ Routine Nagad::ShowPayTo() {
     co_return;
   }
   const nlohmann::json accounts = read.Result();
-  for (auto [label, key] : {std::pair{bkashPayTo, "bkash"}, std::pair{nagadPayTo, "nagad"}}) {
+  for (auto [label, key] : {std::pair{bkashPayTo, wire::requests::kPayToBkash}, std::pair{nagadPayTo, wire::requests::kPayToNagad}}) {
     if (!label) continue;
     auto it = accounts.find(key);
     bool set = it != accounts.end() && it->is_string() && !it->get<std::string>().empty();
