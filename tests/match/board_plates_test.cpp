@@ -1,0 +1,121 @@
+// The plates beside the yards: who each names, which plate glows, when one invites this
+// device's player to throw, and where they stand whichever way the board is seen.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "board/board_turn.h"
+#include "board/match_room.h"
+#include "board_match.h"
+#include "platform/media/sprite_renderer.h"
+#include "platform/ui/text.h"
+#include "scenes/board_plates.h"
+
+namespace khela::test {
+namespace {
+
+using T = Token::TokenType;
+
+struct RoomOf : MatchRoom {
+  int actor = 1;
+  bool InRoom() const override { return true; }
+  int LocalActorNumber() const override { return actor; }
+  void SendRoll(int) override {}
+  void SendToken(float, float) override {}
+};
+
+PlayerPlate& PlateOf(BoardMatch& m, T colour) {
+  for (PlayerPlate* p : m.engine.FindComponents<PlayerPlate>(true))
+    if (p->colour == colour) return *p;
+  ADD_FAILURE() << "no plate for " << TokenTypeName(colour);
+  return *m.engine.FindComponents<PlayerPlate>(true).front();
+}
+
+TEST(PlayerPlateTest, OnlyPlayingColoursHavePlatesEachNamingItsPlayer) {
+  struct Case {
+    BoardMode mode;
+    const char* blue;
+    const char* green;
+  } cases[] = {{BoardMode::HumanVsComputer, PlayerPlate::kYou, PlayerPlate::kComputer},
+               {BoardMode::TwoHumans, "Blue", "Green"},
+               {BoardMode::ComputerVsComputer, PlayerPlate::kComputer, PlayerPlate::kComputer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BoardModeName(c.mode));
+    BoardMatch m(c.mode);
+    m.engine.Tick(kStep);
+    EXPECT_EQ(PlateOf(m, T::Blue).name->text, c.blue);
+    EXPECT_EQ(PlateOf(m, T::Green).name->text, c.green);
+    for (T colour : {T::Blue, T::Green}) EXPECT_TRUE(PlateOf(m, colour).words->activeSelf());
+    for (T colour : {T::Red, T::Yellow}) {
+      EXPECT_FALSE(PlateOf(m, colour).words->activeSelf()) << TokenTypeName(colour);
+      EXPECT_FALSE(PlateOf(m, colour).art->activeSelf()) << TokenTypeName(colour);
+    }
+  }
+}
+
+// Through a few turns against the computer: exactly the current colour's plate glows,
+// and "Tap to roll" shows on Blue's plate exactly while its die waits for the tap.
+TEST(PlayerPlateTest, TheTurnsPlateGlowsAndOnlyAnOpenDieOfThisDevicesPlayerInvitesTheThrow) {
+  BoardMatch m(BoardMode::HumanVsComputer, 3);
+  PlayerPlate& blue = PlateOf(m, T::Blue);
+  PlayerPlate& green = PlateOf(m, T::Green);
+  int invited = 0, greenTurns = 0;
+  for (int throws = 0; throws < 4;) {
+    m.engine.Tick(kStep);
+    const bool started = m.turns->TurnCount() > 0;
+    for (PlayerPlate* p : {&blue, &green})
+      ASSERT_EQ(p->glow->enabled(), started && m.turns->GetCurrentTokenType() == p->colour) << TokenTypeName(p->colour);
+    ASSERT_EQ(blue.tap->enabled(), m.DieOpen(T::Blue) && m.engine.Get<BoardTurn>().canTurn);
+    ASSERT_FALSE(green.tap->enabled()) << "the computer's die invites nobody";
+    greenTurns += m.turns->GetCurrentTokenType() == T::Green;
+    if (m.DieOpen(T::Blue) && blue.tap->enabled()) {
+      ++invited;
+      m.TapWorld(m.dice->GetCurrentActiveDice()->transform().position());
+      m.engine.Tick(kStep);
+      EXPECT_FALSE(blue.tap->enabled()) << "no invitation while the die rolls";
+      ++throws;
+      // A choice of tokens: take the first offered.
+      m.RunUntil([&] { return !m.Offered(T::Blue).empty() || !m.DieOpen(T::Blue); }, 3);
+      if (!m.Offered(T::Blue).empty()) m.TapToken(*m.Offered(T::Blue).front());
+    }
+    ASSERT_LT(m.engine.time().time, 300) << "the match stalled";
+  }
+  EXPECT_EQ(invited, 4);
+  EXPECT_GT(greenTurns, 0);
+}
+
+// In a room the device's own colour is actor 1's Blue or actor 2's Green; the other is
+// the opponent's, whose die never invites here. The plates shown under the board sit in
+// the lower, roomier band, whichever way the camera is turned.
+TEST(PlayerPlateTest, InARoomTheOwnColourIsTheActorsAndThePlatesFollowTheTurnedBoard) {
+  for (int actor : {1, 2}) {
+    SCOPED_TRACE(actor);
+    BoardMatch m(BoardMode::TwoHumans);
+    auto room = std::make_shared<RoomOf>();
+    room->actor = actor;
+    m.engine.Get<RoomLink>().room = room;
+    for (int i = 0; i < 3; ++i) m.engine.Tick(kStep);
+    const T mine = actor == 1 ? T::Blue : T::Green, theirs = actor == 1 ? T::Green : T::Blue;
+    EXPECT_EQ(PlateOf(m, mine).name->text, PlayerPlate::kYou);
+    EXPECT_EQ(PlateOf(m, theirs).name->text, PlayerPlate::kOpponent);
+    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue); }));
+    m.engine.Tick(kStep);
+    EXPECT_EQ(PlateOf(m, T::Blue).tap->enabled(), actor == 1);
+    // The own colour's plate shows under the board, the other's over it, and the lower
+    // one stands further from the board's middle on the screen.
+    Camera& cam = *m.engine.mainCamera();
+    const Vec2 centre = cam.WorldToScreen({0, 0});
+    const Vec2 low = cam.WorldToScreen(m.dice->placeHolders[static_cast<int>(mine)]->transform().position());
+    const Vec2 high = cam.WorldToScreen(m.dice->placeHolders[static_cast<int>(theirs)]->transform().position());
+    EXPECT_GT(low.y, centre.y) << "own plate below the board";
+    EXPECT_LT(high.y, centre.y) << "the opponent's above it";
+    EXPECT_GT(low.y - centre.y, centre.y - high.y + 20) << "the lower band lies further out";
+    // The words stand on their plate: the name's box holds the plate's middle.
+    const Rect words = RectTransform::Of(*PlateOf(m, mine).words).ScreenRect();
+    EXPECT_TRUE(words.Contains(cam.WorldToScreen(board_plates::WordsCentre(mine) +
+                                                 board_plates::LowerShift(mine, actor == 2))));
+  }
+}
+
+}  // namespace
+}  // namespace khela::test
