@@ -4,12 +4,19 @@
 
 #include <memory>
 
+#include "accounts/player_records.h"
 #include "board/board_turn.h"
 #include "board/match_room.h"
 #include "board_match.h"
+#include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
+#include "platform/storage/save_store.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/text.h"
+#include "scenes/balance_display.h"
 #include "scenes/board_plates.h"
+#include "shell/all_canvas.h"
+#include "wallet/private_data.h"
 
 namespace khela::test {
 namespace {
@@ -115,6 +122,47 @@ TEST(PlayerPlateTest, InARoomTheOwnColourIsTheActorsAndThePlatesFollowTheTurnedB
     EXPECT_TRUE(words.Contains(cam.WorldToScreen(board_plates::WordsCentre(mine) +
                                                  board_plates::LowerShift(mine, actor == 2))));
   }
+}
+
+
+// Signed in, this device's plate shows the player's name as it is (never translated),
+// the balance under it, and the picture the player chose in place of the drawn figure.
+TEST(PlayerPlateTest, TheSignedInPlayersPlateShowsTheirNameBalanceAndPicture) {
+  BoardMatch m(
+      [](GameMaster& gm) {
+        gm.SetBoardMode(BoardMode::HumanVsComputer);
+        gm.engine().Get<SaveStore>().SaveImage(kLocalPicturePath, Image(8, 8, Color::RGB8(0xaa, 0x33, 0x77)));
+      },
+      7);
+  AllCanvas* shell = AllCanvas::Instance(m.engine);
+  ASSERT_NE(shell, nullptr);
+  PlayerPlate& blue = PlateOf(m, T::Blue);
+  PlayerPlate& green = PlateOf(m, T::Green);
+  m.engine.Tick(kStep);
+  // Not signed in: "You", the colour under it, the drawn figure.
+  EXPECT_EQ(blue.name->text, PlayerPlate::kYou);
+  EXPECT_TRUE(blue.name->translate);
+  ASSERT_NE(blue.picture, nullptr);
+  EXPECT_FALSE(blue.picture->enabled());
+  EXPECT_TRUE(blue.person->enabled());
+  shell->Name->text = "Asha";
+  BuildBalanceDisplay(m.engine);
+  m.engine.Tick(kStep);
+  PrivateData* data = PrivateData::Instance(m.engine);
+  ASSERT_NE(data, nullptr);
+  data->SetCoin(1250);
+  m.engine.Tick(kStep);
+  EXPECT_EQ(blue.name->text, "Asha");
+  EXPECT_FALSE(blue.name->translate);
+  EXPECT_EQ(blue.detail->text, "1250");
+  EXPECT_TRUE(blue.coin->enabled());
+  EXPECT_TRUE(blue.picture->enabled());
+  EXPECT_FALSE(blue.person->enabled());
+  // The computer's plate keeps its own words and figure.
+  EXPECT_EQ(green.name->text, PlayerPlate::kComputer);
+  EXPECT_EQ(green.detail->text, "Green");
+  EXPECT_FALSE(green.coin->enabled());
+  EXPECT_FALSE(green.picture->enabled());
 }
 
 }  // namespace
