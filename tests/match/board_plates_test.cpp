@@ -2,6 +2,7 @@
 // device's player to throw, and where they stand whichever way the board is seen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "accounts/player_records.h"
@@ -11,7 +12,9 @@
 #include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
 #include "platform/storage/save_store.h"
+#include "platform/ui/contrast.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/text.h"
 #include "scenes/balance_display.h"
 #include "scenes/board_plates.h"
@@ -98,6 +101,7 @@ TEST(PlayerPlateTest, InARoomTheOwnColourIsTheActorsAndThePlatesFollowTheTurnedB
   for (int actor : {1, 2}) {
     SCOPED_TRACE(actor);
     BoardMatch m(BoardMode::TwoHumans);
+    for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the pawns are out and started
     auto room = std::make_shared<RoomOf>();
     room->actor = actor;
     m.engine.Get<RoomLink>().room = room;
@@ -108,6 +112,12 @@ TEST(PlayerPlateTest, InARoomTheOwnColourIsTheActorsAndThePlatesFollowTheTurnedB
     ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue); }));
     m.engine.Tick(kStep);
     EXPECT_EQ(PlateOf(m, T::Blue).tap->enabled(), actor == 1);
+    // The seat became known after the pawns were made: they still stand upright on the
+    // screen, turned as the camera is.
+    for (T colour : {T::Blue, T::Green})
+      for (Token* t : m.tokens->GetTokensOfType(colour))
+        EXPECT_FLOAT_EQ(std::fmod(t->transform().rotation() + 360.0f, 360.0f), actor == 2 ? 180.0f : 0.0f)
+            << t->gameObject().name();
     // The own colour's plate shows under the board, the other's over it, and the lower
     // one stands further from the board's middle on the screen.
     Camera& cam = *m.engine.mainCamera();
@@ -163,6 +173,41 @@ TEST(PlayerPlateTest, TheSignedInPlayersPlateShowsTheirNameBalanceAndPicture) {
   EXPECT_EQ(green.detail->text, "Green");
   EXPECT_FALSE(green.coin->enabled());
   EXPECT_FALSE(green.picture->enabled());
+}
+
+
+// The result: one person against the computer reads "You won!" or "You lost" under the
+// winner's ribbon, in ink that reads on the card; people sharing the device read only the
+// ribbon. Play again opens the same match anew.
+TEST(BoardResultTest, ThePersonAgainstTheComputerReadsTheirOutcomeAndPlayAgainStartsTheSameMatch) {
+  struct Case {
+    BoardMode mode;
+    T winner;
+    const char* own;
+  } cases[] = {{BoardMode::HumanVsComputer, T::Blue, "You won!"},
+               {BoardMode::HumanVsComputer, T::Green, "You lost"},
+               {BoardMode::TwoHumans, T::Green, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(BoardModeName(c.mode)) + " " + TokenTypeName(c.winner));
+    BoardMatch m(c.mode);
+    m.result->onMatchOver.Raise(c.winner, 40);
+    Text* own = m.result->resultText->transform().parent()->parent()->Find("resultOwn")->gameObject().GetComponent<Text>();
+    EXPECT_EQ(own->text, c.own);
+    EXPECT_GE(contrast::Ratio(own->color, theme::kSurface), contrast::kReadableContrast);
+  }
+  BoardMatch m([](GameMaster& gm) { gm.SetLocalMatch(4, T::Red, true); }, 7);
+  m.result->resultPanel->SetActive(true);
+  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);
+  m.Click("Canvas/ResultPanel/Card/PlayAgain");
+  for (int i = 0; i < 5; ++i) m.engine.Tick(kStep);
+  EXPECT_EQ(m.engine.activeScene().index, kBoardSceneIndex);
+  TurnManager* turns = m.engine.FindComponent<TurnManager>();
+  ASSERT_NE(turns, nullptr);
+  EXPECT_LE(turns->TurnCount(), 1) << "a new match";
+  EXPECT_EQ(GameMaster::instance(m.engine)->SelectedTokens(), (std::vector<T>{T::Red, T::Green, T::Yellow, T::Blue}));
+  MatchResult* again = m.engine.FindComponent<MatchResult>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->Over());
 }
 
 }  // namespace
