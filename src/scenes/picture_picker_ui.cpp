@@ -26,7 +26,10 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   const float height = -listTop + listHeight + 220;
   Layer& layer = Dialog(engine, parent, "PickerPanel", {1000, height}, {0, 0}, [&step] { step.CancelPick(); });
   GameObject& picker = layer.gameObject();
-  Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
+  Text& pickerTitle =
+      Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
+  pickerTitle.wrap = false;
+  pickerTitle.shrinkToFit = true;
   DismissControl(engine, picker, "CancelPick", [&step] { step.CancelPick(); });
   step.PickerPath = &Label(engine, picker, "PickerPath", "", theme::kTypeCaption, {0, -150}, {900, 50}, theme::kInkMuted);
   step.PickerPath->wrap = false;

@@ -19,6 +19,7 @@
 #include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/dismiss_control.h"
+#include "scenes/menu_motion.h"
 #include "scenes/sign_in_resend.h"
 #include "scenes/ui_kit.h"
 
@@ -279,6 +280,7 @@ void BuildSignInScene(Engine& engine) {
   SetDefaultButton(noNetWork, restart);
   phoneAuth.NoNetWork = &noNetWork;
   noNetWork.SetActive(false);
+  FadeInOnLoad(engine, canvasObject);
 }
 
 }  // namespace khela

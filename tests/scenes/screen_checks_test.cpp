@@ -75,6 +75,12 @@ const std::vector<Screen>& Screens() {
          Found(e, "LoginPanel").SetActive(false);
          Show(e, "PicturePanel");
        }},
+      {"picker", kSignInSceneIndex,
+       [](Engine& e) {
+         Found(e, "LoginPanel").SetActive(false);
+         Show(e, "PicturePanel");
+         Press(e, "PicturePanel/PickProfilePic");
+       }},
       {"menu", kMainMenuSceneIndex, [](Engine&) {}},
       {"settings", kMainMenuSceneIndex, [](Engine& e) { Press(e, "SettingsButton"); }},
       {"deposit", kMainMenuSceneIndex, [](Engine& e) { Press(e, "CanvasAll/Down/Deposit"); }},
