@@ -39,7 +39,10 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   for (const auto& link : links) {
     Button& b = ButtonWith(engine, picker, link.name, link.caption, {link.x, -240},
                            [&step, go = link.go] { (step.*go)(); }, {180, kRow}, ButtonKind::Secondary);
-    b.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeLabel;
+    Text& caption = *b.gameObject().GetComponentInChildren<Text>();
+    caption.fontSize = theme::kTypeLabel;
+    caption.wrap = false;
+    caption.shrinkToFit = true;
   }
   InputField& folderField = Field(engine, picker, "PickerFolderField", "Folder...", {125, -240});
   RectTransform::Of(folderField.gameObject()).sizeDelta = {400, kRow};

@@ -258,6 +258,8 @@ void BuildSignInScene(Engine& engine) {
   ResendCountdown& resendWait = resend.gameObject().AddComponent<ResendCountdown>();
   resendWait.button = &resend;
   resendWait.caption = resend.gameObject().GetComponentInChildren<Text>();
+  resendWait.caption->wrap = false;  // the countdown stays on one line in every language
+  resendWait.caption->shrinkToFit = true;
   resend.onClick.Add([&resendWait] { resendWait.Restart(); });
   DismissControl(engine, otp, "CancelOtp", [&phoneAuth] { phoneAuth.CancelOtp(); });
   SetDefaultButton(otp, verify);
