@@ -14,6 +14,8 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
+#include "scenes/reconnect_panel.h"
+#include "scenes/result_card.h"
 #include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
 #include "shell/searching_animation.h"
@@ -39,28 +41,37 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   relay.Install();
   if (DiceManager* dice = e.FindComponent<DiceManager>(true)) relay.Watch(*dice);
 
-  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {170, 330}, {560, 90});
-  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {540, 70}, theme::kInkOnDark);
-  relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {0, -320}, {1000, 56}, theme::kGoldLight);
+  // A match for coins is Blue against Green: whichever way this device sees the board,
+  // the yards at the lower right and the upper left have no player, so the turn's
+  // countdown takes the lower right's place and the server's refusals the upper left's.
+  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.85f), {0.5f, 0}, {270, 265}, {460, 100});
+  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -50}, {430, 80}, theme::kInkOnDark);
+  relay.Countdown->wrap = false;
+  relay.Countdown->shrinkToFit = true;
+  relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {-270, -345}, {470, 150}, theme::kGoldLight);
   // Lines over the board: taps go through them to the dice and tokens.
   bar.GetComponent<ImageWidget>()->raycastTarget = false;
   relay.Countdown->raycastTarget = false;
   relay.Status->raycastTarget = false;
 
   // What the server decided.
-  Layer& win = Dialog(e, canvas, "WinCanvas", {900, 760});
+  Layer& win = Dialog(e, canvas, "WinCanvas", {900, 860});
   win.closesOnEscape = false;
   GameObject& card = win.gameObject();
-  IconAt(e, card, "WinIcon", Icon::Coin, {0, -120}, 150, theme::kGold);
   WinManager& manager = e.CreateObject("WinManager").AddComponent<WinManager>();
   manager.WinCanvas = &card;
-  manager.WinRoLossText = &Title(e, card, "WinRoLossText", "", {0, -280}, {840, 110});
-  manager.Coin = &Label(e, card, "Coin", "", theme::kTypeHeading, {0, -390}, {840, 80}, theme::kGoldDeep);
+  manager.WinRoLossText = &Label(e, card, "WinRoLossText", "", theme::kTypeLabel, {0, -60}, {840, 56}, theme::kInkMuted);
+  manager.WinRoLossText->bold = true;
+  // "You won!" / "You lost" and the stake signed; the win's sound is the manager's own.
+  ResultMoment& moment = AddResultMoment(e, card, -170);
+  moment.playsWinSound = false;
+  manager.OnResult.Add([&moment](int32_t net) { moment.Show(net); });
+  manager.Coin = &Label(e, card, "Coin", "", theme::kTypeBody, {0, -450}, {840, 64}, theme::kInk);
   manager.Coin->bold = true;
   manager.WinSFX = GameSounds::Get().win;
-  ButtonWith(e, card, "NextButton", "Menu", {-200, -580}, [&manager] { manager.NextButton(); }, {360, 132},
+  ButtonWith(e, card, "NextButton", "Menu", {-200, -680}, [&manager] { manager.NextButton(); }, {360, 132},
              ButtonKind::Quiet);
-  ButtonWith(e, card, "ResetMatch", "Play again", {200, -580}, [&manager] { manager.ResetMatch(); }, {360, 132});
+  ButtonWith(e, card, "ResetMatch", "Play again", {200, -680}, [&manager] { manager.ResetMatch(); }, {360, 132});
   card.SetActive(false);
   relay.winManager = &manager;
 
@@ -77,6 +88,7 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   starter.WatingWindow = &waiting.gameObject();
   starter.WatingText = &status;
   starter.PlayerJoinSFX = GameSounds::Get().myTurn;
+  BuildReconnectPanel(e, canvas);
   ButtonWith(e, waitCard, "LeaveWating", "Leave", {0, -430}, [&starter] { starter.DisConnectFromServer(); },
              {420, 132}, ButtonKind::Quiet);
 }

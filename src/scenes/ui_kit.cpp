@@ -41,6 +41,9 @@ class Backdrop : public Graphic {
   }
 };
 
+// The lip under filled buttons, canvas units.
+constexpr float kBevel = 10;
+
 struct Look {
   Color normal, pressed, ink;
   float gradient;
@@ -49,9 +52,11 @@ struct Look {
 Look LookOf(ButtonKind kind) {
   switch (kind) {
     case ButtonKind::Primary: return {theme::kGold, theme::kGoldDark, theme::kInkOnGold, 0.35f};
-    case ButtonKind::Secondary: return {theme::kTeal, theme::kTealDark, theme::kInkOnDark, 0.2f};
+    // The darker teal: cream captions read on it at 4.5:1.
+    case ButtonKind::Secondary: return {theme::kTealDark, theme::Darker(theme::kTealDark, 0.2f), theme::kInkOnDark, 0.15f};
     case ButtonKind::Quiet: return {theme::kSurfaceSunken, theme::Darker(theme::kSurfaceSunken, 0.12f), theme::kInk, 0.25f};
-    case ButtonKind::Danger: return {theme::kDanger, theme::Darker(theme::kDanger, 0.25f), theme::kInkOnDark, 0.2f};
+    case ButtonKind::Danger:
+      return {theme::Darker(theme::kDanger, 0.1f), theme::Darker(theme::kDanger, 0.3f), theme::kInkOnDark, 0.15f};
   }
   return {theme::kGold, theme::kGoldDark, theme::kInkOnGold, 0.35f};
 }
@@ -69,6 +74,13 @@ GameObject& Screen(Engine& engine) {
   RectTransform::Of(back).Stretch();
   back.AddComponent<Backdrop>();
   return canvasObject;
+}
+
+GameObject& Felt(Engine& engine, GameObject& parent, const char* name) {
+  GameObject& felt = engine.CreateObject(name, parent);
+  RectTransform::Of(felt).Stretch();
+  felt.AddComponent<Backdrop>();
+  return felt;
 }
 
 GameObject& Group(Engine& engine, GameObject& parent, const char* name) {
@@ -200,6 +212,7 @@ void Style(Button& button, ButtonKind kind) {
   button.style.shadow = kind == ButtonKind::Quiet ? theme::kShadowBlur * 0.5f : theme::kShadowBlur * 0.7f;
   button.style.gradient = look.gradient;
   button.style.focusRing = kind == ButtonKind::Primary ? theme::kInk : theme::kFocus;
+  button.style.bevel = kind == ButtonKind::Quiet ? 0 : kBevel;
   if (Text* caption = button.gameObject().GetComponentInChildren<Text>()) caption->color = look.ink;
 }
 
@@ -212,7 +225,7 @@ Button& ButtonWith(Engine& engine, GameObject& parent, const char* name, std::st
   Button& button = object.AddComponent<Button>();
   button.onClick.Add(std::move(onClick));
   GameObject& textObject = engine.CreateObject("Text", object);
-  RectTransform::Of(textObject).Stretch(theme::kSpaceS, theme::kSpaceS, 0, 0);
+  RectTransform::Of(textObject).Stretch(theme::kSpaceS, theme::kSpaceS, kind == ButtonKind::Quiet ? 0 : kBevel, 0);
   float fontSize = std::min(theme::kTypeBody + 2, size.y * 0.36f);
   Text& text = textObject.AddComponent<Text>(std::move(caption), fontSize);
   text.bold = true;

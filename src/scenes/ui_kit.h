@@ -36,6 +36,8 @@ inline constexpr Color kWarning = theme::kDanger;
 // A screen's root: a camera with the backdrop colour and a canvas holding the felt
 // backdrop (named "Background"). Returns the canvas object.
 GameObject& Screen(Engine& engine);
+// The felt backdrop filling `parent` (a full-screen panel of its own over a screen).
+GameObject& Felt(Engine& engine, GameObject& parent, const char* name);
 
 // A container that fills its parent and paints nothing (keeps names apart).
 GameObject& Group(Engine& engine, GameObject& parent, const char* name);
@@ -74,7 +76,10 @@ enum class ButtonKind {
   Secondary,  // teal
   Quiet,      // sunken cream: back, cancel, less used entries
   Danger,     // red: signing out, quitting
+  Destructive = Danger,
 };
+// Filled buttons (Primary, Secondary, Danger) stand on a darker lip that a press pushes
+// them down onto; Quiet ones lie flat on the surface.
 // A button with its caption in a child named "Text". Heights under the 48 dp touch
 // target (theme::kMinTouch) are raised to it.
 Button& ButtonWith(Engine& engine, GameObject& parent, const char* name, std::string caption, Vec2 position,

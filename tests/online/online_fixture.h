@@ -51,7 +51,7 @@ struct Device : ConnectedDevice {
 
 class OnlineTest : public ::testing::Test {
  protected:
-  OnlineTest() : service(rooms::RoomService::Install(server.core())) {
+  explicit OnlineTest(rooms::LobbyLimits limits = {}) : service(rooms::RoomService::Install(server.core(), limits)) {
     Log::SetStderr(getenv("KHELA_TEST_LOG") != nullptr);
     gameStats = games::RegisterGames(service->lobby(), games::GameConfig{});
   }

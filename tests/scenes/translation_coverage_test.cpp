@@ -10,6 +10,7 @@
 #include "board/token.h"
 #include "wallet/nagad.h"
 #include "match/turn_banner.h"
+#include "scenes/board_plates.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/error.h"
 #include "platform/services/auth.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "scenes/scenes.h"
+#include "ads/ad_spinner.h"
+#include "scenes/result_card.h"
 #include "support/scratch_engine.h"
 
 namespace khela {
@@ -55,6 +58,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
     shown.push_back(CodeFailureMessage(Error{code, "the server's reason"}));
   for (int thrown : {3, 6}) shown.push_back(TurnBanner::NoMoveNote(Token::TokenType::Green, thrown));
   shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
+  for (const char* who : {PlayerPlate::kYou, PlayerPlate::kOpponent, PlayerPlate::kComputer}) shown.push_back(who);
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
   shown.push_back(UpdateDownload::kUpToDate);
@@ -63,6 +67,11 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
       for (const char* amount : {"500", "invalid"})
         shown.push_back(RequestResultMessage({kind, amount, "09:05 01 May, 2026", accepted}));
   shown.push_back(Nagad::kUsedReference);
+  shown.push_back("Next free spin in " + AdSpinner::Countdown(18'753'000));
+  for (int32_t net : {70, -70, 0}) shown.push_back(ResultMoment::HeadlineFor(net));
+  // The duel's refusals the player reads on the status line (the server's words).
+  for (const char* refusal : {"The match has ended", "The wheel is still turning", "Not your turn"})
+    shown.push_back(refusal);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
   std::string list;

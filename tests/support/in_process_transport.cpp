@@ -52,6 +52,18 @@ void InProcessTransport::Drop() {
   End(Error(ServiceError::LinkLost, "connection reset"));
 }
 
+std::shared_ptr<ServerConnection> InProcessTransport::Sever() {
+  {
+    std::lock_guard lock(shared_->mu);
+    shared_->held.clear();
+    shared_->hold = false;
+    shared_->onFrame = nullptr;  // what the server still sends on it is lost
+  }
+  std::shared_ptr<ServerConnection> kept = std::move(conn_);
+  End(Error(ServiceError::LinkLost, "network gone"));
+  return kept;
+}
+
 void InProcessTransport::Hold() {
   std::lock_guard lock(shared_->mu);
   shared_->hold = true;

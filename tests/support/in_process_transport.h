@@ -28,6 +28,10 @@ class InProcessTransport final : public Transport {
   // The server side drops the link (as a dead socket would): the client sees LinkLost,
   // and frames held back are lost with it.
   void Drop();
+  // The client's side goes (LinkLost) while the server's side stays up, as a phone whose
+  // network went leaves a socket the server notices only later. Returns the server's
+  // side: closing it is the server noticing.
+  std::shared_ptr<ServerConnection> Sever();
   // Holds back what the server sends (as a slow link would) until Release.
   void Hold();
   void Release();

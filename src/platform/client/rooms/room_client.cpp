@@ -50,6 +50,19 @@ std::string StringOf(const json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+int WholeSecondsUntil(double until, double now) { return std::max(0, static_cast<int>(std::ceil(until - now - 1e-9))); }
+
+// How soon a resume answered "not yet" goes again.
+constexpr double kResumeRetrySeconds = 1.0;
+
+// Answers to room.resume that leave the seat held: the server still holds the old link
+// (it notices a dead one within seconds), too many calls, the server's own failure.
+bool ResumeMayGoAgain(int code) {
+  return code == static_cast<int>(wire::RoomError::AlreadyInRoom) ||
+         code == static_cast<int>(wire::RoomError::RateLimited) || code == 500 || code == 503 ||
+         code == ServiceError::NotReady;
+}
+
 }  // namespace
 
 RoomClient::RoomClient(Engine& engine, ServiceChannel& channel, LinkStarter startLink)
@@ -123,11 +136,13 @@ void RoomClient::OnLink(LinkState state, const Error& why) {
     // A match seat is held on the server for a while: keep the room to take it back.
     held_ = room_;
     heldUntil_ = engine_.unscaledTime() + room_.seatGrace;
+    resumeAt_ = -1;
     state_ = ClientState::Disconnected;
     room_ = Room{};
     roomCount_ = 0;
     roomList_.clear();
     Log::Warning("Room service disconnected, seat held: " + why.message);
+    WatchHeldSeat();
     disconnected.Raise(why);
     return;
   }
@@ -242,43 +257,91 @@ void RoomClient::StartEntering(ClientState state, const char* opName, json args)
 }
 
 int RoomClient::ReconnectSecondsLeft() const {
-  if (!held_) return 0;
-  return std::max(0, static_cast<int>(std::ceil(heldUntil_ - engine_.unscaledTime())));
+  return held_ ? WholeSecondsUntil(heldUntil_, engine_.unscaledTime()) : 0;
 }
 
 bool RoomClient::IsAway(int actor) const {
-  return std::find(room_.away.begin(), room_.away.end(), actor) != room_.away.end();
+  return std::any_of(room_.away.begin(), room_.away.end(), [actor](const Room::Away& a) { return a.actor == actor; });
+}
+
+int RoomClient::AwaySecondsLeft(int actor) const {
+  for (const Room::Away& a : room_.away)
+    if (a.actor == actor) return WholeSecondsUntil(a.until, engine_.unscaledTime());
+  return 0;
 }
 
 void RoomClient::Resume() {
   std::string name = held_->name;
   state_ = ClientState::JoiningRoom;
+  resumeAt_ = -1;
+  resumeAsked_ = true;
   std::weak_ptr<bool> alive = alive_;
   channel_.Call(op::kResume, {{"name", name}}).OnComplete([this, alive](const Task<json>& t) {
-    if (alive.expired() || state_ != ClientState::JoiningRoom) return;
+    if (alive.expired()) return;
+    resumeAsked_ = false;
+    if (state_ != ClientState::JoiningRoom || !held_) return;
     if (!t.IsFaulted()) {
       state_ = ClientState::EnteringRoom;
       return;
     }
+    const Error& e = t.error();
+    // The link went while asking: the next link asks again (OnLink).
+    if (e.code == ServiceError::LinkLost) return;
+    if (ResumeMayGoAgain(e.code) && ReconnectSecondsLeft() > 0) {
+      Log::Info("Taking the seat back: " + e.message + "; asking again");
+      resumeAt_ = engine_.unscaledTime() + kResumeRetrySeconds;
+      WatchHeldSeat();
+      return;
+    }
     // The seat is gone (its time ran out, or the match ended): the game hears a leave.
-    Log::Warning("Taking the seat back: " + t.error().message);
-    held_.reset();
-    state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
-    leftRoom.Raise();
+    GiveUpHeldSeat("Taking the seat back: " + e.message);
   });
+}
+
+void RoomClient::WatchHeldSeat() {
+  if (watching_ || !held_) return;
+  watching_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  engine_.dispatcher().Post([this, alive] {
+    if (alive.expired()) return;
+    watching_ = false;
+    if (!held_ || state_ == ClientState::EnteringRoom) return;  // back, or its room's state on its way
+    const double now = engine_.unscaledTime();
+    const bool linked = channel_.linkState() == LinkState::Open;
+    if (now + 1e-9 >= heldUntil_ && !resumeAsked_) {
+      // The server gives the seat up at this time; an answer on its way decides instead.
+      GiveUpHeldSeat("The held seat's time ran out");
+      return;
+    }
+    if (state_ == ClientState::JoiningRoom && resumeAt_ >= 0 && now + 1e-9 >= resumeAt_ && linked && !resumeAsked_)
+      Resume();
+    WatchHeldSeat();
+  });
+}
+
+void RoomClient::GiveUpHeldSeat(const std::string& why) {
+  Log::Warning(why);
+  held_.reset();
+  resumeAt_ = -1;
+  // In the lobby when the link is up; a lobby entry under way goes on by itself.
+  if (state_ == ClientState::JoiningRoom)
+    state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
+  leftRoom.Raise();
 }
 
 void RoomClient::OnPlayerAway(const json& e) {
   if (!InRoom() || StringOf(e, "room") != room_.name) return;
   RoomPlayer p{IntOf(e, "actor"), StringOf(e, "id")};
-  if (!IsAway(p.actor)) room_.away.push_back(p.actor);
-  playerAway.Raise(p, IntOf(e, "seconds"));
+  const int seconds = IntOf(e, "seconds");
+  std::erase_if(room_.away, [&](const Room::Away& a) { return a.actor == p.actor; });
+  room_.away.push_back({p.actor, engine_.unscaledTime() + seconds});
+  playerAway.Raise(p, seconds);
 }
 
 void RoomClient::OnPlayerBack(const json& e) {
   if (!InRoom() || StringOf(e, "room") != room_.name) return;
   RoomPlayer p{IntOf(e, "actor"), StringOf(e, "id")};
-  std::erase(room_.away, p.actor);
+  std::erase_if(room_.away, [&](const Room::Away& a) { return a.actor == p.actor; });
   playerBack.Raise(p);
 }
 
@@ -357,6 +420,7 @@ void RoomClient::OnPlayerLeft(const json& e) {
   if (it == room_.players.end()) return;
   RoomPlayer p = *it;
   room_.players.erase(it);
+  std::erase_if(room_.away, [actor](const Room::Away& a) { return a.actor == actor; });
   room_.master = IntOf(e, "master", room_.master);
   playerLeft.Raise(p);
 }

@@ -150,7 +150,10 @@ class RoomClient {
   // A match room's seat across a lost link: while the link is down the seat is held on
   // the server (Reconnecting, with the time left); once linked again (ConnectUsingSettings,
   // or the connection's own reconnection) the client takes it back and gets what it
-  // missed (seatResumed), or hears it is gone (leftRoom).
+  // missed (seatResumed), or hears it is gone (leftRoom). An answer that means "not yet"
+  // (the server still holds the old link, too many calls, its own failure) is asked again
+  // every second while the time lasts; once the time is up with no answer on its way,
+  // the seat is given up here too (leftRoom), as the server gives it up.
   Event<> seatResumed;
   // Another member's link dropped (its seat held this many seconds) or came back.
   Event<const RoomPlayer&, int> playerAway;
@@ -158,8 +161,9 @@ class RoomClient {
   bool Reconnecting() const { return held_.has_value(); }
   // Whole seconds the held seat has left on the engine's clock (0 when none).
   int ReconnectSecondsLeft() const;
-  // Members whose link is down now.
+  // Members whose link is down now, and whole seconds their seat has left (0 when none).
   bool IsAway(int actor) const;
+  int AwaySecondsLeft(int actor) const;
 
  private:
   struct Room {
@@ -173,11 +177,19 @@ class RoomClient {
     nlohmann::json logicInfo;
     std::string lobby;
     double seatGrace = 0;        // seconds the server holds a dropped seat here (0: none)
-    std::vector<int> away;       // actors whose link is down
+    struct Away {
+      int actor = 0;
+      double until = 0;  // on the engine's unscaled clock
+    };
+    std::vector<Away> away;      // members whose link is down
   };
   void OnPlayerAway(const nlohmann::json& ev);
   void OnPlayerBack(const nlohmann::json& ev);
   void Resume();
+  // Each frame while a seat is held: asks again when a retry is due, gives the seat up
+  // when its time is over.
+  void WatchHeldSeat();
+  void GiveUpHeldSeat(const std::string& why);
 
   void OnLink(LinkState state, const Error& why);
   void EnterLobby();
@@ -207,6 +219,9 @@ class RoomClient {
   bool leaveInactive_ = false;
   std::optional<Room> held_;  // the room whose seat the server holds for us
   double heldUntil_ = 0;      // on the engine's unscaled clock
+  double resumeAt_ = -1;      // when to ask for the held seat again; -1: not waiting
+  bool resumeAsked_ = false;  // a room.resume is on its way
+  bool watching_ = false;     // WatchHeldSeat is posted
 };
 
 }  // namespace khela

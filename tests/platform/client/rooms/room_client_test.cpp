@@ -616,3 +616,123 @@ TEST_F(HeldSeatTest, SigningOutInAHeldSeatRoomLeavesAtOnce) {
 
 }  // namespace
 }  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+class HeldSeatRetryTest : public RoomsTest {
+ protected:
+  HeldSeatRetryTest() : RoomsTest(HeldSeats()) {
+    service->lobby().RegisterLogic("test.held", [] { return std::make_unique<rooms::DrawRoom>(true); });
+  }
+  void Seat(Device& a, Device& b, ViewProbe& probe, const std::string& name) {
+    RoomCreateOptions o;
+    o.logic = "test.held";
+    ASSERT_TRUE(a.rooms->CreateRoom(name, o));
+    ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }));
+    ASSERT_TRUE(b.rooms->JoinRoom(name));
+    ASSERT_TRUE(Until([&] { return a.rooms->PlayerCount() == 2 && b.rooms->InRoom(); }));
+    AddView(b.engine, probe, 5);
+    a.Take();
+    b.Take();
+  }
+  // Moves b's clock on by whole seconds (the last two frames of each with every device).
+  void Seconds(Device& b, int n) {
+    for (int i = 0; i < n; ++i) {
+      b.engine.Tick(1.0 - 2.0 / 60.0);
+      Frames(2);
+    }
+  }
+};
+
+// The server still holds b's old connection (it has not noticed the dead link), so the
+// resume is answered 32007: the seat stays held here and the resume goes again each
+// second until the server lets the old link go and holds the seat.
+TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHoldsTheSeat) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  int resumed = 0;
+  b.rooms->seatResumed.Add([&] { ++resumed; });
+  ViewProbe probe;
+  Seat(a, b, probe, "m");
+  std::shared_ptr<ServerConnection> stale = b.link->Sever();
+  Frames();
+  ASSERT_TRUE(b.rooms->Reconnecting());
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  ASSERT_TRUE(b.rooms->ConnectUsingSettings());
+  Frames(5);
+  InProcessTransport* link = b.link;
+  const size_t sent = link->framesSent();
+  EXPECT_TRUE(b.rooms->Reconnecting());
+  EXPECT_FALSE(b.rooms->InRoom());
+  b.engine.Tick(0.5);
+  Frames(2);
+  EXPECT_EQ(link->framesSent(), sent);  // not before its second
+  b.engine.Tick(0.5);
+  Frames(2);
+  EXPECT_EQ(link->framesSent(), sent + 1);  // asked again
+  EXPECT_TRUE(b.rooms->Reconnecting());
+  EXPECT_THAT(b.Take(), Not(Contains("leftRoom")));
+
+  stale->Close();  // the server notices: the seat is held, with what b misses
+  ASSERT_TRUE(Until([&] { return a.rooms->IsAway(2); }));
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{7}}));
+  Frames();
+  Seconds(b, 1);
+  ASSERT_TRUE(Until([&] { return resumed == 1; })) << ToString(b.rooms->state());
+  EXPECT_TRUE(b.rooms->InRoom());
+  EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
+  EXPECT_THAT(probe.got, ElementsAre("Step 7"));
+  EXPECT_THAT(b.Take(), Not(Contains("leftRoom")));
+  ASSERT_TRUE(Until([&] { return !a.rooms->IsAway(2); }));
+}
+
+// However the seat could not be taken back (no link at all; a link whose every resume
+// is answered "not yet"), the client holds it for the time it was given and then gives
+// it up itself: the game hears one leave, at the time and not before.
+TEST_F(HeldSeatRetryTest, ASeatNotTakenBackWithinItsTimeIsGivenUpHereOnceTheTimeIsUp) {
+  struct Case {
+    const char* what;
+    bool linked;
+    ClientState after;
+  } cases[] = {{"no link", false, ClientState::Disconnected},
+               {"linked, every resume answered 32007", true, ClientState::ConnectedToMaster}};
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Device& a = NewDevice();
+    Device& b = NewDevice();
+    ViewProbe probe;
+    Seat(a, b, probe, "m" + std::to_string(++n));
+    std::shared_ptr<ServerConnection> stale;
+    if (k.linked) {
+      stale = b.link->Sever();
+      Frames();
+      ASSERT_TRUE(b.rooms->ConnectUsingSettings());
+      Frames(5);
+    } else {
+      b.link->Drop();
+      Frames();
+    }
+    ASSERT_TRUE(b.rooms->Reconnecting());
+    b.Take();
+    Seconds(b, 29);
+    EXPECT_TRUE(b.rooms->Reconnecting());
+    EXPECT_EQ(b.rooms->ReconnectSecondsLeft(), 1);
+    EXPECT_THAT(b.Take(), Not(Contains("leftRoom")));
+    Seconds(b, 1);
+    EXPECT_FALSE(b.rooms->Reconnecting());
+    EXPECT_FALSE(b.rooms->InRoom());
+    EXPECT_EQ(b.rooms->state(), k.after) << ToString(b.rooms->state());
+    EXPECT_THAT(b.Take(), ElementsAre("leftRoom"));
+    Seconds(b, 3);
+    EXPECT_THAT(b.Take(), ElementsAre());  // once
+  }
+}
+
+}  // namespace
+}  // namespace khela::roomtest
