@@ -5,8 +5,8 @@
 // (a broken link), so that node reads every watched node again once. Only paths
 // travel, never values: each node reads what its listeners need from the store.
 //
-// One node on its own store needs nothing from other nodes: the in-process bus
-// (below) is the default. server/bus/nats carries changes between nodes on NATS.
+// One node on its own store has nobody to tell and nobody to hear: its bus (below)
+// is the default. server/bus/nats carries changes between nodes on NATS.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,24 +36,8 @@ class ChangeBus {
   virtual void Stop() = 0;
 };
 
-// Nodes inside one process that share one store: what one member publishes reaches
-// every other member at once, on the publisher's thread. A hub with one member is the
-// bus of a single server.
-class InProcessChangeHub {
- public:
-  static std::shared_ptr<InProcessChangeHub> Make();
-  // A new member's bus.
-  std::unique_ptr<ChangeBus> Join();
-
- private:
-  InProcessChangeHub() = default;
-  class Member;
-  friend class Member;
-  struct State;
-  std::shared_ptr<State> state_;
-};
-
-// The bus of a server that is the only node on its store.
+// The bus of a server that is the only node on its store: its commits already reach
+// its own listeners, and no other node commits to its store.
 std::unique_ptr<ChangeBus> MakeSingleNodeBus();
 
 }  // namespace khela
