@@ -36,6 +36,22 @@ struct BatchScope {
   std::vector<std::function<void()>>* saved_after;
 };
 
+// Work that is no part of the op running on this thread (another node's change,
+// handed over on whatever thread delivered it): its frames go out on their own,
+// never into that op's batch, which may belong to another core in this process.
+struct OutsideAnyOp {
+  OutsideAnyOp() : saved(tBatch), saved_after(tAfter) {
+    tBatch = nullptr;
+    tAfter = nullptr;
+  }
+  ~OutsideAnyOp() {
+    tBatch = saved;
+    tAfter = saved_after;
+  }
+  Batch* saved;
+  std::vector<std::function<void()>>* saved_after;
+};
+
 class Ctx : public OpContext {
  public:
   Ctx(ServerCoreImpl& impl, Session& session, const nlohmann::json& request)
@@ -357,8 +373,15 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
   impl_->db->SetObserver([impl](const std::vector<DbPath>& paths) { impl->Committed(paths); });
   // Another node's commit is matched like this node's own; after changes may have been
   // lost, every listener is matched against its node once (the root path reaches them all).
-  impl_->bus->Start([impl](const std::vector<DbPath>& paths) { impl->OnChanged(paths); },
-                    [impl] { impl->OnChanged({DbPath()}); });
+  impl_->bus->Start(
+      [impl](const std::vector<DbPath>& paths) {
+        OutsideAnyOp own;
+        impl->OnChanged(paths);
+      },
+      [impl] {
+        OutsideAnyOp own;
+        impl->OnChanged({DbPath()});
+      });
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();

@@ -28,9 +28,9 @@ struct NatsChangeBus::Link {
   std::condition_variable closed_cv;
   bool closed = false;
 
-  // A publish this node could not hand to libnats: the others may have missed it.
-  bool dropped = false;
+  // Set when a publish could not be handed to libnats (said once until the link is back).
   std::mutex publish_mu;
+  bool dropped = false;
 
   void Missed();
   void PublishText(const std::string& text);
@@ -82,10 +82,14 @@ void Check(natsStatus s, const char* what) {
 void NatsChangeBus::Link::Missed() {
   {
     std::lock_guard lock(mu);
-    if (running && on_missed) on_missed();
+    if (!running) return;  // before Start nothing is watched and nothing was published
+    if (on_missed) on_missed();
+  }
+  {
+    std::lock_guard lock(publish_mu);
+    dropped = false;
   }
   // What this node published just before the break may be lost too: the others read again.
-  dropped = false;
   PublishText(Encode({DbPath()}).front());
 }
 
