@@ -6,8 +6,9 @@ namespace {
 
 class SingleNodeBus : public ChangeBus {
  public:
-  void Start(OnRemote, OnMissed) override {}
+  void Start(OnRemote, OnMissed, OnEnded) override {}
   void Publish(const std::vector<DbPath>&) override {}
+  void PublishEnded(const SessionEnd&) override {}
   void Stop() override {}
 };
 

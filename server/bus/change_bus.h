@@ -9,11 +9,21 @@
 // is the default. server/bus/nats carries changes between nodes on NATS.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "server/db/path.h"
 
 namespace khela {
+
+// Sessions a node ended (a sign-out ends one token, a new password every session of
+// its player): the other nodes end them on their connections too.
+struct SessionEnd {
+  enum class Kind { kToken, kPlayer };
+  Kind kind = Kind::kToken;
+  std::string key;  // the token's hash, or the player id
+  bool operator==(const SessionEnd&) const = default;
+};
 
 class ChangeBus {
  public:
@@ -21,6 +31,8 @@ class ChangeBus {
   using OnRemote = std::function<void(const std::vector<DbPath>& paths)>;
   // Changes may have been lost since the last call: every watched node must be read again.
   using OnMissed = std::function<void()>;
+  // Another node ended these sessions.
+  using OnEnded = std::function<void(const SessionEnd& end)>;
 
   virtual ~ChangeBus() = default;
   ChangeBus() = default;
@@ -29,9 +41,11 @@ class ChangeBus {
 
   // Starts hearing other nodes. The handlers may run on the bus's own threads, one
   // call at a time per handler, until Stop returns.
-  virtual void Start(OnRemote on_remote, OnMissed on_missed) = 0;
+  virtual void Start(OnRemote on_remote, OnMissed on_missed, OnEnded on_ended) = 0;
   // Tells the other nodes of paths this node committed (after the commit).
   virtual void Publish(const std::vector<DbPath>& paths) = 0;
+  // Tells the other nodes of sessions this node ended (after the store forgot them).
+  virtual void PublishEnded(const SessionEnd& end) = 0;
   // No handler runs once this returns.
   virtual void Stop() = 0;
 };

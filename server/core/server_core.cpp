@@ -331,6 +331,20 @@ bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, 
   return false;
 }
 
+void ServerCoreImpl::EndSessionsOfOtherNode(const SessionEnd& end) {
+  Session nobody;
+  nlohmann::json none = nlohmann::json::object();
+  Ctx ctx(*this, nobody, none);
+  Batch out;
+  {
+    BatchScope scope(out, nullptr);
+    EndSessions(ctx, [&end](const Session& s) {
+      return end.kind == SessionEnd::Kind::kToken ? s.token_hash == end.key : s.player_id == end.key;
+    });
+  }
+  Flush(out);
+}
+
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
   Session closed;
   bool open = WithOpen(id, [&](ConnState* c) {
@@ -381,6 +395,12 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
       [impl] {
         OutsideAnyOp own;
         impl->OnChanged({DbPath()});
+      },
+      [impl, handle = handle_](const SessionEnd& end) {
+        OutsideAnyOp own;
+        // As the sign-out op itself does, under the core's lock.
+        std::lock_guard lock(handle->mu);
+        if (handle->impl) impl->EndSessionsOfOtherNode(end);
       });
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
@@ -443,6 +463,8 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
 }
 
 ServerCore::~ServerCore() {
+  // Before the core's lock is taken: an ended session from another node takes it.
+  impl_->bus->Stop();
   // Sign-ins still hashing finish (and answer) while everything they use exists.
   impl_->hash_pool->Stop();
   // Writes still awaiting their commit are answered before anything closes.
@@ -452,7 +474,6 @@ ServerCore::~ServerCore() {
   impl_->ForEachConn([&](ConnectionId id, ConnState&) { ids.push_back(id); });
   for (auto id : ids) impl_->CloseConnection(id);
   impl_->db->SetObserver(nullptr);
-  impl_->bus->Stop();
   handle_->impl = nullptr;
 }
 

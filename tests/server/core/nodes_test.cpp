@@ -1,6 +1,7 @@
 // Two nodes on one store, joined by a change bus whose links the test breaks: a
-// node's listeners (value and child) hear what the other node commits, and after a
-// lost link every watched node is read once, and only what changed is sent.
+// node's listeners (value and child) hear what the other node commits, after a lost
+// link every watched node is read once and only what changed is sent, and a session
+// ended on one node ends on the other.
 #include "core_fixture.h"
 
 #include "server/bus/change_bus.h"
@@ -18,10 +19,11 @@ class TestBusNet {
    public:
     explicit Member(TestBusNet& net) : net_(net) {}
     ~Member() override { Stop(); }
-    void Start(OnRemote on_remote, OnMissed on_missed) override {
+    void Start(OnRemote on_remote, OnMissed on_missed, OnEnded on_ended) override {
       std::lock_guard lock(net_.mu_);
       on_remote_ = std::move(on_remote);
       on_missed_ = std::move(on_missed);
+      on_ended_ = std::move(on_ended);
       net_.members_.push_back(this);
     }
     void Publish(const std::vector<DbPath>& paths) override {
@@ -29,6 +31,11 @@ class TestBusNet {
       if (!linked_) return;
       for (Member* m : net_.members_)
         if (m != this && m->linked_) m->on_remote_(paths);
+    }
+    void PublishEnded(const SessionEnd& end) override {
+      std::lock_guard lock(net_.mu_);
+      for (Member* m : net_.members_)
+        if (m != this && m->linked_) m->on_ended_(end);
     }
     void Stop() override {
       std::lock_guard lock(net_.mu_);
@@ -40,6 +47,7 @@ class TestBusNet {
     TestBusNet& net_;
     OnRemote on_remote_;
     OnMissed on_missed_;
+    OnEnded on_ended_;
     bool linked_ = true;
   };
 
@@ -183,6 +191,27 @@ TEST_P(NodesTest, AfterALostLinkEveryWatchedNodeIsReadOnceAndOnlyChangesAreSent)
   Settle(*b_);
   p.on_a->Get(p.node + "/Status");
   EXPECT_EQ(Heard(p.on_a->TakeEvents(), quiet), std::vector<std::string>{"value \"changed\""});
+}
+
+TEST_P(NodesTest, SigningOutOnOneNodeEndsTheTokenOnTheOther) {
+  Player p = SignUp(On(*a_), On(*b_));
+  // A second sign-in of the same player on B: another token, which stays.
+  Client& other = On(*b_);
+  other.Ok("auth.signIn", {{"email", "nodes@example.com"}, {"password", "secret-pass"}});
+  p.on_b->Ok("db.listen", {{"path", p.node + "/Status"}});
+  p.on_b->TakeEvents();
+
+  p.on_a->Ok("auth.signOut");
+  Settle(*a_);
+  std::vector<std::string> events;
+  for (const auto& e : p.on_b->TakeEvents()) events.push_back(e["event"]);
+  EXPECT_EQ(events, std::vector<std::string>{"auth.signedOut"});
+  EXPECT_EQ(p.on_b->Code("db.get", {{"path", p.node + "/Status"}}), 401);
+  // Its listener ended with the session: B's next write reaches no one there.
+  other.Ok("db.set", {{"path", p.node + "/Status"}, {"value", "after"}});
+  Settle(*b_);
+  EXPECT_TRUE(p.on_b->TakeEvents().empty());
+  EXPECT_EQ(other.Get(p.node + "/Status")["value"], "after");
 }
 
 KHELA_ON_EACH_STORE(NodesTest);
