@@ -7,12 +7,20 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
+#include "scenes/coin_arrival.h"
+#include "wallet/coins_manager.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
 
 namespace khela {
 
 using namespace ui_kit;
+
+namespace {
+// Where the "+N" of coins won pops up (canvas units from the top centre).
+constexpr float kGainX = 1080.0f / 2 - 215 - 195 - 95;
+constexpr float kGainY = -90;
+}  // namespace
 
 // The balance display that lives through every later scene: a dark pill with a coin
 // and the balance, which counts up or down when it changes. A copy built with a
@@ -43,6 +51,18 @@ void BuildBalanceDisplay(Engine& engine) {
   coin.wrap = false;
   coin.alignment = TextAnchor::MiddleLeft;
   coin.raycastTarget = false;
+  // Won coins fly in to it over every scene's canvas, and their "+N" pops up below it.
+  GameObject& arrivalObject = Group(engine, root, "CoinArrival");
+  CoinArrival& arrival = arrivalObject.AddComponent<CoinArrival>();
+  arrival.coins = &CoinFlightLayer(engine, arrivalObject, "CoinArrivalFlights", CoinArrival::kMostCoins);
+  // Just left of the pill, on its line: clear of what screens put under it (the wheels' tabs).
+  Text& gain = Label(engine, arrivalObject, "CoinGain", "", 60, {kGainX, kGainY}, {170, 90}, theme::kGoldLight);
+  gain.alignment = TextAnchor::MiddleRight;
+  gain.wrap = false;
+  gain.bold = true;
+  gain.raycastTarget = false;
+  gain.gameObject().SetActive(false);
+  arrival.gain = &gain;
   PrivateData& data = root.AddComponent<PrivateData>();
   data.canvas = &group;
   data.CoinText = &coin;

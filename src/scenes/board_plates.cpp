@@ -5,6 +5,7 @@
 
 #include "board/board_turn.h"
 #include "board/match_room.h"
+#include "accounts/player_records.h"
 #include "board/token_manager.h"
 #include "match/dice.h"
 #include "match/dice_manager.h"
@@ -12,12 +13,15 @@
 #include "match/turn_manager.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
+#include "platform/storage/save_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
+#include "scenes/board_art.h"
 #include "scenes/board_table.h"
 #include "scenes/board_theme.h"
 #include "shell/all_canvas.h"
@@ -162,16 +166,19 @@ void PlayerPlate::OnLateUpdate() {
     detail->text = balance ? std::to_string(data->Coin()) : who == TokenTypeName(colour) ? "" : TokenTypeName(colour);
   }
   if (coin) coin->SetEnabled(balance);
+  // The own picture stands in for the drawn figure on this device's plate.
+  const bool ownPicture = picture && mine && signedIn;
+  if (picture) picture->SetEnabled(ownPicture);
+  if (person) person->SetEnabled(!ownPicture);
   const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kPulsePeriod);
   if (glow) {
     glow->SetEnabled(HasTurn());
     glow->color = glow->color.WithAlpha(0.45f + 0.55f * static_cast<float>(wave));
   }
   const bool invite = InvitesThrow();
-  if (tap) {
-    tap->SetEnabled(invite);
-    tap->color = theme::kGoldLight.WithAlpha(0.75f + 0.25f * static_cast<float>(wave));
-  }
+  // The words hold still (a changing colour would set them again every frame); the
+  // plate's glow is what pulses.
+  if (tap) tap->SetEnabled(invite);
   // A name alone stands in the plate's middle; with lines under it, it moves up.
   if (name) {
     const bool lines = invite || (detail && !detail->text.empty());
@@ -184,6 +191,11 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
                        int order) {
   using board_table::RoundedRect;
   GameObject& root = e.CreateObject("PlayerPlates");
+  // The picture the player chose, cut round, as the menu shows it.
+  std::shared_ptr<const Image> own;
+  if (SaveStore& save = e.Get<SaveStore>(); save.FileExists(kLocalPicturePath))
+    if (Result<Image> loaded = save.LoadImage(kLocalPicturePath); loaded.ok() && !loaded.value().empty())
+      own = std::make_shared<Image>(std::move(loaded).value());
   for (int k = 0; k < 4; ++k) {
     const auto colour = static_cast<Token::TokenType>(k);
     const std::string colourName = TokenTypeName(colour);
@@ -192,22 +204,37 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     auto shape = [&](const char* name, Vec2 at, Sprite s, Vec2 size, Color fill, int above) -> SpriteRenderer& {
       GameObject& o = e.CreateObject(name, art);
       o.transform().SetPosition(at);
-      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + above);
+      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + (above > 0 ? 1 : 0));
     };
     const Vec2 size = kPlateSize;
     SpriteRenderer& glow = shape("TurnGlow", c, RoundedRect(size + Vec2{0.36f, 0.36f}, 0.62f),
                                  size + Vec2{0.36f, 0.36f}, kGlow, 0);
-    shape("Shadow", c + Vec2{0.08f, -0.14f}, RoundedRect(size, 0.5f), size, Color::Black().WithAlpha(0.35f), 1);
+    // Light from the top left of the screen, whichever way the board is seen.
+    auto lit = [](SpriteRenderer& r, Vec2 anchor, Vec2 offset) {
+      ScreenOffset& o = r.gameObject().AddComponent<ScreenOffset>();
+      o.anchor = anchor;
+      o.offset = offset;
+    };
+    lit(shape("Shadow", c + Vec2{0.08f, -0.14f}, RoundedRect(size, 0.5f), size, Color::Black().WithAlpha(0.35f), 1), c,
+        {0.08f, -0.14f});
     shape("Edge", c, RoundedRect(size, 0.5f), size, kDark[k], 2);
     shape("Body", c, RoundedRect(size - Vec2{0.16f, 0.16f}, 0.44f), size - Vec2{0.16f, 0.16f}, kPlate, 3);
     // A lit upper half: the plate is a slightly domed bar.
-    shape("Sheen", c + Vec2{0, size.y * 0.22f}, RoundedRect({size.x - 0.4f, size.y * 0.42f}, 0.3f),
-          {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 4);
+    lit(shape("Sheen", c + Vec2{0, size.y * 0.22f}, RoundedRect({size.x - 0.4f, size.y * 0.42f}, 0.3f),
+              {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 4),
+        c, {0, size.y * 0.22f});
     const Vec2 face = AvatarCentre(colour);
     shape("AvatarRing", face, Sprite::Circle(), {kAvatar + 0.16f, kAvatar + 0.16f}, theme::kSurface, 4);
     shape("Avatar", face, Sprite::Circle(), {kAvatar, kAvatar}, kColours[k], 5);
-    shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
-          Color::White().WithAlpha(0.18f), 6);
+    lit(shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
+              Color::White().WithAlpha(0.18f), 6),
+        face, {-0.2f, 0.25f});
+    SpriteRenderer* picture = nullptr;
+    if (own) {
+      picture = &shape("Picture", face, Sprite::Picture(own), {kAvatar - 0.1f, kAvatar - 0.1f}, Color::White(), 6);
+      picture->SetEnabled(false);
+      picture->gameObject().AddComponent<FaceCamera>();  // upright on the screen
+    }
     // The die's slot, the colour's, sunk into the plate; the die sits in it when thrown.
     shape("DieSlot", DieCentre(colour), RoundedRect({2.3f, 2.1f}, 0.36f), {2.3f, 2.1f},
           Color::Black().WithAlpha(0.28f), 4);
@@ -244,6 +271,7 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     plate.tokens = &tokens;
     plate.art = &art;
     plate.glow = &glow;
+    plate.picture = picture;
     plate.words = &words;
     words.SetActive(false);
   }

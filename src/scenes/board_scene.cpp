@@ -58,11 +58,14 @@ namespace {
 
 using T = Token::TokenType;
 constexpr const char* kColourNames[4] = {"Blue", "Red", "Green", "Yellow"};
+constexpr const char* kYouWon = "You won!";
+constexpr const char* kYouLost = "You lost";
 using namespace board_theme;
 
 // Sorting orders: board art, then trails, highlights, tokens (which sort themselves by
 // screen height, always below zero), the player plates beside the board, and the dice on
-// top.
+// top. Still art shares one order and is layered by creation, so each layer of it is one
+// draw command the software painter keeps as one picture.
 constexpr int kOrderBoard = -3000, kOrderSquare = -2900, kOrderMark = -2800, kOrderHighlight = -2700,
               kOrderTrail = -2600, kOrderPlate = 0, kOrderDice = 10;
 // A pawn's layers paint just above its shadow (the token's own renderer, whose order the
@@ -118,17 +121,26 @@ GameObject& Sprited(Engine& e, const std::string& name, Transform* parent, Vec2 
   return o;
 }
 
+// A shade or shine `offset` from `anchor` (local) that keeps its side on the screen when
+// the camera is turned round.
+void Lit(GameObject& o, Vec2 anchor, Vec2 offset) {
+  ScreenOffset& s = o.AddComponent<ScreenOffset>();
+  s.anchor = anchor;
+  s.offset = offset;
+}
+
 // Each yard: the colour's square with a soft inner shade, the cream yard inside it with
 // rounded corners, and four sunk slots (HomeBases) where the tokens wait.
 void BuildYards(Engine& e, Transform& art) {
   for (int i = 0; i < 4; ++i) {
     const Vec2 c = BoardCell(kBaseCorner[i].col, kBaseCorner[i].row) + Vec2{2.5f, -2.5f};
     const std::string name = kColourNames[i];
-    Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard + 10);
-    Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
-            {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard + 11);
+    Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard);
+    Lit(Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
+                {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard),
+        c, {0, -0.12f});
     Sprited(e, name + "BaseYard", &art, c, board_table::RoundedRect({4.3f, 4.3f}, 0.45f), {4.3f, 4.3f}, kSquare,
-            kOrderBoard + 12);
+            kOrderBoard);
   }
   // The centre: four triangles pointing at the colours' columns, each with a lighter
   // inner triangle where the light falls, nothing printed over them.
@@ -139,12 +151,12 @@ void BuildYards(Engine& e, Transform& art) {
   for (int i = 0; i < 4; ++i) {
     std::vector<Vec2> pts{tri[i][0] / 3.0f, tri[i][1] / 3.0f, tri[i][2] / 3.0f};
     Sprited(e, std::string(kColourNames[i]) + "Goal", &art, {0, 0}, Sprite::Polygon(pts), {3, 3}, kColours[i],
-            kOrderBoard + 10);
+            kOrderBoard);
     const Vec2 mid = (tri[i][0] + tri[i][1] + tri[i][2]) / 9.0f;
     std::vector<Vec2> inner;
     for (const Vec2& p : pts) inner.push_back(mid + (p - mid) * 0.55f);
     Sprited(e, std::string(kColourNames[i]) + "GoalLight", &art, {0, 0}, Sprite::Polygon(inner), {3, 3},
-            kLight[i].WithAlpha(0.45f), kOrderBoard + 11);
+            kLight[i].WithAlpha(0.45f), kOrderBoard);
   }
 }
 
@@ -206,10 +218,12 @@ void BuildHomeBases(Engine& e) {
     for (int s = 0; s < 4; ++s) {
       GameObject& slot = Sprited(e, "Slot" + std::to_string(s), &base.transform(), c + offs[s], Sprite::Circle(),
                                  {1.34f, 1.34f}, kColours[k].WithAlpha(0.8f), kOrderMark);
-      Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
-              kDark[k].WithAlpha(0.45f), kOrderMark + 1);
-      Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
-              theme::Lighter(kLight[k], 0.45f), kOrderMark + 2);
+      Lit(Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
+                  kDark[k].WithAlpha(0.45f), kOrderMark),
+          {0, 0}, {0, 0.04f});
+      Lit(Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
+                  theme::Lighter(kLight[k], 0.45f), kOrderMark),
+          {0, 0}, {0, -0.04f});
     }
   }
   root.AddComponent<HomeBaseManager>().homebases = &root;
@@ -252,6 +266,9 @@ ObjectTemplate TokenTemplate(int colour) {
     PawnLayer(e, o, shadow, "Head", {0, 0.16f}, 0.48f, kLight[colour], kPawnHead);
     PawnLayer(e, o, shadow, "Shine", {-0.1f, 0.26f}, 0.16f, Color::White().WithAlpha(0.75f), kPawnShine);
     o.AddComponent<BoxCollider2D>().size = {0.9f, 0.9f};
+    // Upright on the screen whichever way the board is seen, also when the room's seat
+    // is known only after the token was made.
+    o.AddComponent<FaceCamera>();
     GameObject& ind = e.CreateObject("Indicator", o);
     Animator& anim = ind.AddComponent<Animator>();
     anim.AddParameter("Landed", Animator::ParamType::Trigger);
@@ -466,11 +483,17 @@ void BuildBoardScene(Engine& e) {
   Text& resultText = AddLabel(e, ribbon, "resultText", "", kTitleFont, {0.5f, 0.5f}, {0, 0}, {760, 150});
   resultText.color = Color::White();
   resultText.bold = true;
-  Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -280}, {840, 100});
-  resultTurns.color = kInk;
+  // Against the computer the player's own outcome stands under the ribbon.
+  Text& resultOwn = AddLabel(e, resultCard, "resultOwn", "", theme::kTypeHeading, {0.5f, 1}, {0, -250}, {840, 70});
+  resultOwn.bold = true;
+  Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -330}, {840, 70});
+  resultTurns.color = theme::kInkMuted;
   MatchResult& result = e.CreateObject("MatchResult").AddComponent<MatchResult>();
-  ui_kit::ButtonWith(e, resultCard, "GoToMainMenu", "Menu", {0, -470}, [&result] { result.GoToMainMenu(); },
-                     {520, 132});
+  ui_kit::ButtonWith(e, resultCard, "GoToMainMenu", "Menu", {-200, -500}, [&result] { result.GoToMainMenu(); },
+                     {360, 132}, ui_kit::ButtonKind::Quiet);
+  // The same match again: the choices stay kept in GameMaster.
+  ui_kit::ButtonWith(e, resultCard, "PlayAgain", "Play again", {200, -500},
+                     [&e] { e.LoadScene(kBoardSceneIndex); }, {360, 132});
   result.PlayerBlue = finish[0];
   result.PlayerRed = finish[1];
   result.PlayerGreen = finish[2];
@@ -478,12 +501,23 @@ void BuildBoardScene(Engine& e) {
   result.resultPanel = &resultPanel;
   result.resultText = &resultText;
   result.winAudioClip = GameSounds::Get().win;
-  result.onMatchOver.Add([&ribbonFill, &resultText, &resultTurns](Token::TokenType winner, int turns) {
+  result.onMatchOver.Add([&ribbonFill, &resultText, &resultOwn, &resultTurns, &tokenManager](Token::TokenType winner,
+                                                                                              int turns) {
     // The ribbon takes the winner's colour; its words take ink where white would not read.
     const int k = static_cast<int>(winner);
     ribbonFill.color = kColours[k];
     resultText.color = contrast::ReadableOn(kColours[k], Color::White(), kInk);
     resultTurns.text = "after " + std::to_string(turns) + " turns";
+    // One person against the computer: that person won or lost.
+    int people = 0;
+    bool personWon = false;
+    for (auto& [colour, tokens] : tokenManager.Tokens())
+      if (!tokens.empty() && tokens.front()->Player() == Token::TokenPlayer::Human) {
+        ++people;
+        personWon = colour == winner;
+      }
+    resultOwn.text = people == 1 ? (personWon ? kYouWon : kYouLost) : "";
+    resultOwn.color = personWon ? theme::Darker(theme::kSuccess, 0.35f) : theme::kInkMuted;
   });
   resultPanel.SetActive(false);
 

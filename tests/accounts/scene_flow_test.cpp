@@ -58,6 +58,7 @@ TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
   d.Ok(d.drive.Click("GetCoin"));
   d.Ok(d.drive.WaitText("ReferralMessage", TextMatch::Equals, "You and your friend got 15 coins", 5));
   d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "65", 5));  // through the balance listener
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   d.Ok(d.drive.WaitActive("LoginButton", true, 5));
@@ -69,11 +70,9 @@ TEST_F(SceneFlowTest, WrongPasswordOnTheFormAndBoardEntryFromTheMenu) {
   SceneDevice d(server, DeviceDir("a"));
   d.Ok(d.drive.Type("emailLoginField", "p@b.com"));
   d.Ok(d.drive.Type("passwordLoginField", "nottheone"));
-  d.Ok(d.drive.Type("passwordLoginVerifyField", "nottheone"));
   d.Ok(d.drive.Click("LoginButton"));
   d.Ok(d.drive.WaitText("warningLoginText", TextMatch::Equals, "Wrong Password", 5));
   d.Ok(d.drive.Type("passwordLoginField", "secret123"));
-  d.Ok(d.drive.Type("passwordLoginVerifyField", "secret123"));
   d.Ok(d.drive.Click("LoginButton"));
   d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
   d.Ok(d.drive.Click("PlayComputer"));
@@ -129,16 +128,17 @@ TEST_F(SceneFlowTest, TheLogHoldsNoSecretOfSignUpSignInPhoneCodeOrAdminCode) {
     return all.str();
   }();
   const std::string playerId = d.save().GetString("PlayerID");
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   for (const std::string& typed : {wrong, password}) {
     d.Ok(d.drive.Type("emailLoginField", email));
     d.Ok(d.drive.Type("passwordLoginField", typed));
-    d.Ok(d.drive.Type("passwordLoginVerifyField", typed));
     d.Ok(d.drive.Click("LoginButton"));
     d.Frames(30);
   }
   d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   d.Ok(d.drive.Click("ShowPhone"));

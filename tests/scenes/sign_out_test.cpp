@@ -97,7 +97,6 @@ class SignOutTest : public AccountsTest {
     d.Frames(3);
     d.Ok(d.drive.Type("emailLoginField", email));
     d.Ok(d.drive.Type("passwordLoginField", "secret123"));
-    d.Ok(d.drive.Type("passwordLoginVerifyField", "secret123"));
     d.Ok(d.drive.Click("LoginButton"));
     d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
     ASSERT_TRUE(d.MenuSettled()) << "the menu's ads never settled ";
@@ -123,7 +122,10 @@ TEST_F(SignOutTest, FromEveryScreenAfterItsServicesLoaded) {
     // Signs out there: the screen's own way, or the engine-wide sign-out.
     std::function<void(FullDevice&)> signOut;
   };
-  auto byButton = [](FullDevice& d) { d.Ok(d.drive.Click("LogOUT")); };
+  auto byButton = [](FullDevice& d) {
+    d.Ok(d.drive.Click("SettingsButton"));
+    d.Ok(d.drive.Click("LogOUT"));
+  };
   auto direct = [](FullDevice& d) { SignOutPlayer(*d.engine); };
   auto stay = [](SignOutTest&, FullDevice&) {};
   const Case cases[] = {
@@ -160,6 +162,7 @@ TEST_F(SignOutTest, FromEveryScreenAfterItsServicesLoaded) {
        },
        direct},
       {"admin console", [](SignOutTest&, FullDevice& d) {
+         d.Ok(d.drive.Click("SettingsButton"));
          d.Ok(d.drive.Click("AdminConsole"));
          d.Ok(d.drive.WaitScene(kAdminSceneIndex, 5));
          d.Frames(120);
