@@ -143,6 +143,11 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   QueueListenerFrames(out);
 }
 
+void ServerCoreImpl::Committed(const std::vector<DbPath>& paths) {
+  OnChanged(paths);
+  bus->Publish(paths);
+}
+
 void ServerCoreImpl::QueueListenerFrames(Batch& out) {
   // Each connection's frames, in their order, are handed over together.
   std::vector<std::uint32_t> order(out.size());
