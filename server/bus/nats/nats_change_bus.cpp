@@ -52,7 +52,12 @@ void OnMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
   if (link->running && link->on_remote && !paths.empty()) link->on_remote(paths);
 }
 
-void OnDisconnected(natsConnection*, void*) {
+void OnDisconnected(natsConnection*, void* closure) {
+  auto* link = static_cast<NatsChangeBus::Link*>(closure);
+  {
+    std::lock_guard lock(link->mu);
+    if (!link->running) return;  // the link closes because this node stops
+  }
   Log::Warning("change bus: the NATS link is down; changes from other nodes wait for it");
 }
 
@@ -98,7 +103,20 @@ NatsChangeBus::NatsChangeBus(const std::string& servers) : link_(std::make_uniqu
   natsOptions* opts = nullptr;
   Check(natsOptions_Create(&opts), "options");
   std::unique_ptr<natsOptions, void (*)(natsOptions*)> owned(opts, natsOptions_Destroy);
-  Check(natsOptions_SetURL(opts, servers.c_str()), "the NATS address");
+  // One address or several separated by commas: libnats takes a list of them.
+  std::vector<std::string> urls;
+  for (std::size_t at = 0; at <= servers.size();) {
+    std::size_t comma = servers.find(',', at);
+    if (comma == std::string::npos) comma = servers.size();
+    if (comma > at) urls.push_back(servers.substr(at, comma - at));
+    at = comma + 1;
+  }
+  if (urls.empty()) throw std::runtime_error("change bus: no NATS address given");
+  std::vector<const char*> list;
+  for (const auto& u : urls) list.push_back(u.c_str());
+  Check(natsOptions_SetServers(opts, list.data(), static_cast<int>(list.size())), "the NATS address");
+  // Every node in the order given: a node's own NATS server first, then the others.
+  Check(natsOptions_SetNoRandomize(opts, true), "options");
   Check(natsOptions_SetName(opts, "khela-server"), "options");
   Check(natsOptions_SetNoEcho(opts, true), "options");
   // Reconnect forever, soon: listeners lag while the link is down.

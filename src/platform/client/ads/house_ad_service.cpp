@@ -13,6 +13,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 
 namespace khela {
 namespace {
@@ -243,16 +244,33 @@ void HouseAdService::ShowBanner(const std::string& unit, BannerShowCallbacks cal
     GameObject& box = engine_.CreateObject("HouseBannerStrip", strip);
     RectTransform::Of(box);
     box.AddComponent<ImageWidget>().raycastTarget = false;
+    GameObject& accent = engine_.CreateObject("HouseBannerAccent", box);
+    RectTransform& accentRect = RectTransform::Of(accent);
+    accentRect.anchorMin = {0, 0};
+    accentRect.anchorMax = {0, 1};
+    accentRect.sizeDelta = {18, -40};
+    accentRect.anchoredPosition = {30, 0};
+    ImageWidget& accentBar = accent.AddComponent<ImageWidget>();
+    accentBar.raycastTarget = false;
+    accentBar.cornerRadius = 9;
     GameObject& label = engine_.CreateObject("HouseBannerText", box);
-    RectTransform::Of(label).Stretch(20, 20, 0, 0);
+    RectTransform::Of(label).Stretch(60, 20, 0, 0);
     Text& text = label.AddComponent<Text>("", 40);
-    text.color = Color::White();
+    text.color = theme::kInkOnDark;
     text.raycastTarget = false;
     banner_ = Ref<GameObject>(strip);
   }
   const nlohmann::json& creative = bannerAd_.contains(wire::ads::kCreative) ? bannerAd_[wire::ads::kCreative] : nlohmann::json::object();
-  if (Transform* box = banner_->transform().Find("HouseBannerStrip"))
-    box->gameObject().GetComponent<ImageWidget>()->color =
+  // The strip is the game's own dark felt on every device and for every creative (its
+  // colour would make the bottom of the screen change with each ad); the creative's
+  // colour marks only the accent at its left end.
+  if (Transform* box = banner_->transform().Find("HouseBannerStrip")) {
+    ImageWidget& strip = *box->gameObject().GetComponent<ImageWidget>();
+    strip.color = theme::Darker(theme::kBackdropBottom, 0.45f);
+    strip.cornerRadius = theme::kRadiusM;
+  }
+  if (Transform* accent = banner_->transform().Find("HouseBannerStrip/HouseBannerAccent"))
+    accent->gameObject().GetComponent<ImageWidget>()->color =
         ParseColor(creative.value(wire::ads::kColor, ""), Color::RGB8(0x1f, 0x6f, 0x5c));
   if (Transform* label = banner_->transform().Find("HouseBannerStrip/HouseBannerText"))
     label->gameObject().GetComponent<Text>()->text = creative.value(wire::ads::kTitle, "") + ": " + creative.value(wire::ads::kText, "");
