@@ -1,5 +1,6 @@
 #include "scenes/reward_screens.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,31 @@ class CloseOnBack : public Component {
     if (engine().Get<EventSystem>().TookKey(Key::Escape) || engine().Get<LayerStack>().Top()) return;
     screens->Close();
   }
+};
+
+// The fortune counter's change: green for a prize, red for a turn's cost, swelling for a
+// moment each time it changes.
+class DeltaPop : public Component {
+ public:
+  Ref<Text> label;
+  float size = theme::kTypeHeading;
+
+ protected:
+  void OnLateUpdate() override {
+    if (!label) return;
+    if (label->text != seen_) {
+      seen_ = label->text;
+      changedAt_ = engine().time().time;
+    }
+    const bool gain = !seen_.empty() && seen_[0] == '+';
+    label->color = gain ? Color::RGB8(0x1e, 0x7a, 0x43) : theme::kDanger;
+    const double t = engine().time().time - changedAt_;
+    label->fontSize = size * static_cast<float>(t < 0.25 ? 1 + 0.3 * std::sin(t / 0.25 * 3.14159265) : 1);
+  }
+
+ private:
+  std::string seen_;
+  double changedAt_ = -10;
 };
 
 // Keeps a tab's look: gold while it is the open screen's, quiet cream otherwise.
@@ -180,6 +206,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
                       theme::kGoldDeep);
   delta.bold = true;
   delta.wrap = false;
+  counter.AddComponent<DeltaPop>().label = &delta;
   Button& turn = ButtonWith(engine, fortune, "TurnButton", "Turn (300)", {0, kActionY}, [] {}, {600, 150});
   fortune.SetActive(false);
   GameObject& manager = engine.CreateObject("FortuneWheelManager", fortune);
