@@ -13,6 +13,8 @@
 #include "platform/services/cloud_database.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/ads.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -64,25 +66,25 @@ void AdSpinner::OnUpdate() {
 Routine AdSpinner::FetchInfo() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> info = channel->Call("wheel.info", nlohmann::json::object());
+  Task<nlohmann::json> info = channel->Call(wire::ads::kWheelInfoOp, nlohmann::json::object());
   co_await Done(info);
   if (info.IsFaulted()) {
     Say("The wheel cannot reach the server: " + info.error().message);
     co_return;
   }
   std::vector<std::int32_t> prizes;
-  for (const auto& p : info.Result().value("prizes", nlohmann::json::array()))
+  for (const auto& p : info.Result().value(wire::ads::kPrizes, nlohmann::json::array()))
     if (p.is_number_integer()) prizes.push_back(p.get<std::int32_t>());
   if (!prizes.empty()) SetPrizes(std::move(prizes));
   const nlohmann::json& r = info.Result();
-  const std::int64_t left = r.value("spinsLeft", std::int64_t{0});
+  const std::int64_t left = r.value(wire::ads::kSpinsLeft, std::int64_t{0});
   if (left > 0) {
     nextFreeAt_ = -1;
     Say("Spins left: " + std::to_string(left));
     co_return;
   }
   // The wait is the server's (its two times), counted down here on the engine's clock.
-  const std::int64_t wait = std::max<std::int64_t>(0, r.value("nextFreeMs", std::int64_t{0}) - r.value("now", std::int64_t{0}));
+  const std::int64_t wait = std::max<std::int64_t>(0, r.value(wire::ads::kNextFreeMs, std::int64_t{0}) - r.value(wire::ads::kNow, std::int64_t{0}));
   nextFreeAt_ = engine().time().time + static_cast<double>(wait) / 1000.0;
   Say("Next free spin in " + Countdown(wait));
 }
@@ -99,7 +101,7 @@ void AdSpinner::Spin() {
 Routine AdSpinner::AskSpin() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   Task<nlohmann::json> spin =
-      channel ? channel->CallOnce("wheel.spin", nlohmann::json::object())
+      channel ? channel->CallOnce(wire::ads::kSpinOp, nlohmann::json::object())
               : Task<nlohmann::json>::FromError(Error(1003, "no connection to the server"));
   co_await Done(spin);
   if (spin.IsFaulted()) {
@@ -116,9 +118,9 @@ Routine AdSpinner::AskSpin() {
     co_return;
   }
   const nlohmann::json& r = spin.Result();
-  int sector = r.value("sector", 0);
-  int turns = r.value("turns", 1);
-  std::int32_t prize = r.value("prize", 0);
+  int sector = r.value(wire::ads::kSector, 0);
+  int turns = r.value(wire::ads::kTurns, 1);
+  std::int32_t prize = r.value(wire::ads::kPrize, 0);
   int sectors = data.prize.empty() ? 1 : static_cast<int>(data.prize.size());
   co_await Run(OtherSpinTheWheel(turns, TargetAngle(turns, sector, sectors), prize));
   StartRoutine(FetchInfo());
@@ -152,7 +154,7 @@ Routine AdSpinner::GiveCoin(std::int32_t prize) {
   if (!database) co_return;
   std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
   if (id.empty()) co_return;
-  Task<DataSnapshot> read = database->RootReference().Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = database->RootReference().Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   if (read.IsCompletedSuccessfully()) MainMenuManager::CoinDataChanged(engine(), read.Result());
 }

@@ -26,7 +26,7 @@ timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "$base" \
 # referral field's white, the Down bar fbf6ea. The ad: its creative's backdrop fills the
 # screen. The wheels: their screen's felt 1f5c45 at the top and the gold body f5b72a of
 # the wheel's rim at its left.
-"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=1f5c45 330,700=ffffff 10,950=fbf6ea || fail "shell on the menu"
+"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=1f5c45 205,778=ffffff 10,950=fbf6ea || fail "shell on the menu"
 "$CHECK" "$OUT/ad_countdown.png" 540 960 || fail "ad with its countdown"
 "$CHECK" "$OUT/reward_wheel.png" 540 960 5,5=1f5c45 60,380=f5b72a || fail "reward wheel"
 "$CHECK" "$OUT/fortune_wheel.png" 540 960 5,5=1f5c45 60,380=f5b72a || fail "fortune wheel"
