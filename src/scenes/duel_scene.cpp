@@ -126,6 +126,24 @@ class LeaveCountdown : public Component {
   double shownAt_ = 0;
 };
 
+// While the result shows, the duel under it is put away (not painted, not pressed): the
+// result stands on the felt alone.
+class HidesWhileShown : public Component {
+ public:
+  Ref<CanvasGroup> hidden;
+
+ protected:
+  void OnEnable() override { Set(0); }
+  void OnDisable() override { Set(1); }
+
+ private:
+  void Set(float alpha) {
+    if (!hidden) return;
+    hidden->alpha = alpha;
+    hidden->interactable = hidden->blocksRaycasts = alpha > 0;
+  }
+};
+
 struct PlayerCard {
   Text* name;
   Text* net;
@@ -233,10 +251,10 @@ void BuildDuelScene(Engine& e) {
 
   wheel.coinsManager = &CoinFlightLayer(e, duel, "CoinFlights", SpinWheel::kCoinsPerFlight);
 
-  // The result over the whole duel screen (not a layer: the balance display above it
-  // takes the won coins): what it came to, the coins signed, the stars, and the way on.
+  // The result in the duel's place (not a layer: the balance display above it takes the
+  // won coins): what it came to, the coins signed, the stars, and the way on.
   GameObject& result = Group(e, canvas, "WinCanvers");
-  Panel(e, result, "ResultScrim", theme::kScrim);
+  result.AddComponent<HidesWhileShown>().hidden = &duel.AddComponent<CanvasGroup>();
   GameObject& resultCard = Card(e, result, "ResultCard", {0, -20}, {920, 1040}, {0.5f, 0.5f});
   Label(e, resultCard, "ResultTitle", "Match over", theme::kTypeLabel, {0, -60}, {860, 56}, theme::kInkMuted).bold =
       true;

@@ -8,7 +8,9 @@
 #include "ads/fortune_wheel_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
@@ -121,8 +123,38 @@ GameObject& WheelScreen(Engine& e, GameObject& canvas, const char* name) {
 // selection ring of its own.
 static void ClearBarSelection(Engine& engine) { engine.Get<EventSystem>().SetSelected(nullptr); }
 
+void RewardScreens::Cover() {
+  if (!canvas || covering()) return;
+  for (Transform* child : canvas->transform().children()) {
+    GameObject& o = child->gameObject();
+    if (&o == rewardWheel.get() || &o == fortuneWheel.get() || o.name() == "Background") continue;
+    CanvasGroup* group = o.GetComponent<CanvasGroup>();
+    if (!group) {
+      group = &o.AddComponent<CanvasGroup>();
+      group->SetEnabled(false);
+    }
+    covered_.push_back({group, group->alpha, group->interactable, group->blocksRaycasts, group->enabled()});
+    group->SetEnabled(true);
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+  }
+}
+
+void RewardScreens::Uncover() {
+  for (const Covered& c : covered_) {
+    if (!c.group) continue;
+    c.group->alpha = c.alpha;
+    c.group->interactable = c.interactable;
+    c.group->blocksRaycasts = c.blocksRaycasts;
+    c.group->SetEnabled(c.enabled);
+  }
+  covered_.clear();
+}
+
 void RewardScreens::OpenRewardWheel() {
   ClearBarSelection(engine());
+  Cover();
   if (fortuneWheel) fortuneWheel->SetActive(false);
   if (rewardWheel) rewardWheel->SetActive(true);
   if (spinner && !spinner->spinning()) spinner->RefreshInfo();
@@ -130,6 +162,7 @@ void RewardScreens::OpenRewardWheel() {
 
 void RewardScreens::OpenFortuneWheel() {
   ClearBarSelection(engine());
+  Cover();
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(true);
 }
@@ -137,12 +170,14 @@ void RewardScreens::OpenFortuneWheel() {
 void RewardScreens::Close() {
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(false);
+  Uncover();
   // A spin left behind still turning must not keep the balance still.
   if (PrivateData* data = PrivateData::Instance(engine())) data->ReleaseLabel();
 }
 
 RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   RewardScreens& screens = engine.CreateObject("RewardScreens").AddComponent<RewardScreens>();
+  screens.canvas = &canvasObject;
   screens.gameObject().AddComponent<CloseOnBack>().screens = &screens;
 
   // The reward wheel: one free spin a day and one per watched ad, paid by the server.
