@@ -96,6 +96,7 @@ const std::vector<Screen>& Screens() {
          Say(e, "RequestResultText", "Your deposit of 2000 coins was accepted");
        }},
       {"private room", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PrivateRoom"); }},
+      {"board for coins", kMainMenuSceneIndex, [](Engine& e) { Press(e, "OnlineBoard"); }},
       {"admin sign-in", kAdminSceneIndex, [](Engine&) {}},
       {"board set-up", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PlayComputer"); }},
       {"board", kBoardSceneIndex,
