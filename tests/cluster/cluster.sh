@@ -44,6 +44,15 @@ source "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_init cluster
 chmod 755 "$work"
 started=$(date +%s.%N)
+# Seconds since a `date +%s.%N` reading.
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+# The processes whose parent is $1 (from /proc: field 4 of stat, after the name's parenthesis).
+children_of() {
+  local f
+  for f in /proc/[0-9]*/stat; do
+    awk -v p="$1" '{ sub(/^.*\) /, ""); if ($2 == p) { split(FILENAME, d, "/"); print d[3] } }' "$f" 2>/dev/null || true
+  done
+}
 
 # Names of this run's own: several runs may share the machine.
 tag=$(printf '%04x' $((RANDOM % 65536)))
@@ -75,7 +84,11 @@ cleanup_cluster() {
 trap cleanup_cluster EXIT
 
 # --- hosts -------------------------------------------------------------------
-ip netns add "$hub"; made_ns+=("$hub")
+if ! ip netns add "$hub" 2>/dev/null; then
+  echo "skipped: network namespaces cannot be made here"
+  exit 77
+fi
+made_ns+=("$hub")
 ip -n "$hub" link add br0 type bridge
 ip -n "$hub" link set br0 up
 for h in "${hosts[@]}"; do
@@ -196,7 +209,7 @@ for _ in $(seq 100); do
   on 4 curl -s -o /dev/null --max-time 1 "http://$(addr 4):8080/" && break
   sleep 0.1
 done
-up=$(echo "$(date +%s.%N) - $started" | bc)
+up=$(since "$started")
 echo "cluster up in ${up}s"
 
 # --- the cases --------------------------------------------------------------------
@@ -281,7 +294,7 @@ case_pg_kill() {
   await_line "$work/pg-acks.txt" '^ACK 100$' 30 || fail "the writer made no progress: $(tail -2 "$work/pg-acks.txt")"
   # The primary and every process it started, at once.
   postmaster=$(head -1 "$work/pg1/postmaster.pid")
-  backends=$(ps -o pid= --ppid "$postmaster" || true)
+  backends=$(children_of "$postmaster")
   kill -9 "$postmaster" $backends 2>/dev/null || true
   local killed_at
   killed_at=$(date +%s.%N)
@@ -294,7 +307,7 @@ case_pg_kill() {
     sleep 0.1
   done
   local back
-  back=$(echo "$(date +%s.%N) - $killed_at" | bc)
+  back=$(since "$killed_at")
   awk -v b="$back" 'BEGIN { exit !(b < 15) }' || fail "writes were not answered within 15 s of the kill (${back}s)"
   out=$(client 2 check-acks "$node_url" "$work/app2" "$work/pg-acks.txt") || fail "after the fail-over: $out"
   echo "case pg-kill: ok ($(grep "^STOP" "$work/pg-acks.txt"); $(grep -c '^ACK ' "$work/pg-acks.txt") acknowledged writes all there; writes answered again ${back}s after the kill)"
