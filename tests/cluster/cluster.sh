@@ -20,7 +20,10 @@
 #              answered again within 15 s;
 #   bench      (only when named) durable writes for 10 s from 3*N clients (N: the
 #              environment's KHELA_BENCH_CLIENTS, default 4), first all on node 1, then
-#              N on each node; prints the acknowledged writes per second.
+#              N on each node; prints the acknowledged writes per second; then 20
+#              writes through node 2, one at a time, each timed from the moment its
+#              writer (a client process) has its answer and ends to the moment node 1's
+#              listener hears it (median and largest; below 0: heard before that).
 #
 #   tests/cluster/cluster.sh KHELA_SERVER E2E_CLIENT [case...]
 # Needs root, ip, PostgreSQL 15, nats-server and haproxy (scripts/bootstrap installs
@@ -338,6 +341,22 @@ case_bench() {
   one=$(write_rate 10 $((3 * n)) 1)
   three=$(write_rate 10 "$n" 1 2 3)
   echo "bench: durable writes per second, $((3 * n)) clients: one node $one, three nodes $three"
+  # Node 1's listener, each line stamped as it arrives.
+  ip netns exec "$(ns 1)" timeout 120 "$CLIENT" listen "$node_url" "$work/app1" Lag 110 2>/dev/null |
+    while IFS= read -r line; do echo "$(date +%s.%N) $line"; done >"$work/lag-heard.txt" &
+  e2e_track "$!"
+  await_line "$work/lag-heard.txt" 'VALUE' 20 || fail "no first value of Lag on node 1"
+  local k
+  : >"$work/lag-acked.txt"
+  for k in $(seq 20); do
+    set_through 2 Lag "$k"
+    echo "$(date +%s.%N) $k" >>"$work/lag-acked.txt"
+    await_line "$work/lag-heard.txt" " VALUE $k\$" 20 || fail "node 1 did not hear write $k"
+  done
+  awk 'NR == FNR { acked[$2] = $1; next } $2 == "VALUE" && ($3 in acked) { print ($1 - acked[$3]) * 1000 }' \
+    "$work/lag-acked.txt" "$work/lag-heard.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "bench: writer on node 2 done to node 1 heard, 20 writes: median %.1f ms, largest %.1f ms\n", v[int((NR + 1) / 2)], v[NR] }'
+
 }
 
 for c in "${cases[@]}"; do
