@@ -148,6 +148,10 @@ AllCanvas& BuildShell(Engine& engine) {
     else
       shell.Back();
   }, {kBackWidth, kBackHeight});
+  // One line in every language: a longer word is set smaller.
+  Text& backCaption = *back.gameObject().GetComponentInChildren<Text>();
+  backCaption.wrap = false;
+  backCaption.shrinkToFit = true;
   // Top left, above the turn banner.
   RectTransform::Of(back.gameObject()).Place({0, 1}, {kBackLeft + kBackWidth / 2, -75}, {kBackWidth, kBackHeight});
   back.gameObject().SetActive(false);

@@ -186,6 +186,7 @@ TEST_P(ScreenChecksTest, TextsReadClearlyTargetsTakeAThumbAndNoTextsOverlap) {
     for (const auto& f : layout_checks::LowContrastTexts(*engine_)) ADD_FAILURE() << f.what;
     for (const auto& f : layout_checks::SmallTouchTargets(*engine_)) ADD_FAILURE() << f.what;
     for (const auto& f : layout_checks::OverlappingTexts(*engine_)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::WrappingCaptions(*engine_)) ADD_FAILURE() << f.what;
   }
 }
 
