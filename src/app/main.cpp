@@ -13,6 +13,7 @@
 #include "app/window_mode.h"
 #include "platform/engine/engine.h"
 #include "match/game_master.h"
+#include "online/match_restore.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/log/log.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   // The room service, over the same connection (online matches).
   std::unique_ptr<RoomClient> rooms;
   if (services) rooms = std::make_unique<RoomClient>(engine, *services, [&services] { return services->CheckDependencies(); });
+  if (rooms) OpenRestoredMatches(engine, *rooms);
   // --update-key: for this run, the publisher's key the update window checks packages
   // against instead of the one built in.
   if (!options.updateKey.empty()) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "online/spin_wheel.h"
+#include "online/stake_match_manager.h"
 #include "platform/ui/layer.h"
 #include "online_fixture.h"
 
@@ -39,6 +40,33 @@ class ReconnectViewTest : public OnlineTest {
     }
     ASSERT_TRUE(Until([&] { return !a.Shown("WatingWindow") && !b.Shown("WatingWindow"); }));
     Frames(2);
+  }
+  static SpinWheel& Wheel(Device& d) { return *d.engine->FindComponent<SpinWheel>(); }
+  bool Settle(Device& a, Device& b) {
+    const bool settled = Until(
+        [&] { return !Wheel(a).spinning && !Wheel(b).spinning && Wheel(a).TurnCount == Wheel(b).TurnCount; }, 1200);
+    Frames(1);
+    return settled;
+  }
+  bool Spins(Device& d, const char* button) {
+    const int before = Wheel(d).TurnCount;
+    d.Click(button);
+    return Until([&] { return Wheel(d).TurnCount == before + 1; }, 120);
+  }
+  // The app of `d` is killed (nothing said to the server: its link just goes) and
+  // started again on the same data folder, signed in by its kept sign-in, on the menu.
+  Device& Restart(Device& d) {
+    const std::string dir = d.engine->dataDir();
+    const std::string id = d.id;
+    std::erase_if(devices, [&](const std::unique_ptr<Device>& p) { return p.get() == &d; });
+    Frames(5);
+    devices.push_back(std::make_unique<Device>(server, dir));
+    Device& again = *devices.back();
+    again.id = id;
+    Task<DependencyStatus> signIn = again.connection->CheckDependencies();
+    EXPECT_TRUE(Until([&] { return signIn.IsCompleted(); }));
+    again.engine->LoadSceneNow(kMainMenu);
+    return again;
   }
   static bool Covered(Device& d) {
     GameObject* o = d.Find("ReconnectingPanel");
@@ -106,6 +134,54 @@ TEST_F(ReconnectViewTest, ASeatNotTakenBackInTimeEndsBothViewsAsALeave) {
   EXPECT_EQ(a.rooms->PlayerCount(), 1);
   EXPECT_TRUE(a.Shown("Duel"));
   EXPECT_TRUE(a.engine->FindComponent<SpinWheel>()->OtherPlayerNetWorkLoss);
+}
+
+// The app is killed mid-spin and started again within the held time: the kept sign-in
+// brings it back to its seat, the duel's screen opens with every spin so far, and the
+// duel plays on to one result on both devices, the coins only moved between the two.
+TEST_F(ReconnectViewTest, AnAppKilledMidDuelAndStartedAgainInTimeTakesItsSeatBackAndTheDuelEndsAlike) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device* b = &NewPlayer(1000, "Bina");
+  MeetInDuel(a, *b);
+  const int32_t sum = Stored(a) + Stored(*b);
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Settle(a, *b));
+  ASSERT_TRUE(Spins(*b, "SpinButton"));
+  ASSERT_TRUE(Settle(a, *b));
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  const int32_t netBefore = a.engine->FindComponent<StakeMatchManager>()->net();
+
+  b = &Restart(*b);
+  ASSERT_TRUE(a.rooms->IsAway(2));
+  ASSERT_TRUE(Until([&] { return b->Shown("Duel") && Wheel(*b).TurnCount == 3; }, 300)) << ToString(b->rooms->state());
+  EXPECT_EQ(b->rooms->LocalActorNumber(), 2);
+  ASSERT_TRUE(Settle(a, *b)) << Wheel(a).TurnCount << " " << Wheel(a).spinning << " " << Wheel(*b).TurnCount << " "
+                             << Wheel(*b).spinning;
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  EXPECT_FALSE(a.Shown("OpponentAwayCard"));
+  EXPECT_EQ(b->Label("OthersName"), "Asha");
+  // Every spin so far, replayed: the same wheel and the same net on both sides.
+  EXPECT_FLOAT_EQ(a.Find("DuelWheel")->transform().localRotation(), b->Find("DuelWheel")->transform().localRotation());
+  const int32_t aNet = a.engine->FindComponent<StakeMatchManager>()->net();
+  EXPECT_NE(aNet, netBefore);  // the third spin counted on a while b was away
+  EXPECT_EQ(b->engine->FindComponent<StakeMatchManager>()->net(), -aNet);
+  EXPECT_EQ(b->Label("MyCoin"), std::to_string(-aNet));
+
+  ASSERT_TRUE(b->Shown("SpinButton"));
+  ASSERT_TRUE(Spins(*b, "SpinButton"));
+  ASSERT_TRUE(Settle(a, *b));
+  ASSERT_TRUE(Spins(a, "Exit"));
+  ASSERT_TRUE(Until([&] { return Wheel(*b).OtherDontwannaplay; }, 120));
+  ASSERT_TRUE(Settle(a, *b));
+  ASSERT_TRUE(Spins(*b, "DontPlay"));
+  ASSERT_TRUE(Until([&] { return Wheel(a).resultShown() && Wheel(*b).resultShown(); }, 1200));
+  EXPECT_EQ(Wheel(a).TurnCount, 6);
+  EXPECT_EQ(Wheel(*b).TurnCount, 6);
+  const int32_t aLoss = 1000 - Stored(a);
+  EXPECT_EQ(a.Label("ResultCoinText"), "Coin: " + std::to_string(aLoss));
+  EXPECT_EQ(b->Label("ResultCoinText"), "Coin: " + std::to_string(-aLoss));
+  EXPECT_EQ(Stored(a) + Stored(*b), sum);
+  EXPECT_EQ(b->Coin(), Stored(*b));
 }
 
 }  // namespace
