@@ -173,7 +173,7 @@ void BuildDuelScene(Engine& e) {
   Label(e, searchCard, "SearchingHint", "Looking for an opponent for a coin duel", theme::kTypeCaption, {0, -330},
         {800, 56}, theme::kInkMuted);
   searchCard.AddComponent<SearchingAnimation>().Text_ = &searchText;
-  BuildReconnectPanel(e, canvas);
+  BuildReconnectPanel(e, canvas, {{0.5f, 1}, {250, -470}, {470, 340}});  // over the opponent's card
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;
