@@ -1,6 +1,6 @@
 # Lays out the folder khela-server serves under /play/ (cmake -P, after the browser
 # app was linked). BUILT: the folder holding NAME.js, NAME.wasm and NAME.data; PAGE:
-# the page's own files; OUT: the folder to (re)make.
+# the page's own files; ICONS: the icons khela-icons drew; OUT: the folder to (re)make.
 #
 # Every file but index.html, the manifest and the service worker gets a name with its
 # content's hash, so the server may let browsers keep them for a year; index.html
@@ -25,6 +25,12 @@ hashed_copy("${BUILT}/${NAME}.wasm" "${NAME}" wasm WASM)
 hashed_copy("${BUILT}/${NAME}.data" "${NAME}" data DATA)
 hashed_copy("${PAGE}/boot.js" boot js BOOT)
 hashed_copy("${PAGE}/style.css" style css STYLE)
+# The icons, named by their content like the rest; the manifest and index.html name them.
+hashed_copy("${ICONS}/icon-192.png" icon-192 png ICON_192)
+hashed_copy("${ICONS}/icon-512.png" icon-512 png ICON_512)
+hashed_copy("${ICONS}/icon-maskable-192.png" icon-maskable-192 png ICON_MASKABLE_192)
+hashed_copy("${ICONS}/icon-maskable-512.png" icon-maskable-512 png ICON_MASKABLE_512)
+hashed_copy("${ICONS}/apple-touch-icon.png" apple-touch-icon png APPLE_TOUCH_ICON)
 set(WORKER "sw.js")
 configure_file("${PAGE}/index.html" "${OUT}/index.html" @ONLY)
 configure_file("${PAGE}/manifest.webmanifest" "${OUT}/manifest.webmanifest" @ONLY)

@@ -6,6 +6,7 @@
 
 #include "accounts/connect_services.h"
 #include "accounts/update_key.h"
+#include "app/app_services.h"
 #include "app/app_session.h"
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -14,7 +15,6 @@
 #include "platform/engine/engine.h"
 #include "match/game_master.h"
 #include "online/match_restore.h"
-#include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/log/log.h"
 #include "scenes/board_scene.h"
@@ -55,11 +55,10 @@ int main(int argc, char** argv) {
   // The game's services talk to that khela-server (none: as after a failed start-up check).
   const std::string server = ServerAddress(options);
   if (server.empty()) Log::Info("No server for this run: the online parts say there is no connection");
-  auto services = server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile});
-  // The room service, over the same connection (online matches).
-  std::unique_ptr<RoomClient> rooms;
-  if (services) rooms = std::make_unique<RoomClient>(engine, *services, [&services] { return services->CheckDependencies(); });
-  if (rooms) OpenRestoredMatches(engine, *rooms);
+  // With the room service over the same connection (online matches). The scene tree ends
+  // before they do, whichever way main returns.
+  AppServices services(engine, server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile}));
+  if (services.rooms()) OpenRestoredMatches(engine, *services.rooms());
   // --update-key: for this run, the publisher's key the update window checks packages
   // against instead of the one built in.
   if (!options.updateKey.empty()) {
@@ -99,9 +98,9 @@ int main(int argc, char** argv) {
   }
   engine.LoadSceneNow(scene);
 
-  int code = !options.headless ? RunInWindow(engine, session, options)
-             : services        ? RunHeadlessPaced(engine, session)
-                               : RunHeadless(engine, session);
+  int code = !options.headless       ? RunInWindow(engine, session, options)
+             : services.connection() ? RunHeadlessPaced(engine, session)
+                                     : RunHeadless(engine, session);
   if (!session.failure().empty()) std::cerr << session.failure() << "\n";
   if (const std::string passed = session.PassedLine(); code == 0 && !passed.empty()) std::cerr << passed << "\n";
   return code;

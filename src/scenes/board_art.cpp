@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/sound_player.h"
 #include "board/token_trail.h"
 #include "match/dice.h"
+#include "match/turn_manager.h"
+#include "platform/ui/image_widget.h"
+#include "platform/ui/theme.h"
+#include "scenes/board_theme.h"
 #include "platform/engine/engine.h"
 #include "platform/media/animator.h"
 #include "platform/media/sprite_renderer.h"
@@ -35,25 +40,48 @@ void DiceFace::OnLateUpdate() {
   const double now = engine().time().time;
   const bool rolling = dice && dice->rolling;
   if (rolling && !wasRolling_) rollStart_ = now;
-  wasRolling_ = rolling;
   int face = animator->GetInteger("DiceNum");
+  // The roll is over and the die shows a face (a refused throw ends with none).
+  if (wasRolling_ && !rolling && face >= 1 && face <= 6) PlaySfx(engine(), landClip);
+  wasRolling_ = rolling;
   if (rolling) {
     const double t = now - rollStart_;
     shown_ = 1 + static_cast<int>(t * kFacesPerSecond) % 6;
     const double u = std::clamp(t / Dice::kRollSeconds, 0.0, 1.0);
     const double eased = 1 - (1 - u) * (1 - u);
-    if (body) body->SetLocalRotation(static_cast<float>(360.0 * kTumbleTurns * eased));
+    // Out of the hand and back onto the table: up in the first half of the roll, a small
+    // bounce at the end.
+    const double hop = u < 0.7 ? std::sin(u / 0.7 * 3.141592653589793) : 0.25 * std::sin((u - 0.7) / 0.3 * 3.141592653589793);
+    const float grow = 1 + kHopScale * static_cast<float>(hop);
+    if (body) {
+      body->SetLocalRotation(static_cast<float>(360.0 * kTumbleTurns * eased));
+      body->SetLocalScale({grow, grow});
+    }
   } else {
     shown_ = face >= 1 && face <= 6 ? face : kRestingFace;
-    if (body) body->SetLocalRotation(0);
+    if (body) {
+      body->SetLocalRotation(0);
+      body->SetLocalScale({1, 1});
+    }
   }
   for (int i = 0; i < 7; ++i)
     if (pips[i]) pips[i]->SetEnabled(kFaces[shown_][i]);
-  if (outline) outline->SetEnabled(animator->GetBool("CanTurn"));
+  if (outline) {
+    outline->SetEnabled(animator->GetBool("CanTurn") && !rolling);
+    const double wave = 0.5 + 0.5 * std::sin(now * 6.283185307179586 / kGlowPeriod);
+    outline->color = outline->color.WithAlpha(0.5f + 0.5f * static_cast<float>(wave));
+  }
 }
 
 void IndicatorRing::OnLateUpdate() {
-  if (animator && ring) ring->SetEnabled(animator->currentState() == "Landed");
+  const bool on = animator && animator->currentState() == "Landed";
+  if (ring) ring->SetEnabled(on);
+  if (!halo) return;
+  halo->SetEnabled(on);
+  const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kHaloPeriod);
+  const float s = 0.92f + 0.16f * static_cast<float>(wave);
+  halo->transform().SetLocalScale({s, s});
+  halo->color = halo->color.WithAlpha(0.25f + 0.3f * static_cast<float>(wave));
 }
 
 void Pulse::OnLateUpdate() {
@@ -62,6 +90,17 @@ void Pulse::OnLateUpdate() {
   const float alpha = kLow + (1 - kLow) * static_cast<float>(wave);
   for (SpriteRenderer* r : renderers)
     if (r) r->color = r->color.WithAlpha(alpha);
+}
+
+void TurnBarLook::OnLateUpdate() {
+  const bool playing = turns && !turns->MatchEnded() && turns->TurnCount() > 0 && !turns->selectedTypes.empty();
+  const int k = playing ? static_cast<int>(turns->GetCurrentTokenType()) : -1;
+  // The dark tone, a little darker still, keeps the white words above 4.5:1.
+  if (bar) bar->color = k >= 0 ? theme::Darker(board_theme::kDark[k], 0.2f) : board_theme::kBar;
+  if (!glow) return;
+  glow->SetEnabled(k >= 0);
+  const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kPeriod);
+  if (k >= 0) glow->color = board_theme::kColours[k].WithAlpha(0.35f + 0.65f * static_cast<float>(wave));
 }
 
 void SortWith::OnLateUpdate() {

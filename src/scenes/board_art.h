@@ -1,6 +1,7 @@
 #pragma once
 // Small presentation components of the board scene: the die's face, the token's
 // selection ring and the fading trail mark.
+#include <memory>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -9,14 +10,18 @@
 namespace khela {
 
 class Animator;
+class AudioClip;
 class Dice;
+class ImageWidget;
+class TurnManager;
 class Transform;
 class SpriteRenderer;
 
 // Shows the pips of the die's animator integer "DiceNum" (1 to 6) on its seven pip
 // children. While the die rolls it tumbles: it turns about itself, easing out over the
-// roll, and its face runs through the numbers on the engine clock. A die that has not
-// been thrown yet rests on kRestingFace. "CanTurn" lights the die's outline.
+// roll, hops up and lands, and its face runs through the numbers on the engine clock. A
+// die that has not been thrown yet rests on kRestingFace. "CanTurn" lights the die's
+// outline, which then glows in and out. When a roll ends on its face `landClip` plays.
 class DiceFace : public Component {
  public:
   Animator* animator = nullptr;
@@ -24,10 +29,13 @@ class DiceFace : public Component {
   Transform* body = nullptr;  // turned while tumbling
   SpriteRenderer* pips[7] = {};
   SpriteRenderer* outline = nullptr;
+  std::shared_ptr<const AudioClip> landClip;
 
   static constexpr int kRestingFace = 5;
   static constexpr double kFacesPerSecond = 14;
   static constexpr float kTumbleTurns = 2;
+  static constexpr float kHopScale = 0.28f;      // how much bigger the die is at the top of its hop
+  static constexpr double kGlowPeriod = 1.1;
 
   // The face the pips show now (1 to 6).
   int Shown() const { return shown_; }
@@ -44,11 +52,14 @@ class DiceFace : public Component {
   int shown_ = kRestingFace;
 };
 
-// Shows the token's ring while its indicator animator plays "Landed".
+// Shows the token's ring and halo while its indicator animator plays "Landed" (the token
+// may be moved); the halo breathes, kHaloPeriod a breath, on the engine clock.
 class IndicatorRing : public Component {
  public:
   Animator* animator = nullptr;
   SpriteRenderer* ring = nullptr;
+  SpriteRenderer* halo = nullptr;
+  static constexpr double kHaloPeriod = 0.9;
 
  protected:
   void OnLateUpdate() override;
@@ -74,6 +85,20 @@ class Pulse : public Component {
   std::vector<SpriteRenderer*> renderers;
   static constexpr double kPeriod = 1.2;
   static constexpr float kLow = 0.7f;
+
+ protected:
+  void OnLateUpdate() override;
+};
+
+// The turn banner's look: its pill takes the dark tone of the colour whose turn it is
+// and the glow round it breathes on the engine clock (kPeriod a breath); before the first
+// turn and after the match it is the plain dark bar.
+class TurnBarLook : public Component {
+ public:
+  TurnManager* turns = nullptr;
+  ImageWidget* bar = nullptr;
+  ImageWidget* glow = nullptr;
+  static constexpr double kPeriod = 1.1;
 
  protected:
   void OnLateUpdate() override;

@@ -34,6 +34,7 @@
 #include "platform/media/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/contrast.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
@@ -41,12 +42,14 @@
 #include "platform/ui/theme.h"
 #include "scenes/ad_units_ui.h"
 #include "scenes/board_art.h"
+#include "scenes/board_plates.h"
+#include "scenes/board_table.h"
 #include "scenes/board_theme.h"
 #include "scenes/duel_scene.h"
 #include "scenes/online_board_ui.h"
 #include "scenes/shell_ui.h"
-#include "scenes/sound_toggle.h"
 #include "scenes/ui_kit.h"
+#include "shell/board_sounds.h"
 #include "shell/game_sounds.h"
 #include "shell/sound_manager.h"
 
@@ -58,9 +61,10 @@ constexpr const char* kColourNames[4] = {"Blue", "Red", "Green", "Yellow"};
 using namespace board_theme;
 
 // Sorting orders: board art, then trails, highlights, tokens (which sort themselves by
-// screen height, always below zero), and the dice on top.
+// screen height, always below zero), the player plates beside the board, and the dice on
+// top.
 constexpr int kOrderBoard = -3000, kOrderSquare = -2900, kOrderMark = -2800, kOrderHighlight = -2700,
-              kOrderTrail = -2600, kOrderDice = 10;
+              kOrderTrail = -2600, kOrderPlate = 0, kOrderDice = 10;
 // A pawn's layers paint just above its shadow (the token's own renderer, whose order the
 // token sets from its height on the screen).
 constexpr int kPawnRim = 1, kPawnBody = 2, kPawnHead = 3, kPawnShine = 4;
@@ -101,8 +105,6 @@ std::array<std::vector<Cell>, 4> PrivateCells() {
 using rules::kGatewayIndex;
 // Home quadrants: top-left corner cell of each colour's 6 x 6 base.
 constexpr Cell kBaseCorner[4] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}};
-// Dice holders sit outside the board beside their colour's corner.
-constexpr Vec2 kDiceAt[4] = {{-5.0f, -9.6f}, {-5.0f, 9.6f}, {5.0f, 9.6f}, {5.0f, -9.6f}};
 
 SpriteRenderer& AddSprite(GameObject& o, Sprite s, Vec2 size, Color c, int order) {
   return o.AddComponent<SpriteRenderer>(std::move(s), size, c, order);
@@ -116,32 +118,40 @@ GameObject& Sprited(Engine& e, const std::string& name, Transform* parent, Vec2 
   return o;
 }
 
-Sprite Star() {
-  std::vector<Vec2> pts;
-  for (int i = 0; i < 8; ++i) pts.push_back(Vec2{0.5f, 0}.Rotated(45.0f * i + 22.5f));
-  return Sprite::Polygon(pts);
-}
-
-void BuildBoardArt(Engine& e) {
-  GameObject& art = e.CreateObject("BoardArt");
-  Sprited(e, "Frame", &art.transform(), {0, 0}, Sprite::Rectangle(), {15.4f, 15.4f}, kLine, kOrderBoard);
+// Each yard: the colour's square with a soft inner shade, the cream yard inside it with
+// rounded corners, and four sunk slots (HomeBases) where the tokens wait.
+void BuildYards(Engine& e, Transform& art) {
   for (int i = 0; i < 4; ++i) {
     const Vec2 c = BoardCell(kBaseCorner[i].col, kBaseCorner[i].row) + Vec2{2.5f, -2.5f};
-    Sprited(e, std::string(kColourNames[i]) + "Base", &art.transform(), c, Sprite::Rectangle(), {5.9f, 5.9f},
-            kColours[i], kOrderBoard + 1);
-    Sprited(e, std::string(kColourNames[i]) + "BaseYard", &art.transform(), c, Sprite::Rectangle(), {4.2f, 4.2f},
-            kSquare, kOrderBoard + 2);
+    const std::string name = kColourNames[i];
+    Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard + 10);
+    Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
+            {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard + 11);
+    Sprited(e, name + "BaseYard", &art, c, board_table::RoundedRect({4.3f, 4.3f}, 0.45f), {4.3f, 4.3f}, kSquare,
+            kOrderBoard + 12);
   }
-  // The centre: four triangles pointing at the colours' columns.
+  // The centre: four triangles pointing at the colours' columns, each with a lighter
+  // inner triangle where the light falls, nothing printed over them.
   const Vec2 tri[4][3] = {{{-1.5f, -1.5f}, {1.5f, -1.5f}, {0, 0}},
                           {{-1.5f, 1.5f}, {-1.5f, -1.5f}, {0, 0}},
                           {{1.5f, 1.5f}, {-1.5f, 1.5f}, {0, 0}},
                           {{1.5f, -1.5f}, {1.5f, 1.5f}, {0, 0}}};
   for (int i = 0; i < 4; ++i) {
     std::vector<Vec2> pts{tri[i][0] / 3.0f, tri[i][1] / 3.0f, tri[i][2] / 3.0f};
-    Sprited(e, std::string(kColourNames[i]) + "Goal", &art.transform(), {0, 0}, Sprite::Polygon(pts), {3, 3},
-            kColours[i], kOrderBoard + 1);
+    Sprited(e, std::string(kColourNames[i]) + "Goal", &art, {0, 0}, Sprite::Polygon(pts), {3, 3}, kColours[i],
+            kOrderBoard + 10);
+    const Vec2 mid = (tri[i][0] + tri[i][1] + tri[i][2]) / 9.0f;
+    std::vector<Vec2> inner;
+    for (const Vec2& p : pts) inner.push_back(mid + (p - mid) * 0.55f);
+    Sprited(e, std::string(kColourNames[i]) + "GoalLight", &art, {0, 0}, Sprite::Polygon(inner), {3, 3},
+            kLight[i].WithAlpha(0.45f), kOrderBoard + 11);
   }
+}
+
+void BuildBoardArt(Engine& e) {
+  GameObject& art = e.CreateObject("BoardArt");
+  board_table::BuildTable(e, art.transform(), kOrderBoard);
+  BuildYards(e, art.transform());
 }
 
 Square& MakeSquare(Engine& e, const std::string& name, Transform& parent, Cell cell, Color fill, bool safe) {
@@ -168,8 +178,8 @@ void BuildWaypoints(Engine& e) {
     if (startOf >= 0) sq.gameObject().SetTag(std::string(kColourNames[startOf]) + "StartingPoint");
     if (gateOf >= 0) sq.gameObject().SetTag(std::string(kColourNames[gateOf]) + "Gateway");
     if (safe)
-      Sprited(e, "SafeMark", &sq.transform(), sq.transform().position(), Star(), {0.6f, 0.6f},
-              startOf >= 0 ? Color::White().WithAlpha(0.85f) : kStar, kOrderMark);
+      board_table::AddStar(e, sq.transform(), "SafeMark", sq.transform().position(), 0.72f,
+                           startOf >= 0 ? Color::White().WithAlpha(0.9f) : kStar, kOrderMark);
   }
   GameObject& priv = e.CreateObject("PrivateWaypoints", root);
   const auto columns = PrivateCells();
@@ -177,8 +187,9 @@ void BuildWaypoints(Engine& e) {
     GameObject& col = e.CreateObject(std::string("Private") + kColourNames[k] + "Waypoints", priv);
     for (size_t j = 0; j < columns[k].size(); ++j) {
       const bool finish = j + 1 == columns[k].size();
+      // The finishing square lies on the centre triangle: nothing is printed over it.
       Square& sq = MakeSquare(e, std::string(kColourNames[k]) + "Column" + std::to_string(j), col.transform(),
-                              columns[k][j], finish ? kDark[k] : kColours[k], false);
+                              columns[k][j], finish ? Color::Clear() : kColours[k], false);
       if (finish) sq.gameObject().SetTag("FinishPoint");
     }
   }
@@ -191,9 +202,15 @@ void BuildHomeBases(Engine& e) {
     GameObject& base = e.CreateObject(std::string(kColourNames[k]) + "HomeBasePoints", root);
     const Vec2 c = BoardCell(kBaseCorner[k].col, kBaseCorner[k].row) + Vec2{2.5f, -2.5f};
     const Vec2 offs[4] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
-    for (int s = 0; s < 4; ++s)
-      Sprited(e, "Slot" + std::to_string(s), &base.transform(), c + offs[s], Sprite::Circle(), {1.1f, 1.1f},
-              kColours[k].WithAlpha(0.35f), kOrderMark);
+    // A sunk slot: the colour's rim, its shade along the top edge, a pale floor.
+    for (int s = 0; s < 4; ++s) {
+      GameObject& slot = Sprited(e, "Slot" + std::to_string(s), &base.transform(), c + offs[s], Sprite::Circle(),
+                                 {1.34f, 1.34f}, kColours[k].WithAlpha(0.8f), kOrderMark);
+      Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
+              kDark[k].WithAlpha(0.45f), kOrderMark + 1);
+      Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
+              theme::Lighter(kLight[k], 0.45f), kOrderMark + 2);
+    }
   }
   root.AddComponent<HomeBaseManager>().homebases = &root;
 }
@@ -228,12 +245,13 @@ ObjectTemplate TokenTemplate(int colour) {
     GameObject& o = e.CreateObject(std::string(kColourNames[colour]) + "Token");
     o.transform().SetPosition(pos);
     o.transform().SetRotation(rot);
-    SpriteRenderer& shadow = AddSprite(o, Sprite::Circle(), {0.9f, 0.9f}, kShadow, -1);
-    PawnLayer(e, o, shadow, "Rim", {0, 0.06f}, 0.86f, kDark[colour], kPawnRim);
-    PawnLayer(e, o, shadow, "Body", {0, 0.08f}, 0.74f, kColours[colour], kPawnBody);
-    PawnLayer(e, o, shadow, "Head", {0, 0.16f}, 0.42f, kLight[colour], kPawnHead);
-    PawnLayer(e, o, shadow, "Shine", {-0.08f, 0.24f}, 0.14f, Color::White().WithAlpha(0.75f), kPawnShine);
-    o.AddComponent<BoxCollider2D>().size = {0.8f, 0.8f};
+    // Wider than four fifths of a square, so a thumb finds it.
+    SpriteRenderer& shadow = AddSprite(o, Sprite::Circle(), {0.98f, 0.98f}, kShadow, -1);
+    PawnLayer(e, o, shadow, "Rim", {0, 0.06f}, 0.94f, kDark[colour], kPawnRim);
+    PawnLayer(e, o, shadow, "Body", {0, 0.09f}, 0.82f, kColours[colour], kPawnBody);
+    PawnLayer(e, o, shadow, "Head", {0, 0.16f}, 0.48f, kLight[colour], kPawnHead);
+    PawnLayer(e, o, shadow, "Shine", {-0.1f, 0.26f}, 0.16f, Color::White().WithAlpha(0.75f), kPawnShine);
+    o.AddComponent<BoxCollider2D>().size = {0.9f, 0.9f};
     GameObject& ind = e.CreateObject("Indicator", o);
     Animator& anim = ind.AddComponent<Animator>();
     anim.AddParameter("Landed", Animator::ParamType::Trigger);
@@ -245,11 +263,15 @@ ObjectTemplate TokenTemplate(int colour) {
     anim.AddTransition({"", "Idle", {{"Idle", Animator::Condition::Mode::If, 0}}, std::nullopt});
     IndicatorRing& ring = ind.AddComponent<IndicatorRing>();
     ring.animator = &anim;
-    ring.ring = &AddSprite(ind, Sprite::Circle(), {1.1f, 1.1f}, kGlow.WithAlpha(0.7f), kOrderHighlight);
+    // The halo of a token that may move: a soft glow and a bright ring round the pawn,
+    // breathing on the engine clock.
+    ring.ring = &AddSprite(ind, Sprite::Circle(), {1.18f, 1.18f}, kGlow.WithAlpha(0.9f), kOrderHighlight + 1);
+    GameObject& halo = e.CreateObject("Halo", ind);
+    ring.halo = &AddSprite(halo, Sprite::Circle(), {1.5f, 1.5f}, kGlow.WithAlpha(0.4f), kOrderHighlight);
     Token& token = o.AddComponent<Token>();
     token.type = static_cast<T>(colour);
     token.jumpAudioClip = GameSounds::Get().hop;
-    token.captureAudioClip = GameSounds::Get().capture;
+    token.captureAudioClip = BoardSounds::Get().capture;
     token.tokenTrailTemplate = TrailTemplate(colour);
     return o;
   };
@@ -268,38 +290,42 @@ Sprite RoundedSquare(float radius) {
 void BuildDice(Engine& e, std::array<GameObject*, 4>& diceOut) {
   for (int k = 0; k < 4; ++k) {
     const std::string name = kColourNames[k];
-    GameObject& holder = Sprited(e, name + "DiceHolder", nullptr, kDiceAt[k], RoundedSquare(0.18f), {2.3f, 2.3f},
-                                 kColours[k].WithAlpha(0.55f), kOrderDice);
+    const Vec2 at = board_plates::DieCentre(static_cast<T>(k));
+    // The holder is the die's slot on its colour's plate: a faint die waits there while
+    // another colour throws.
+    GameObject& holder = Sprited(e, name + "DiceHolder", nullptr, at, RoundedSquare(0.22f), {1.7f, 1.7f},
+                                 kDieFace.WithAlpha(0.16f), kOrderDice);
     holder.SetTag(name + "DicePlaceHolder");
     GameObject& die = e.CreateObject("Dice" + name, holder);
-    die.transform().SetPosition(kDiceAt[k]);
-    die.AddComponent<BoxCollider2D>().size = {1.6f, 1.6f};
+    die.transform().SetPosition(at);
+    // The die is as big as a touch target, and so is the area that takes its tap.
+    die.AddComponent<BoxCollider2D>().size = {2.0f, 2.0f};
     Animator& anim = die.AddComponent<Animator>();
     anim.AddParameter("RollDice", Animator::ParamType::Trigger);
     anim.AddParameter("DiceNum", Animator::ParamType::Int);
     anim.AddParameter("CanTurn", Animator::ParamType::Bool);
     DiceFace& face = die.AddComponent<DiceFace>();
     face.animator = &anim;
-    face.outline = Sprited(e, "Outline", &die.transform(), kDiceAt[k], RoundedSquare(0.24f), {1.95f, 1.95f}, kGlow,
+    face.outline = Sprited(e, "Outline", &die.transform(), at, RoundedSquare(0.26f), {2.36f, 2.36f}, kGlow,
                            kOrderDice + 1)
                        .GetComponent<SpriteRenderer>();
     // The die's body turns while it tumbles; its shade, face and pips turn with it.
-    GameObject& body = Sprited(e, "Body", &die.transform(), kDiceAt[k], RoundedSquare(0.22f), {1.6f, 1.6f},
-                               kDieShade, kOrderDice + 2);
+    GameObject& body = Sprited(e, "Body", &die.transform(), at, RoundedSquare(0.22f), {1.9f, 1.9f}, kDieShade,
+                               kOrderDice + 2);
     face.body = &body.transform();
-    Sprited(e, "Face", &body.transform(), kDiceAt[k] + Vec2{-0.04f, 0.05f}, RoundedSquare(0.22f), {1.44f, 1.44f},
-            kDieFace, kOrderDice + 3);
-    const Vec2 pipAt[7] = {{-0.42f, 0.42f}, {0.42f, 0.42f}, {-0.42f, 0}, {0, 0}, {0.42f, 0}, {-0.42f, -0.42f},
-                           {0.42f, -0.42f}};
+    const Vec2 faceAt = at + Vec2{-0.05f, 0.06f};
+    Sprited(e, "Face", &body.transform(), faceAt, RoundedSquare(0.22f), {1.72f, 1.72f}, kDieFace, kOrderDice + 3);
+    const Vec2 pipAt[7] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, 0}, {0, 0}, {0.5f, 0}, {-0.5f, -0.5f},
+                           {0.5f, -0.5f}};
     for (int p = 0; p < 7; ++p) {
-      GameObject& pip = Sprited(e, "Pip" + std::to_string(p), &body.transform(),
-                                kDiceAt[k] + Vec2{-0.04f, 0.05f} + pipAt[p], Sprite::Circle(), {0.28f, 0.28f},
-                                kPip, kOrderDice + 4);
+      GameObject& pip = Sprited(e, "Pip" + std::to_string(p), &body.transform(), faceAt + pipAt[p], Sprite::Circle(),
+                                {0.33f, 0.33f}, kPip, kOrderDice + 4);
       face.pips[p] = pip.GetComponent<SpriteRenderer>();
     }
     Dice& dice = die.AddComponent<Dice>();
     dice.animator = &anim;
-    dice.DiceRolleSFX = GameSounds::Get().diceThrow;
+    dice.DiceRolleSFX = BoardSounds::Get().roll;
+    face.landClip = BoardSounds::Get().land;
     face.dice = &dice;
     GameObject& relay = e.CreateObject(name + "DiceRelay");
     ServerPlaceHolder& place = relay.AddComponent<ServerPlaceHolder>();
@@ -333,18 +359,6 @@ Text& AddLabel(Engine& e, GameObject& parent, const char* name, std::string text
   GameObject& o = e.CreateObject(name, parent);
   RectTransform::Of(o).Place(anchor, pos, box);
   return o.AddComponent<Text>(std::move(text), size);
-}
-
-Button& AddButton(Engine& e, GameObject& parent, const char* name, const char* caption, Vec2 pos, Color color) {
-  GameObject& o = e.CreateObject(name, parent);
-  RectTransform::Of(o).Place({0.5f, 0.5f}, pos, {320, 120});
-  Button& b = o.AddComponent<Button>();
-  b.colors.normal = color;
-  Text& t = AddLabel(e, o, "Text", caption, 48, {0.5f, 0.5f}, {0, 0}, {320, 120});
-  t.color = Color::White();
-  t.bold = true;
-  t.raycastTarget = false;
-  return b;
 }
 
 }  // namespace
@@ -415,18 +429,28 @@ void BuildBoardScene(Engine& e) {
   banner.turnManager = &turnManager;
   banner.tokenManager = &tokenManager;
   banner.diceManager = &diceManager;
+  // The banner is a pill in the colour whose turn it is, glowing in and out round it.
+  GameObject& bannerGlow = e.CreateObject("TurnGlow", canvasObj);
+  RectTransform::Of(bannerGlow).Place({0.5f, 1}, {0, -193}, {1052, 116});
+  ImageWidget& glowFill = bannerGlow.AddComponent<ImageWidget>(kGlow);
+  glowFill.cornerRadius = theme::kRadiusPill;
+  glowFill.raycastTarget = false;
   GameObject& bannerBar = e.CreateObject("TurnBar", canvasObj);
   RectTransform::Of(bannerBar).Place({0.5f, 1}, {0, -193}, {1040, 104});
-  bannerBar.AddComponent<ImageWidget>(kBar).raycastTarget = false;
+  ImageWidget& barFill = bannerBar.AddComponent<ImageWidget>(kBar);
+  barFill.cornerRadius = theme::kRadiusPill;
+  barFill.raycastTarget = false;
+  TurnBarLook& barLook = bannerBar.AddComponent<TurnBarLook>();
+  barLook.turns = &turnManager;
+  barLook.bar = &barFill;
+  barLook.glow = &glowFill;
   banner.label = &AddLabel(e, canvasObj, "turnLabel", "", kBannerFont, {0.5f, 1}, {0, -193}, {1000, 100});
   banner.label->color = Color::White();
   banner.label->bold = true;
   banner.label->raycastTarget = false;
 
-  // The in-game menu's button, top right (the way back sits top left): it opens the
-  // end-game question, as the back key does, with the sound switch on it.
-  Button& menu = AddButton(e, canvasObj, "MenuButton", "Menu", {0, 0}, kInk.WithAlpha(0.85f));
-  RectTransform::Of(menu.gameObject()).Place({1, 1}, {-150, -80}, {240, 100});
+  // Who plays each colour, beside its yard, with its die.
+  BuildPlayerPlates(e, canvasObj, turnManager, diceManager, tokenManager, kOrderPlate);
 
   // The result panel opens as a layer over the whole screen (its scrim dims the board);
   // the match is over, so the back key does not close it.
@@ -434,22 +458,19 @@ void BuildBoardScene(Engine& e) {
   resultLayer.scrim = theme::kScrim;
   GameObject& resultPanel = resultLayer.gameObject();
   resultPanel.AddComponent<BoardCover>();
-  GameObject& resultShadow = e.CreateObject("Shadow", resultPanel);
-  RectTransform::Of(resultShadow).Place({0.5f, 0.5f}, {12, -16}, {880, 640});
-  resultShadow.AddComponent<ImageWidget>(Color::Black().WithAlpha(0.45f));
-  GameObject& resultCard = e.CreateObject("Card", resultPanel);
-  RectTransform::Of(resultCard).Place({0.5f, 0.5f}, {0, 0}, {880, 640});
-  resultCard.AddComponent<ImageWidget>(kPanel);
+  GameObject& resultCard = ui_kit::Card(e, resultPanel, "Card", {0, 0}, {880, 640}, {0.5f, 0.5f});
   GameObject& ribbon = e.CreateObject("Ribbon", resultCard);
-  RectTransform::Of(ribbon).Place({0.5f, 1}, {0, -90}, {880, 180});
+  RectTransform::Of(ribbon).Place({0.5f, 1}, {0, -110}, {800, 170});
   ImageWidget& ribbonFill = ribbon.AddComponent<ImageWidget>(kAccent);
-  Text& resultText = AddLabel(e, ribbon, "resultText", "", kTitleFont, {0.5f, 0.5f}, {0, 0}, {840, 160});
+  ribbonFill.cornerRadius = theme::kRadiusM;
+  Text& resultText = AddLabel(e, ribbon, "resultText", "", kTitleFont, {0.5f, 0.5f}, {0, 0}, {760, 150});
   resultText.color = Color::White();
   resultText.bold = true;
   Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -280}, {840, 100});
   resultTurns.color = kInk;
-  Button& back = AddButton(e, resultCard, "GoToMainMenu", "Menu", {0, -170}, kAccent);
   MatchResult& result = e.CreateObject("MatchResult").AddComponent<MatchResult>();
+  ui_kit::ButtonWith(e, resultCard, "GoToMainMenu", "Menu", {0, -470}, [&result] { result.GoToMainMenu(); },
+                     {520, 132});
   result.PlayerBlue = finish[0];
   result.PlayerRed = finish[1];
   result.PlayerGreen = finish[2];
@@ -457,30 +478,33 @@ void BuildBoardScene(Engine& e) {
   result.resultPanel = &resultPanel;
   result.resultText = &resultText;
   result.winAudioClip = GameSounds::Get().win;
-  result.onMatchOver.Add([&ribbonFill, &resultTurns](Token::TokenType winner, int turns) {
-    ribbonFill.color = kColours[static_cast<int>(winner)];
+  result.onMatchOver.Add([&ribbonFill, &resultText, &resultTurns](Token::TokenType winner, int turns) {
+    // The ribbon takes the winner's colour; its words take ink where white would not read.
+    const int k = static_cast<int>(winner);
+    ribbonFill.color = kColours[k];
+    resultText.color = contrast::ReadableOn(kColours[k], Color::White(), kInk);
     resultTurns.text = "after " + std::to_string(turns) + " turns";
   });
-  back.onClick.Add([&result] { result.GoToMainMenu(); });
   resultPanel.SetActive(false);
 
   // The end-game question is a layer too. The back key asks it and never dismisses it,
-  // so the layer is not closed by Escape.
-  Layer& dialogLayer = ui_kit::Dialog(e, canvasObj, "QuestionDialog", {900, 720});
+  // so the layer is not closed by Escape. Ending is the destructive answer; playing on
+  // is the main one.
+  Layer& dialogLayer = ui_kit::Dialog(e, canvasObj, "QuestionDialog", {900, 560});
   dialogLayer.closesOnEscape = false;
   GameObject& dialogPanel = dialogLayer.gameObject();
   dialogPanel.AddComponent<BoardCover>();
   QuestionDialog& dialog = dialogPanel.AddComponent<QuestionDialog>();
-  dialog.textMsg = &AddLabel(e, dialogPanel, "textMsg", "", 52, {0.5f, 1}, {0, -150}, {820, 200});
-  Button& yes = AddButton(e, dialogPanel, "Yes", "Yes", {-190, -40}, kColours[1]);
-  Button& no = AddButton(e, dialogPanel, "No", "No", {190, -40}, kColours[2]);
-  SoundToggleButton(e, dialogPanel, "SoundToggle", {0.5f, 0.5f}, {0, -230}, {480, 110}, kInk, kButtonFont);
-  yes.onClick.Add([&dialog] { dialog.Yes(); });
-  no.onClick.Add([&dialog] { dialog.No(); });
+  dialog.textMsg = &ui_kit::Label(e, dialogPanel, "textMsg", "", theme::kTypeHeading, {0, -160}, {800, 200});
+  dialog.textMsg->bold = true;
+  ui_kit::ButtonWith(e, dialogPanel, "Yes", "Yes", {-200, -400}, [&dialog] { dialog.Yes(); }, {360, 132},
+                     ui_kit::ButtonKind::Danger);
+  Button& no = ui_kit::ButtonWith(e, dialogPanel, "No", "No", {200, -400}, [&dialog] { dialog.No(); },
+                                          {360, 132});
+  ui_kit::SetDefaultButton(dialogPanel, no);
   dialogPanel.SetActive(false);
   GamePlayUIManager& gameUi = e.CreateObject("GamePlayUIManager").AddComponent<GamePlayUIManager>();
   gameUi.questionDialog = &dialog;
-  menu.onClick.Add([&gameUi] { gameUi.AskToEnd(); });
 
   MatchStarter& starter = e.CreateObject("MatchStarter").AddComponent<MatchStarter>();
   starter.waypointManager = e.Find("Waypoints") ? e.Find("Waypoints")->GetComponent<WaypointManager>() : nullptr;

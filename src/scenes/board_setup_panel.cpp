@@ -15,6 +15,8 @@
 #include "platform/ui/toggle_group.h"
 #include "scenes/board_scene.h"
 #include "scenes/board_theme.h"
+#include "scenes/choice_chip.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
@@ -52,65 +54,44 @@ void BoardSetup::Play() {
   engine().LoadScene(kBoardSceneIndex);
 }
 
-namespace {
-
-Toggle& Choice(Engine& e, GameObject& parent, const char* name, const char* caption, Vec2 pos, Vec2 size, Color fill,
-               ToggleGroup& group, bool on) {
-  GameObject& o = e.CreateObject(name, parent);
-  RectTransform::Of(o).Place({0.5f, 1}, pos, size);
-  Toggle& t = o.AddComponent<Toggle>();
-  t.colors.normal = fill;
-  t.checkColor = Color::White().WithAlpha(0.35f);  // the chosen one lightens; its label stays readable
-  t.SetGroup(&group);
-  t.SetIsOnWithoutNotify(on);
-  GameObject& label = e.CreateObject("Text", o);
-  RectTransform::Of(label).Stretch();
-  Text& text = label.AddComponent<Text>(caption, board_theme::kBodyFont);
-  text.color = Color::White();
-  text.bold = true;
-  text.raycastTarget = false;
-  return t;
-}
-
-}  // namespace
-
 BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
   using namespace ui_kit;
   using board_theme::kColours;
-  // A layer over the whole menu (its scrim dims it); Escape closes it like Back.
+  // A layer over the whole menu (its scrim dims it); Escape closes it like the X.
   Layer& layer = Overlay(e, canvas, "BoardSetup");
   GameObject& panel = layer.gameObject();
   GameObject& card = Card(e, panel, "Card", {0, 0}, {960, 1000}, {0.5f, 0.5f});
   BoardSetup& setup = panel.AddComponent<BoardSetup>();
   layer.closesOnEscape = true;
-  layer.onEscape = [&setup] { setup.Close(); };
-  setup.title = &Label(e, card, "SetupTitle", BoardSetup::kComputerTitle, board_theme::kTitleFont * 0.75f, {0, -60},
-                       {900, 100});
-  setup.title->bold = true;
+  setup.title = &Title(e, card, "SetupTitle", BoardSetup::kComputerTitle, {0, -90}, {640, 100});
 
-  Label(e, card, "PlayersLabel", "Players", board_theme::kBodyFont, {0, -200}, {900, 70});
+  Label(e, card, "PlayersLabel", "Players", theme::kTypeHeading, {0, -210}, {900, 70}, theme::kInkMuted);
   ToggleGroup& countGroup = e.CreateObject("PlayerCountGroup", card).AddComponent<ToggleGroup>();
   PlayerCountRadioGroup& counts = countGroup.gameObject().AddComponent<PlayerCountRadioGroup>();
-  counts.twoPlayerToggle = &Choice(e, card, "TwoPlayers", "2", {-150, -290}, {240, 110}, board_theme::kInk, countGroup, true);
-  counts.fourPlayerToggle = &Choice(e, card, "FourPlayers", "4", {150, -290}, {240, 110}, board_theme::kInk, countGroup, false);
+  counts.twoPlayerToggle = &Chip(e, card, "TwoPlayers", "2", {-170, -300}, {300, 132}, countGroup, true);
+  counts.fourPlayerToggle = &Chip(e, card, "FourPlayers", "4", {170, -300}, {300, 132}, countGroup, false);
   setup.counts = &counts;
 
-  Label(e, card, "ColourLabel", "Your colour", board_theme::kBodyFont, {0, -450}, {900, 70});
+  Label(e, card, "ColourLabel", "Your colour", theme::kTypeHeading, {0, -440}, {900, 70}, theme::kInkMuted);
   ToggleGroup& colourGroup = e.CreateObject("ColourGroup", card).AddComponent<ToggleGroup>();
   TokensRadioGroup& colours = colourGroup.gameObject().AddComponent<TokensRadioGroup>();
   const char* names[4] = {"Blue", "Red", "Green", "Yellow"};
   Toggle* toggles[4];
-  for (int k = 0; k < 4; ++k)
-    toggles[k] = &Choice(e, card, (std::string(names[k]) + "Colour").c_str(), names[k],
-                         {-330 + 220.0f * static_cast<float>(k), -540}, {200, 110}, kColours[k], colourGroup, k == 0);
+  for (int k = 0; k < 4; ++k) {
+    const Vec2 at{k % 2 == 0 ? -220.0f : 220.0f, k < 2 ? -530.0f : -680.0f};
+    toggles[k] = &Chip(e, card, (std::string(names[k]) + "Colour").c_str(), names[k], at, {420, 132}, colourGroup,
+                       k == 0, kColours[k]);
+  }
   colours.blueToggle = toggles[0];
   colours.redToggle = toggles[1];
   colours.greenToggle = toggles[2];
   colours.yellowToggle = toggles[3];
   setup.colours = &colours;
 
-  ButtonWith(e, card, "BoardSetupPlay", "Play", {0, -720}, [&setup] { setup.Play(); }, {600, 120});
-  ButtonWith(e, card, "BoardSetupBack", "Back", {0, -860}, [&setup] { setup.Close(); }, {600, 110}, ButtonKind::Quiet);
+  Button& play = ButtonWith(e, card, "BoardSetupPlay", "Play", {0, -860}, [&setup] { setup.Play(); }, {600, 132});
+  SetDefaultButton(card, play);
+  // The panel's one way out: the X in the corner, which Escape and Back match.
+  DismissControl(e, card, "BoardSetupBack", [&setup] { setup.Close(); }, &layer);
   panel.SetActive(false);
   return setup;
 }

@@ -40,9 +40,14 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   relay.Install();
   if (DiceManager* dice = e.FindComponent<DiceManager>(true)) relay.Watch(*dice);
 
-  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.8f), {0.5f, 0}, {170, 330}, {560, 90});
-  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -45}, {540, 70}, theme::kInkOnDark);
-  relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {0, -320}, {1000, 56}, theme::kGoldLight);
+  // A match for coins is Blue against Green: whichever way this device sees the board,
+  // the yards at the lower right and the upper left have no player, so the turn's
+  // countdown takes the lower right's place and the server's refusals the upper left's.
+  GameObject& bar = Panel(e, canvas, "CountdownBar", theme::kInk.WithAlpha(0.85f), {0.5f, 0}, {270, 265}, {460, 100});
+  relay.Countdown = &Label(e, bar, "CountdownText", "", theme::kTypeLabel, {0, -50}, {430, 80}, theme::kInkOnDark);
+  relay.Countdown->wrap = false;
+  relay.Countdown->shrinkToFit = true;
+  relay.Status = &Label(e, canvas, "BoardStatus", "", theme::kTypeCaption, {-270, -345}, {470, 150}, theme::kGoldLight);
   // Lines over the board: taps go through them to the dice and tokens.
   bar.GetComponent<ImageWidget>()->raycastTarget = false;
   relay.Countdown->raycastTarget = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
@@ -25,9 +26,8 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   const float height = -listTop + listHeight + 220;
   Layer& layer = Dialog(engine, parent, "PickerPanel", {1000, height}, {0, 0}, [&step] { step.CancelPick(); });
   GameObject& picker = layer.gameObject();
-  Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {760, 100}, theme::kTypeTitle - 8);
-  IconButton(engine, picker, "CloseIcon", Icon::Close, {420, -76}, [&step] { step.CancelPick(); }, {0.5f, 1},
-             theme::kMinTouch, ButtonKind::Quiet);
+  Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
+  DismissControl(engine, picker, "CancelPick", [&step] { step.CancelPick(); });
   step.PickerPath = &Label(engine, picker, "PickerPath", "", theme::kTypeCaption, {0, -150}, {900, 50}, theme::kInkMuted);
   step.PickerPath->wrap = false;
   // Where to start: the quick links, or a folder typed in.
@@ -69,10 +69,8 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   const float footer = listTop - listHeight;
   step.PickerMessage =
       &Label(engine, picker, "PickerMessage", "", theme::kTypeCaption, {0, footer - 40}, {940, 56}, kWarning);
-  Button& load = ButtonWith(engine, picker, "LoadPicked", "Load", {-240, footer - 140}, [&step] { step.LoadPicked(); },
-                            {440, 132});
-  ButtonWith(engine, picker, "CancelPick", "Cancel", {240, footer - 140}, [&step] { step.CancelPick(); }, {440, 132},
-             ButtonKind::Quiet);
+  Button& load = ButtonWith(engine, picker, "LoadPicked", "Load", {0, footer - 140}, [&step] { step.LoadPicked(); },
+                            {560, 132});
   SetDefaultButton(picker, load);
   step.PickerPanel = &picker;
   picker.SetActive(false);
@@ -80,7 +78,7 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   // The crop dialog: the picture fitted into a square box, the selected square over it.
   Layer& cropLayer = Dialog(engine, parent, "CropPanel", {1000, 1500}, {0, 0}, [&step] { step.CropCancel(); });
   GameObject& crop = cropLayer.gameObject();
-  Title(engine, crop, "CropTitle", "Crop the picture", {0, -76}, {760, 100}, theme::kTypeTitle - 8);
+  Title(engine, crop, "CropTitle", "Crop the picture", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
   Label(engine, crop, "CropHint", "Drag the square, zoom with + and -", theme::kTypeCaption, {0, -150}, {900, 50},
         theme::kInkMuted);
   GameObject& shown = engine.CreateObject("CropPicture", crop);
@@ -105,10 +103,9 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
              ButtonKind::Secondary);
   ButtonWith(engine, crop, "ZoomIn", "+", {120, -1130}, [&step] { step.CropZoom(1); }, {200, kRow},
              ButtonKind::Secondary);
-  Button& confirm = ButtonWith(engine, crop, "CropConfirm", "Crop", {-240, -1340}, [&step] { step.CropConfirm(); },
-                               {440, 132});
-  ButtonWith(engine, crop, "CropCancel", "Cancel", {240, -1340}, [&step] { step.CropCancel(); }, {440, 132},
-             ButtonKind::Quiet);
+  Button& confirm = ButtonWith(engine, crop, "CropConfirm", "Crop", {0, -1340}, [&step] { step.CropConfirm(); },
+                               {560, 132});
+  DismissControl(engine, crop, "CropCancel", [&step] { step.CropCancel(); });
   SetDefaultButton(crop, confirm);
   step.CropPanel = &crop;
   crop.SetActive(false);

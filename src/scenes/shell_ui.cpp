@@ -14,6 +14,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/reward_screens.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wallet_windows.h"
 #include "shell/all_canvas.h"
@@ -113,8 +114,9 @@ AllCanvas& BuildShell(Engine& engine) {
   shell.Diposit = &Panel(engine, lap, "Diposit", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
   shell.WithDraw = &Panel(engine, lap, "WithDraw", kPanel, {0.5f, 0.5f}, {0, 0}, {960, 1200});
   for (GameObject* frame : {shell.Diposit, shell.WithDraw}) {
+    // The lap layer's Escape already closes one level, as this X does.
     std::string close = frame->name() + "Close";
-    IconButton(engine, *frame, close.c_str(), Icon::Close, {-70, -70}, [&shell] { shell.CloseIap(); }, {1, 1});
+    DismissControl(engine, *frame, close.c_str(), [&shell] { shell.CloseIap(); });
     frame->SetActive(false);
   }
   lap.SetActive(false);

@@ -18,6 +18,7 @@
 #include "scenes/language_switch.h"
 #include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
@@ -143,7 +144,7 @@ void BuildSignInScene(Engine& engine) {
   Layer& updateLayer = Dialog(engine, email, "UpdateWindow", {920, 800}, {0, 0}, [&flow] { flow.CloseUpdate(); });
   GameObject& updateWindow = updateLayer.gameObject();
   IconAt(engine, updateWindow, "UpdateIcon", Icon::Refresh, {0, -90}, 96, theme::kTeal);
-  Title(engine, updateWindow, "UpdateTitle", "Update Khela", {0, -190}, {860, 100});
+  Title(engine, updateWindow, "UpdateTitle", "Update Khela", {0, -190}, {680, 100});
   UpdateDownload& update = updateWindow.AddComponent<UpdateDownload>();
   auth.update = &update;
   GameObject& sliderObject = engine.CreateObject("DownloadPrograssView", updateWindow);
@@ -163,8 +164,7 @@ void BuildSignInScene(Engine& engine) {
       &Label(engine, updateWindow, "UpdateMessage", "", theme::kTypeLabel, {0, -460}, {860, 70}, kWarning);
   Button& download =
       ButtonWith(engine, updateWindow, "DownloadUpdate", "Download", {0, -570}, [&auth] { auth.DownloadUpdate(); });
-  ButtonWith(engine, updateWindow, "CloseUpdate", "Close", {0, -712}, [&flow] { flow.CloseUpdate(); }, {360, 126},
-             ButtonKind::Quiet);
+  DismissControl(engine, updateWindow, "CloseUpdate", [&flow] { flow.CloseUpdate(); });
   SetDefaultButton(updateWindow, download);
   flow.UpdateWindow = &updateWindow;
   updateWindow.SetActive(false);
@@ -217,9 +217,9 @@ void BuildSignInScene(Engine& engine) {
   phonePanel.SetActive(false);
 
   // The code panel opens over the phone form.
-  Layer& otpLayer = Dialog(engine, phone, "OtpPanel", {920, 900}, {0, 0}, [&phoneAuth] { phoneAuth.CancelOtp(); });
+  Layer& otpLayer = Dialog(engine, phone, "OtpPanel", {920, 780}, {0, 0}, [&phoneAuth] { phoneAuth.CancelOtp(); });
   GameObject& otp = otpLayer.gameObject();
-  Title(engine, otp, "OtpTitle", "Enter the code", {0, -90}, {860, 100});
+  Title(engine, otp, "OtpTitle", "Enter the code", {0, -90}, {640, 100});
   phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", theme::kTypeLabel, {0, -200}, {860, 100}, kWarning);
   phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -330}, ContentType::IntegerNumber);
   phoneAuth.OtpField->characterLimit = 6;
@@ -227,10 +227,9 @@ void BuildSignInScene(Engine& engine) {
   phoneAuth.OtpField->fontSize = theme::kTypeHeading;
   RectTransform::Of(phoneAuth.OtpField->gameObject()).sizeDelta = {520, 140};
   Button& verify = ButtonWith(engine, otp, "VerifyOtp", "Verify", {0, -490}, [&phoneAuth] { phoneAuth.VerifyOtp(); });
-  ButtonWith(engine, otp, "ResendOtp", "Resend", {-165, -640}, [&phoneAuth] { phoneAuth.ResendOtp(); }, {310, 126},
-             ButtonKind::Secondary);
-  ButtonWith(engine, otp, "CancelOtp", "Cancel", {165, -640}, [&phoneAuth] { phoneAuth.CancelOtp(); }, {310, 126},
+  ButtonWith(engine, otp, "ResendOtp", "Resend", {0, -640}, [&phoneAuth] { phoneAuth.ResendOtp(); }, {520, 126},
              ButtonKind::Quiet);
+  DismissControl(engine, otp, "CancelOtp", [&phoneAuth] { phoneAuth.CancelOtp(); });
   SetDefaultButton(otp, verify);
   phoneAuth.OtpPanel = &otp;
   otp.SetActive(false);

@@ -41,6 +41,9 @@ class Backdrop : public Graphic {
   }
 };
 
+// The lip under filled buttons, canvas units.
+constexpr float kBevel = 10;
+
 struct Look {
   Color normal, pressed, ink;
   float gradient;
@@ -200,6 +203,7 @@ void Style(Button& button, ButtonKind kind) {
   button.style.shadow = kind == ButtonKind::Quiet ? theme::kShadowBlur * 0.5f : theme::kShadowBlur * 0.7f;
   button.style.gradient = look.gradient;
   button.style.focusRing = kind == ButtonKind::Primary ? theme::kInk : theme::kFocus;
+  button.style.bevel = kind == ButtonKind::Quiet ? 0 : kBevel;
   if (Text* caption = button.gameObject().GetComponentInChildren<Text>()) caption->color = look.ink;
 }
 
@@ -212,7 +216,7 @@ Button& ButtonWith(Engine& engine, GameObject& parent, const char* name, std::st
   Button& button = object.AddComponent<Button>();
   button.onClick.Add(std::move(onClick));
   GameObject& textObject = engine.CreateObject("Text", object);
-  RectTransform::Of(textObject).Stretch(theme::kSpaceS, theme::kSpaceS, 0, 0);
+  RectTransform::Of(textObject).Stretch(theme::kSpaceS, theme::kSpaceS, kind == ButtonKind::Quiet ? 0 : kBevel, 0);
   float fontSize = std::min(theme::kTypeBody + 2, size.y * 0.36f);
   Text& text = textObject.AddComponent<Text>(std::move(caption), fontSize);
   text.bold = true;

@@ -74,7 +74,10 @@ enum class ButtonKind {
   Secondary,  // teal
   Quiet,      // sunken cream: back, cancel, less used entries
   Danger,     // red: signing out, quitting
+  Destructive = Danger,
 };
+// Filled buttons (Primary, Secondary, Danger) stand on a darker lip that a press pushes
+// them down onto; Quiet ones lie flat on the surface.
 // A button with its caption in a child named "Text". Heights under the 48 dp touch
 // target (theme::kMinTouch) are raised to it.
 Button& ButtonWith(Engine& engine, GameObject& parent, const char* name, std::string caption, Vec2 position,

@@ -60,7 +60,7 @@ GameObject& Busy(Engine& e, GameObject& parent, const char* name, const char* te
 constexpr Color kBkash = Color::RGB8(0xd1, 0x20, 0x53);
 constexpr Color kNagad = Color::RGB8(0xe8, 0x6a, 0x12);
 
-void BuildDepositForm(Engine& e, AllCanvas& shell, GameObject& window) {
+void BuildDepositForm(Engine& e, GameObject& window) {
   Title(e, window, "DepositTitle", "Buy coins", {0, -60}, {880, 96});
   Label(e, window, "DepositHint", "Pay by bKash or Nagad, then send the payment here.",
         theme::kTypeCaption, {0, -150}, {860, 50}, theme::kInkMuted);
@@ -83,10 +83,6 @@ void BuildDepositForm(Engine& e, AllCanvas& shell, GameObject& window) {
   Button& send = ButtonWith(e, window, "SendDeposit", "Send request", {0, -1040}, [&form] { form.RequestCoin(); },
                             {560, 132});
   SetDefaultButton(window, send);
-  ButtonWith(e, window, "OpenWithdraw", "Cash out", {-230, -1190}, [&shell] { OpenWithdrawWindow(shell); }, {300, 126},
-             ButtonKind::Secondary);
-  ButtonWith(e, window, "CloseDeposit", "Close", {230, -1190}, [&shell] { shell.CloseIap(); }, {300, 126},
-             ButtonKind::Quiet);
   form.Loading = &Busy(e, window, "DepositLoading", "Sending request...");
 
   // The shared pop-up the form's messages show on.
@@ -101,7 +97,7 @@ void BuildDepositForm(Engine& e, AllCanvas& shell, GameObject& window) {
   form.customMatch = &messages;
 }
 
-void BuildWithdrawForm(Engine& e, AllCanvas& shell, GameObject& window) {
+void BuildWithdrawForm(Engine& e, GameObject& window) {
   Title(e, window, "WithdrawTitle", "Cash out", {0, -60}, {880, 96});
   // The rate: what 1000 BDT of coins pays once the 10% fee is taken.
   GameObject& rate = Panel(e, window, "RateRow", theme::kSurfaceSunken, {0.5f, 1}, {0, -190}, {860, 110});
@@ -145,8 +141,6 @@ void BuildWithdrawForm(Engine& e, AllCanvas& shell, GameObject& window) {
   Button& send = ButtonWith(e, window, "SendWithdraw", "Withdraw", {0, -1040}, [&form] { form.SendRequest(); },
                             {560, 132});
   SetDefaultButton(window, send);
-  ButtonWith(e, window, "CloseWithdraw", "Back", {0, -1190}, [&shell] { shell.CloseIap(); }, {300, 126},
-             ButtonKind::Quiet);
   form.Loading = &Busy(e, window, "WithdrawLoading", "Sending request...");
 }
 
@@ -170,9 +164,9 @@ void OpenWithdrawWindow(AllCanvas& shell) {
 
 void BuildWalletWindows(Engine& engine, AllCanvas& shell) {
   for (GameObject* window : {shell.Diposit, shell.WithDraw})
-    if (window) RectTransform::Of(*window).sizeDelta = {960, 1340};
-  if (shell.Diposit) BuildDepositForm(engine, shell, *shell.Diposit);
-  if (shell.WithDraw) BuildWithdrawForm(engine, shell, *shell.WithDraw);
+    if (window) RectTransform::Of(*window).sizeDelta = {960, 1180};
+  if (shell.Diposit) BuildDepositForm(engine, *shell.Diposit);
+  if (shell.WithDraw) BuildWithdrawForm(engine, *shell.WithDraw);
 }
 
 }  // namespace khela

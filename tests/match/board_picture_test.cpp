@@ -5,7 +5,10 @@
 // looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <set>
 
 #include "board_match.h"
 #include "platform/engine/draw_list.h"
@@ -14,7 +17,14 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/contrast.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/image_widget.h"
+#include "scenes/board_plates.h"
 #include "scenes/board_setup_panel.h"
+#include "scenes/choice_chip.h"
 #include "scenes/board_theme.h"
 
 namespace khela::test {
@@ -97,16 +107,22 @@ TEST(BoardPictureTest, MidMatchTheBannerIsClearAndTheResultPanelNamesTheWinner) 
       << got.r << " " << got.g << " " << got.b;
 }
 
-TEST(BoardPictureTest, TheInGameMenuShowsTheQuestionWithTheSoundSwitchOverTheBoard) {
+TEST(BoardPictureTest, TheEndGameQuestionShowsItsTwoAnswersOverTheBoard) {
   BoardMatch m(BoardMode::TwoHumans);
-  m.Click("Canvas/MenuButton");
-  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the menu has eased in
+  m.Click("CanvasAll/Back");
+  for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);  // the question has eased in
   const Image img = Picture(m, "board_menu.png");
   ASSERT_GT(img.width(), 0);
-  for (const char* path : {"Canvas/QuestionDialog/Yes", "Canvas/QuestionDialog/No", "Canvas/QuestionDialog/SoundToggle"}) {
-    const Rect r = RectTransform::Of(*m.engine.Find(path)).ScreenRect();
-    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 10), static_cast<int>(r.Center().y));
-    EXPECT_FALSE(Near(edge, board_theme::kPanel)) << path << " is painted";
+  // Ending is the destructive answer (red), playing on the main one (gold).
+  // (The buttons' fills are gradients: the test reads the hue, not the exact tone.)
+  auto red = [](Color c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; };
+  auto gold = [](Color c) { return c.r > 0.85f && c.g > 0.6f && c.g < 0.9f && c.b < 0.45f; };
+  const struct { const char* path; bool (*looks)(Color); } answers[] = {{"Canvas/QuestionDialog/Yes", +red},
+                                                                        {"Canvas/QuestionDialog/No", +gold}};
+  for (const auto& a : answers) {
+    const Rect r = RectTransform::Of(*m.engine.Find(a.path)).ScreenRect();
+    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 14), static_cast<int>(r.Center().y));
+    EXPECT_TRUE(a.looks(edge)) << a.path << ": " << edge.r << " " << edge.g << " " << edge.b;
   }
 }
 
@@ -130,12 +146,94 @@ TEST(BoardPictureTest, TheSetUpPanelShowsBothChoicesWithTheChosenOnesMarked) {
   const Image img = painter->Paint(list);
   const std::vector<uint8_t> png = EncodePng(img);
   std::ofstream("board_setup.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-  // Each colour's choice is painted in its colour.
+  // Each colour's choice shows its colour in its swatch; the chosen chips (two players,
+  // Blue) are filled in gold and the others in the sunken cream.
   const char* names[4] = {"BlueColour", "RedColour", "GreenColour", "YellowColour"};
+  auto at = [&](const std::string& path) { return RectTransform::Of(*e.Find("Canvas/BoardSetup/Card/" + path)).ScreenRect(); };
+  auto pixel = [&](Vec2 p) { return img.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
   for (int k = 0; k < 4; ++k) {
-    const Rect r = RectTransform::Of(*e.Find(std::string("Canvas/BoardSetup/Card/") + names[k])).ScreenRect();
-    const Color edge = img.GetPixel(static_cast<int>(r.min.x + 6), static_cast<int>(r.Center().y));
-    EXPECT_TRUE(Near(edge, board_theme::kColours[k])) << names[k] << ": " << edge.r << " " << edge.g << " " << edge.b;
+    const Color swatch = pixel(at(std::string(names[k]) + "/SwatchRing/Swatch").Center());
+    EXPECT_TRUE(Near(swatch, board_theme::kColours[k])) << names[k] << ": " << swatch.r << " " << swatch.g << " " << swatch.b;
+  }
+  struct Chip { const char* name; bool chosen; } chips[] = {{"TwoPlayers", true}, {"FourPlayers", false},
+                                                            {"BlueColour", true}, {"YellowColour", false}};
+  for (const Chip& c : chips) {
+    const Rect r = at(c.name);
+    // Right of the caption, half way down: the chip's own fill (its top is lighter).
+    const Color fill = pixel({r.Max().x - 30, r.Center().y});
+    EXPECT_TRUE(Near(fill, ui_kit::ChipLook::Fill(c.chosen), 0.16f)) << c.name << ": " << fill.r << " " << fill.g << " " << fill.b;
+  }
+}
+
+// Every chip, chosen or not, keeps its caption readable: the caption's ink against the
+// chip's fill at least 4.5:1 (relative luminance), and the chip a touch target tall.
+TEST(BoardPictureTest, TheSetUpChipsCaptionsReadInBothStatesAndTheChipsAreTouchTargets) {
+  using contrast::Ratio;
+  Engine e;
+  BoardSetup* setup = nullptr;
+  e.RegisterScene(1, "Menu", [&setup](Engine& en) {
+    GameObject& canvas = en.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    RectTransform::Of(canvas);
+    setup = &BuildBoardSetupPanel(en, canvas);
+  });
+  e.LoadSceneNow(1);
+  setup->Open(false);
+  e.Tick(kStep);
+  int chips = 0;
+  for (ui_kit::ChipLook* look : e.FindComponents<ui_kit::ChipLook>()) {
+    ++chips;
+    for (bool on : {true, false}) {
+      look->toggle->SetIsOnWithoutNotify(on);
+      look->Apply();
+      const Color fill = look->toggle->colors.normal;
+      EXPECT_GE(Ratio(look->caption->color, fill), contrast::kReadableContrast) << look->caption->text << (on ? " chosen" : " not chosen");
+    }
+    EXPECT_GE(RectTransform::Of(look->gameObject()).rect().size.y, theme::kMinTouch) << look->caption->text;
+  }
+  EXPECT_EQ(chips, 6) << "two counts and four colours";
+}
+
+
+// The board's words read on what they are painted on, at least 4.5:1, through a match of
+// four computers (every colour's turn on the banner, every plate) and on the result
+// ribbon of each winner; the plates' backs are measured over the felt's lightest green.
+TEST(BoardPictureTest, TheBannerPlatesAndResultWordsReadOnTheirFills) {
+  using contrast::Ratio;
+  BoardMatch m([](GameMaster& gm) { gm.SetLocalMatch(4, T::Blue, true); }, 5);
+  for (TokenManager* tm : m.engine.FindComponents<TokenManager>())
+    for (T colour : {T::Blue, T::Red, T::Green, T::Yellow})
+      for (Token* t : tm->GetTokensOfType(colour)) t->SetPlayer(Token::TokenPlayer::Computer);
+  Text* label = m.engine.Find("Canvas/turnLabel")->GetComponent<Text>();
+  ImageWidget* bar = m.engine.Find("Canvas/TurnBar")->GetComponent<ImageWidget>();
+  const Color plateBack = [] {
+    const Color p = board_theme::kPlate, felt = theme::kBackdropTop;
+    return Color(felt.r + (p.r - felt.r) * p.a, felt.g + (p.g - felt.g) * p.a, felt.b + (p.b - felt.b) * p.a, 1);
+  }();
+  std::set<T> bannerColours;
+  int platesSeen = 0;
+  for (int i = 0; i < 60 * 40; ++i) {
+    m.engine.Tick(kStep);
+    if (i % 15) continue;
+    bannerColours.insert(m.turns->GetCurrentTokenType());
+    ASSERT_GE(Ratio(label->color, bar->color), contrast::kReadableContrast)
+        << "banner in " << TokenTypeName(m.turns->GetCurrentTokenType());
+    for (PlayerPlate* plate : m.engine.FindComponents<PlayerPlate>()) {
+      if (!plate->words->activeSelf()) continue;
+      ++platesSeen;
+      for (Text* t : {plate->name, plate->detail, plate->tap})
+        ASSERT_GE(Ratio(t->color.WithAlpha(1), plateBack), contrast::kReadableContrast) << t->gameObject().name();
+    }
+  }
+  EXPECT_EQ(bannerColours.size(), 4u) << "every colour had the banner";
+  EXPECT_GT(platesSeen, 0);
+  Text* resultText = m.result->resultText;
+  ASSERT_NE(resultText, nullptr);
+  ImageWidget* ribbon = resultText->transform().parent()->gameObject().GetComponent<ImageWidget>();
+  ASSERT_NE(ribbon, nullptr);
+  for (T winner : {T::Blue, T::Red, T::Green, T::Yellow}) {
+    m.result->onMatchOver.Raise(winner, 30);
+    EXPECT_GE(Ratio(resultText->color, ribbon->color), contrast::kReadableContrast) << TokenTypeName(winner);
   }
 }
 

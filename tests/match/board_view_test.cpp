@@ -17,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/board_art.h"
+#include "shell/board_sounds.h"
 #include "shell/game_sounds.h"
 #include "shell/sound_manager.h"
 
@@ -232,7 +233,7 @@ TEST(BoardCoverTest, AnOpenPanelKeepsTapsAndKeysOffTheBoard) {
   }
 }
 
-TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
+TEST(SoundSwitchTest, TheOneMuteSilencesEveryBoardEffectAndIsKeptInTheSettings) {
   BoardMatch m(BoardMode::TwoHumans);
   SoundManager* sound = SoundManager::instance(m.engine);
   ASSERT_NE(sound, nullptr);
@@ -242,26 +243,22 @@ TEST(SoundSwitchTest, TheBoardsSwitchMutesEveryEffectAndIsKeptInTheSettings) {
     Engine& e;
     ~Restore() { SoundManager::SetMuted(e, false); }
   } restore{m.engine};
-  // The switch sits on the in-game menu, which the board's Menu button opens.
-  m.Click("Canvas/MenuButton");
+  // The end-game question is a question only: the mute lives in the settings.
+  m.Click("CanvasAll/Back");
   ASSERT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr);
-  Text* caption = m.engine.Find("Canvas/QuestionDialog/SoundToggle/Text")->GetComponent<Text>();
-  struct Step {
-    bool mutedAfter;
-    const char* caption;
-  } steps[] = {{true, "Sound: off"}, {false, "Sound: on"}, {true, "Sound: off"}};
-  for (const Step& s : steps) {
-    m.Click("Canvas/QuestionDialog/SoundToggle");
-    EXPECT_EQ(m.engine.Get<Settings>().GetBool(SoundManager::kMutedSetting), s.mutedAfter);
-    EXPECT_EQ(SoundManager::Muted(m.engine), s.mutedAfter);
-    EXPECT_EQ(caption->text, s.caption);
-    EXPECT_NE(m.engine.Find("Canvas/QuestionDialog"), nullptr) << "the menu stays open";
+  EXPECT_EQ(m.engine.Find("Canvas/QuestionDialog/SoundToggle"), nullptr);
+  m.Click("Canvas/QuestionDialog/No");
+  for (bool mutedAfter : {true, false, true}) {
+    SoundManager::ToggleMuted(m.engine);
+    EXPECT_EQ(m.engine.Get<Settings>().GetBool(SoundManager::kMutedSetting), mutedAfter);
+    EXPECT_EQ(SoundManager::Muted(m.engine), mutedAfter);
+    // The roll, a hop and a capture, as the board plays them.
     sound->effectsSource->Stop();
-    sound->PlaySFX(GameSounds::Get().hop);
+    sound->PlaySFX(GameSounds::Get().diceThrow);
     sound->PlayAccent(GameSounds::Get().capture);
     m.engine.Tick(kStep);
-    EXPECT_EQ(sound->effectsSource->isPlaying(), !s.mutedAfter);
-    EXPECT_EQ(sound->accentSource->isPlaying(), !s.mutedAfter);
+    EXPECT_EQ(sound->effectsSource->isPlaying(), !mutedAfter);
+    EXPECT_EQ(sound->accentSource->isPlaying(), !mutedAfter);
   }
   // Muting silences what was already playing.
   SoundManager::SetMuted(m.engine, false);
@@ -286,9 +283,58 @@ TEST(SoundSwitchTest, ACaptureSoundsOverTheHopThatCausedIt) {
   ASSERT_TRUE(m.Blue(0).MoveToken(27));
   ASSERT_TRUE(m.RunUntil([&] { return captured == 1; }, 30));
   m.engine.Tick(kStep);
-  EXPECT_EQ(sound->accentSource->clip, GameSounds::Get().capture);
+  EXPECT_EQ(sound->accentSource->clip, BoardSounds::Get().capture);
   EXPECT_TRUE(sound->accentSource->isPlaying());
   EXPECT_EQ(sound->effectsSource->clip, GameSounds::Get().hop);
+}
+
+// A tap on the die rattles for the tumble and knocks once as the face shows; with the
+// game muted neither plays.
+TEST(SoundSwitchTest, ARollRattlesThenKnocksAsTheDieLandsUnlessMuted) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "sound on");
+    BoardMatch m(BoardMode::TwoHumans);
+    struct Restore {
+      Engine& e;
+      ~Restore() { SoundManager::SetMuted(e, false); }
+    } restore{m.engine};
+    SoundManager::SetMuted(m.engine, muted);
+    SoundManager* sound = SoundManager::instance(m.engine);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue); }));
+    Dice* die = m.dice->GetCurrentActiveDice();
+    m.TapWorld(die->transform().position());
+    ASSERT_TRUE(die->rolling);
+    EXPECT_EQ(sound->effectsSource->isPlaying(), !muted);
+    if (!muted) {
+      EXPECT_EQ(sound->effectsSource->clip, BoardSounds::Get().roll);
+    }
+    // Half way through the tumble the rattle is still going; at the end the knock.
+    for (int i = 0; i < 30; ++i) m.engine.Tick(kStep);
+    EXPECT_EQ(sound->effectsSource->isPlaying(), !muted);
+    ASSERT_TRUE(m.RunUntil([&] { return !die->rolling; }, 2));
+    m.engine.Tick(kStep);
+    if (!muted) {
+      EXPECT_EQ(sound->effectsSource->clip, BoardSounds::Get().land);
+    }
+    EXPECT_EQ(sound->effectsSource->isPlaying(), !muted);
+  }
+}
+
+TEST(GameSoundsTest, TheBoardsEffectsAreAudibleDistinctAndTheRattleEndsWithinTheRoll) {
+  const BoardSounds& s = BoardSounds::Get();
+  std::set<const AudioClip*> distinct;
+  for (const AudioClipPtr& c : {s.roll, s.land, s.capture}) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_GT(c->Peak(), 0.1f) << c->name();
+    EXPECT_LE(c->Peak(), 1.0f) << c->name();
+    EXPECT_LT(c->length(), 1.0) << c->name();
+    distinct.insert(c.get());
+  }
+  EXPECT_EQ(distinct.size(), 3u);
+  // The rattle is over before the die shows its face, so the landing knock stands alone.
+  EXPECT_LT(s.roll->length(), Dice::kRollSeconds);
+  EXPECT_GT(s.roll->length(), Dice::kRollSeconds * 0.6);
 }
 
 TEST(GameSoundsTest, EveryEffectIsMadeAudibleAndShort) {

@@ -150,20 +150,22 @@ TEST(DiceTest, TapsThatMustNotThrowDoNothingAndSendNothing) {
   m.engine.Get<RoomLink>().room = room;
   ASSERT_TRUE(m.RunUntil([&] { return m.DieOpen(T::Blue); }));
   Dice* die = m.dice->GetCurrentActiveDice();
-  const Vec2 at = die->transform().position();
-  m.TapWorld(at + Vec2{3, 0});  // elsewhere
+  // The die's place follows the camera (turned round for the second player): read it at each tap.
+  auto at = [die] { return die->transform().position(); };
+  m.TapWorld(at() + Vec2{3, 0});  // elsewhere
   EXPECT_FALSE(die->rolling);
   die->enableUserInteraction = false;
-  m.TapWorld(at);
+  m.TapWorld(at());
   EXPECT_FALSE(die->rolling);
   die->enableUserInteraction = true;
   room->actor = 2;  // Blue's die is not this player's
-  m.TapWorld(at);
+  m.TapWorld(at());
   EXPECT_FALSE(die->rolling);
   room->actor = 1;
-  m.TapWorld(at);
+  m.engine.Tick(kStep);
+  m.TapWorld(at());
   EXPECT_TRUE(die->rolling);
-  m.TapWorld(at);  // while rolling
+  m.TapWorld(at());  // while rolling
   EXPECT_EQ(room->rolls.size(), 1u);
 }
 

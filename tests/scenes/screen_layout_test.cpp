@@ -68,15 +68,15 @@ struct Screens {
   }
 };
 
-// The shell's name and id: clear of the way back on the match scene, of the balance and
-// the board's Menu button, on both scenes.
+// The shell's name and id: clear of the way back on the match scene and of the balance,
+// on both scenes.
 TEST(ScreenLayoutTest, TheNameAndIdStayClearOfTheTopBarsButtons) {
   Screens s;
   s.Load(kMainMenuSceneIndex);
   struct Case { int scene; std::vector<const char*> others; };
   const Case cases[] = {
       {kMainMenuSceneIndex, {"PrivateData/CoinPanel"}},
-      {kBoardSceneIndex, {"CanvasAll/Back", "PrivateData/CoinPanel", "MenuButton"}},
+      {kBoardSceneIndex, {"CanvasAll/Back", "PrivateData/CoinPanel"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.scene);

@@ -10,6 +10,7 @@
 #include "board/token.h"
 #include "wallet/nagad.h"
 #include "match/turn_banner.h"
+#include "scenes/board_plates.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/error.h"
 #include "platform/services/auth.h"
@@ -55,6 +56,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
     shown.push_back(CodeFailureMessage(Error{code, "the server's reason"}));
   for (int thrown : {3, 6}) shown.push_back(TurnBanner::NoMoveNote(Token::TokenType::Green, thrown));
   shown.push_back(TurnBanner::ThreeSixesNote(Token::TokenType::Red));
+  for (const char* who : {PlayerPlate::kYou, PlayerPlate::kOpponent, PlayerPlate::kComputer}) shown.push_back(who);
   shown.push_back(CropSizeText(512, 512));
   shown.push_back(UpdateDownload::ProgressLabel(0.5f));
   shown.push_back(UpdateDownload::kUpToDate);

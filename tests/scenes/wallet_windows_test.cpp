@@ -68,7 +68,7 @@ TEST_F(WalletWindowsTest, AnEmptyFieldShowsItsOneRedMessageAndSendsNothing) {
   EXPECT_EQ(d.Get<Text>("PopUpText")->color, theme::kDanger);
   EXPECT_EQ(Stored(DepositPath(p)), nullptr);
   // Closing the window takes its pop-up along; opened again, the next message shows.
-  d.Ok(d.drive.Click("CloseDeposit"));
+  d.Ok(d.drive.Click("DipositClose"));
   d.Ok(d.drive.Click("Deposit"));
   EXPECT_FALSE(d.Active("PopUp"));
   d.Ok(d.drive.Click("SendDeposit"));

@@ -15,14 +15,20 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+  EndSceneTree();
+  systems_.clear();
+}
+
+void Engine::EndSceneTree() {
   for (auto& o : objects_)
     if (!o->destroyed_ && !o->transform_.parent()) MarkDestroyed(*o);
   ProcessDestroys();
   for (auto& e : routines_) e.handle.destroy();
   routines_.clear();
   timers_.clear();
+  delayedDestroys_.clear();
+  pendingScene_ = -1;
   objects_.clear();
-  systems_.clear();
 }
 
 // ---------------------------------------------------------------- objects

@@ -127,6 +127,13 @@ class Engine {
     return *static_cast<T*>(slot.get());
   }
 
+  // Ends the scene tree from outside a frame: every object is destroyed (each component's
+  // OnDestroy runs), routines and timers stop and a pending scene load is dropped. The
+  // per-engine systems stay until the engine goes, so whoever owns services that
+  // components reach calls this while those services still live. The destructor calls it
+  // too; a second call finds nothing to end.
+  void EndSceneTree();
+
   // Asks the host loop to stop after this frame.
   void Quit(int exitCode = 0) { quit_ = true; exitCode_ = exitCode; }
   bool quitRequested() const { return quit_; }

@@ -59,6 +59,14 @@ void Selectable::PaintBackground(DrawList& out, const PaintContext& ctx) const {
     Rect s{{r.min.x, r.min.y + theme::kShadowOffset * k * lift}, r.size};
     shapes::FillSoftShadow(out, s, radius, style.shadow * k * lift, theme::kShadow.WithAlpha(theme::kShadow.a * ctx.alpha * c.a));
   }
+  if (style.bevel > 0) {
+    // The lip fills the whole box; the face covers all but its bottom `bevel` and sinks
+    // onto it as the press goes down.
+    float depth = std::min(style.bevel * k, r.size.y * 0.2f);
+    shapes::FillRoundedRect(out, r, radius, theme::Darker(c, 0.28f));
+    float sink = depth * press;
+    r = {{r.min.x, r.min.y + sink}, {r.size.x, r.size.y - depth}};
+  }
   if (style.gradient > 0) shapes::FillRoundedGradient(out, r, radius, theme::Lighter(c, style.gradient), c);
   else shapes::FillRoundedRect(out, r, radius, c);
   if (style.borderWidth > 0)

@@ -27,7 +27,12 @@ struct SelectableStyle {
   Color border = Color::Clear();
   float borderWidth = 0;
   Color focusRing = Color::Clear();  // shown while it is the EventSystem's selection
-  bool styled() const { return cornerRadius > 0 || shadow > 0 || gradient > 0 || borderWidth > 0 || focusRing.a > 0; }
+  // Depth of a darker lip under the face (canvas units): the face stands on it and a
+  // press pushes it down onto it.
+  float bevel = 0;
+  bool styled() const {
+    return cornerRadius > 0 || shadow > 0 || gradient > 0 || borderWidth > 0 || focusRing.a > 0 || bevel > 0;
+  }
 };
 
 class Selectable : public Widget {

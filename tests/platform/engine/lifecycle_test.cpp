@@ -125,6 +125,35 @@ TEST(Lifecycle, ComponentsAddedDuringUpdateStartNextFrame) {
   EXPECT_EQ(log, (Lines{"late:create", "late:enable", "late:start", "late:update", "late:late"}));
 }
 
+// A per-engine system a component reaches as it is destroyed.
+struct Ends {
+  explicit Ends(Engine&) {}
+  Lines seen;
+};
+class ReportsItsEnd : public Component {
+ protected:
+  void OnDestroy() override { engine().Get<Ends>().seen.push_back(gameObject().name()); }
+};
+
+TEST(Lifecycle, EndingTheSceneTreeDestroysEveryObjectWhileTheSystemsLive) {
+  Engine e;
+  e.RegisterScene(1, "Next", [](Engine& engine) { engine.CreateObject("next"); });
+  auto& root = e.CreateObject("root");
+  root.AddComponent<ReportsItsEnd>();
+  e.CreateObject("child", root).AddComponent<ReportsItsEnd>();
+  Ends& ends = e.Get<Ends>();
+  RunFrames(e, 1);
+  e.LoadScene(1);  // asked for, not yet loaded
+  e.EndSceneTree();
+  EXPECT_EQ(ends.seen, (Lines{"root", "child"}));
+  EXPECT_EQ(&e.Get<Ends>(), &ends) << "a system went with the tree";
+  EXPECT_EQ(e.ObjectCount(), 0u);
+  RunFrames(e, 1);
+  EXPECT_EQ(e.ObjectCount(), 0u) << "the scene asked for before the end was loaded after it";
+  e.EndSceneTree();  // nothing left to end
+  EXPECT_EQ(ends.seen.size(), 2u);
+}
+
 class FixedCounter : public Component {
  public:
   int steps = 0;

@@ -7,61 +7,10 @@
 #include "core_fixture.h"
 #include "platform/services/wire/rooms.h"
 #include "server/rooms/room_service.h"
+#include "support/commit_gate.h"
 
 namespace khela::testing {
 namespace {
-
-// A commit hook the test steers: commits wait at the gate while it is shut; the
-// commit with the number given to FailCommit throws. It records each commit's
-// number of writes.
-class CommitGate {
- public:
-  void Install(Database& db) {
-    db.SetCommitHook([this](int writes) {
-      std::unique_lock lock(mu_);
-      sizes_.push_back(writes);
-      int number = static_cast<int>(sizes_.size());
-      cv_.notify_all();
-      cv_.wait(lock, [&] { return open_; });
-      if (number == fail_) throw std::runtime_error("the disk refused the commit");
-    });
-  }
-  void Shut() {
-    std::lock_guard lock(mu_);
-    open_ = false;
-  }
-  void Open() {
-    std::lock_guard lock(mu_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  void FailCommit(int number) {
-    std::lock_guard lock(mu_);
-    fail_ = number;
-  }
-  // Waits until `n` commits have reached the hook.
-  void WaitEntered(std::size_t n) {
-    std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return sizes_.size() >= n; });
-  }
-  void Reset() {
-    std::lock_guard lock(mu_);
-    open_ = true;
-    fail_ = 0;
-    sizes_.clear();
-  }
-  std::vector<int> sizes() {
-    std::lock_guard lock(mu_);
-    return sizes_;
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool open_ = true;
-  int fail_ = 0;
-  std::vector<int> sizes_;
-};
 
 class GroupCommitTest : public CoreTest, public ::testing::WithParamInterface<StoreFactory> {
  protected:

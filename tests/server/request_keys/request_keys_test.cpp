@@ -14,49 +14,10 @@
 #include "server/games/games.h"
 #include "server/requests/request_ops.h"
 #include "server/rooms/room_service.h"
+#include "support/commit_gate.h"
 
 namespace khela::testing {
 namespace {
-
-// A commit hook that holds every commit while shut, and counts the commits it saw.
-class CommitGate {
- public:
-  void Install(Database& db) {
-    db.SetCommitHook([this](int) {
-      std::unique_lock lock(mu_);
-      ++entered_;
-      cv_.notify_all();
-      cv_.wait(lock, [&] { return open_; });
-    });
-  }
-  void Shut() {
-    std::lock_guard lock(mu_);
-    open_ = false;
-  }
-  void Open() {
-    std::lock_guard lock(mu_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  // Waits until `n` commits have come, or the request that was to make them has
-  // been answered without one (then the test fails on its answer, not by hanging).
-  void WaitEntered(int n) {
-    std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return entered_ >= n || answered_; });
-  }
-  void Answered() {
-    std::lock_guard lock(mu_);
-    answered_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool open_ = true;
-  bool answered_ = false;
-  int entered_ = 0;
-};
 
 // Which threads have reached a keyed wallet step.
 class Arrivals {
