@@ -295,7 +295,8 @@ void RoomClient::Resume() {
   resumeAt_ = -1;
   resumeAsked_ = true;
   std::weak_ptr<bool> alive = alive_;
-  channel_.Call(op::kResume, {{"name", name}}).OnComplete([this, alive](const Task<json>& t) {
+  // With how many calls it got: those its dead link lost come again before the rest.
+  channel_.Call(op::kResume, {{"name", name}, {"after", held_->calls}}).OnComplete([this, alive](const Task<json>& t) {
     if (alive.expired()) return;
     resumeAsked_ = false;
     if (state_ != ClientState::JoiningRoom || !held_) return;
@@ -351,6 +352,7 @@ bool RoomClient::RestoreKeptSeat() {
     return false;
   }
   Log::Info("Taking back the match seat of the last run");
+  r.calls = kept->calls.size();
   held_ = std::move(r);
   heldUntil_ = engine_.unscaledTime() + std::max(kRestoredSeatLeast, held_->seatGrace - kept->secondsSinceWritten);
   restoring_ = true;
@@ -432,6 +434,7 @@ void RoomClient::OnJoined(const json& e) {
   state_ = ClientState::Joined;
   if (BoolOf(e, "resumed", false) && held_) {
     // Back in the held seat; the calls it missed follow this event.
+    room_.calls = held_->calls;
     held_.reset();
     if (restoring_) {
       // The last run's seat: the game opens the match and asks for what it did so far.
@@ -600,6 +603,7 @@ Task<json> RoomClient::Request(const std::string& method, const wire::RpcArgs& a
 
 void RoomClient::OnCall(const json& e) {
   if (!InRoom()) return;
+  ++room_.calls;
   journal_.Add(e);
   if (replayPending_) {
     replay_.push_back(e);  // after what the restored match did before

@@ -197,6 +197,7 @@ class RoomClient {
       double until = 0;  // on the engine's unscaled clock
     };
     std::vector<Away> away;      // members whose link is down
+    uint64_t calls = 0;          // calls of the room that reached this device (a return says so)
   };
   void OnPlayerAway(const nlohmann::json& ev);
   void OnPlayerBack(const nlohmann::json& ev);

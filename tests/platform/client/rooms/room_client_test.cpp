@@ -650,7 +650,8 @@ class HeldSeatRetryTest : public RoomsTest {
 
 // The server still holds b's old connection (it has not noticed the dead link), so the
 // resume is answered 32007: the seat stays held here and the resume goes again each
-// second until the server lets the old link go and holds the seat.
+// second until the server lets the old link go and holds the seat. What went out on the
+// dead link meanwhile comes again with what was kept for the seat, nothing twice.
 TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHoldsTheSeat) {
   Device& a = NewDevice();
   Device& b = NewDevice();
@@ -658,10 +659,15 @@ TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHo
   b.rooms->seatResumed.Add([&] { ++resumed; });
   ViewProbe probe;
   Seat(a, b, probe, "m");
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{5}}));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
   std::shared_ptr<ServerConnection> stale = b.link->Sever();
   Frames();
   ASSERT_TRUE(b.rooms->Reconnecting());
   EXPECT_FALSE(a.rooms->IsAway(2));
+  // Sent to b's dead link before the server noticed: lost there, sent again on return.
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{6}}));
+  Frames();
   ASSERT_TRUE(b.rooms->ConnectUsingSettings());
   Frames(5);
   InProcessTransport* link = b.link;
@@ -685,8 +691,8 @@ TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHo
   ASSERT_TRUE(Until([&] { return resumed == 1; })) << ToString(b.rooms->state());
   EXPECT_TRUE(b.rooms->InRoom());
   EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
-  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
-  EXPECT_THAT(probe.got, ElementsAre("Step 7"));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 3; }));
+  EXPECT_THAT(probe.got, ElementsAre("Step 5", "Step 6", "Step 7"));  // each once, in order
   EXPECT_THAT(b.Take(), Not(Contains("leftRoom")));
   ASSERT_TRUE(Until([&] { return !a.rooms->IsAway(2); }));
 }
