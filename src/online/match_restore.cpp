@@ -9,6 +9,7 @@
 namespace khela {
 
 void OpenRestoredMatches(Engine& engine, RoomClient& rooms) {
+  rooms.KeepSeatsAcrossRestarts = true;
   rooms.matchRestored.Add([&engine, &rooms] {
     if (rooms.Logic() == kDuelLogic) {
       GameMaster::Ensure(engine).SetDuel();

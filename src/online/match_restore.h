@@ -8,7 +8,8 @@ namespace khela {
 class Engine;
 class RoomClient;
 
-// Call once, for the app's room client; both must outlive the engine's scenes.
+// Call once, for the app's room client (it turns on RoomClient::KeepSeatsAcrossRestarts);
+// both must outlive the engine's scenes.
 void OpenRestoredMatches(Engine& engine, RoomClient& rooms);
 
 }  // namespace khela

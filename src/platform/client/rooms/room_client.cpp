@@ -340,6 +340,7 @@ void RoomClient::WatchHeldSeat() {
 }
 
 bool RoomClient::RestoreKeptSeat() {
+  if (!KeepSeatsAcrossRestarts) return false;
   std::optional<SeatJournal::Kept> kept = journal_.Load();
   if (!kept) return false;
   Room r;
@@ -448,8 +449,8 @@ void RoomClient::OnJoined(const json& e) {
     return;
   }
   // A match room's events are kept for a restart.
-  if (room_.seatGrace > 0) journal_.Start(e);
-  else journal_.Clear();
+  if (room_.seatGrace > 0 && KeepSeatsAcrossRestarts) journal_.Start(e);
+  else if (journal_.active()) journal_.Clear();
   if (leaveWhenEntered_) {
     leaveWhenEntered_ = false;
     LeaveRoom(leaveInactive_);

@@ -161,6 +161,9 @@ class RoomClient {
   // screen, whose start calls ReplayRestoredMatch for what the match did so far. A seat
   // no longer held is forgotten quietly (the lobby is entered as usual).
   Event<> matchRestored;
+  // Whether match rooms are kept in the data folder and taken back after a restart (the
+  // app turns it on with the handler that opens the match: OpenRestoredMatches).
+  bool KeepSeatsAcrossRestarts = false;
   // Hands the restored match's calls (those of the last run, then those the seat kept)
   // to the views now on screen; calls after it arrive as usual. False when nothing waits.
   bool ReplayRestoredMatch();
