@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     config.request_key_keep_ms = std::int64_t{cli.request_key_hours} * 60 * 60 * 1000;
     config.request_keys_per_player = cli.request_keys_per_player;
     // The store, sign-in, files and the wallet are built here and handed to the core.
-    auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms));
+    auto core = AssembleCore(config, OpenStore(cli.db, config.data_dir, config.now_ms), OpenChangeBus(cli.nats, cli.db));
     core->metrics().SetLogOutcomes(log_level == LogLevel::Debug);
     InstallReferralOp(*core);
     ads::InstallAdService(*core, ad_config);

@@ -9,20 +9,23 @@
 # sum of all balances and open pots equals what the documented sources paid minus what
 # withdrawals charged. Exit status 1 on any bot error or a ledger that does not hold.
 #
-# The server runs with its own flags for a load on one address: sign-ups per address
-# and per hour raised to the run's size, a reward wheel that pays a duel seat, short
+# The server runs with its own flags for a load on one address: sign-ups and phone
+# codes per address and per hour raised to the run's size, a reward wheel that pays a duel seat, short
 # rewarded ads and turns.
 #
 # Usage: run_load.sh SERVER BOT [BOTS] [SECONDS]     (defaults 20 and 30)
-#   LOAD_MIX   the bots' --mix (default duel=60,board=30,ads=10)
+#   LOAD_MIX   the bots' --mix (default duel=60,board=30,ads=10,referral=2,requests=2)
+#   LOAD_PHONE_SHARE  per cent of the bots that sign up by phone, reading their code from
+#              the server's outbox (default 50)
 #   LOAD_SEED  the bots' --seed (default 1)
 #   LOAD_JOIN_RATE  bots joining (signing up) per second (default 5)
+#   LOAD_KEEP  a folder the server's and the bots' logs are copied to at the end
 set -euo pipefail
 SERVER=$1
 BOT=$2
 BOTS=${3:-20}
 SECONDS_RUN=${4:-30}
-MIX=${LOAD_MIX:-duel=60,board=30,ads=10}
+MIX=${LOAD_MIX:-duel=60,board=30,ads=10,referral=2,requests=2}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../tests/support/e2e_lib.sh"
 e2e_init load
@@ -35,6 +38,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
 
 e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" \
   --sign-ups-per-address $((BOTS * 2)) --sign-ups-per-hour $((BOTS * 2)) \
+  --phone-codes-per-address $((BOTS * 2)) --phone-codes-per-hour $((BOTS * 2)) \
   --wheel-prizes 1000 --rewarded-ad-seconds 5 --idle-seconds 15
 metrics >"$work/m0.txt"
 ticks0=$(cpu_ticks)
@@ -49,7 +53,7 @@ bot_pids=()
 for ((p = 0; p < procs; p++)); do
   n=$((BOTS / procs + (p < BOTS % procs ? 1 : 0)))
   "$BOT" --count "$n" --mix "$MIX" --duration "$SECONDS_RUN" --seed $((${LOAD_SEED:-1} * 1000 + p)) --server "$url" \
-    --data-dir "$work/bots-$p" --progress 10 --finish 60 --ramp $(((BOTS + rate - 1) / rate)) \
+    --data-dir "$work/bots-$p" --sms-outbox "$work/server/outbox/sms" --phone-share "${LOAD_PHONE_SHARE:-50}" --progress 10 --finish 60 --ramp $(((BOTS + rate - 1) / rate)) \
     >"$work/bot-$p.log" 2>"$work/bot-$p.err" &
   bot_pids+=($!)
   e2e_track "$!"
@@ -57,6 +61,10 @@ done
 bot_rc=0
 for pid in "${bot_pids[@]}"; do wait "$pid" || bot_rc=$?; done
 cat "$work"/bot-*.log >"$work/bot.log"
+if [ -n "${LOAD_KEEP:-}" ]; then
+  mkdir -p "$LOAD_KEEP"
+  cp "$work"/*.log "$work"/*.err "$LOAD_KEEP"/ 2>/dev/null || true
+fi
 elapsed=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
 ticks1=$(cpu_ticks)
 metrics >"$work/m1.txt"
@@ -84,8 +92,10 @@ echo "  server:   CPU $(awk -v d=$((ticks1 - ticks0)) -v hz="$hz" -v t="$elapsed
   "peak $(awk '/^VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$server_pid/status")"
 echo "  refused:  $(grep '^khela_errors_total' "$work/m1.txt" | tr '\n' ' ')"
 # The bots' own count, over all processes (each match is counted by each of its players).
-grep -h '^summary' "$work/bot.log" | awk '{ split($4, a, "/"); b += a[2]; n += a[1]; d += $7; m += $10; s += $16; e += $24 }
-  END { printf "  bots:     %d/%d connected at the end, %d duel and %d board seats played, %d duel spins, %d errors\n", n, b, d, m, s, e }'
+grep -h '^summary' "$work/bot.log" | awk '{ split($4, a, "/"); b += a[2]; n += a[1]; d += $7; m += $10; s += $16; e += $24
+    split($0, tail, "; "); split(tail[2], f, " "); ph += f[1]; re += f[4]; rf += f[8]; de += f[10]; wi += f[13] }
+  END { printf "  bots:     %d/%d connected at the end, %d duel and %d board seats played, %d duel spins, %d errors\n", n, b, d, m, s, e
+    printf "  accounts: %d signed in by phone, %d sign-ups pressed again, %d referrals, %d deposit and %d withdrawal requests\n", ph, re, rf, de, wi }'
 [ "$bot_rc" = 0 ] || grep -h ' errors, last: ' "$work/bot.log" | head -n 10
 
 # The books, on a stopped server: nothing moves while they are read (a match still
@@ -97,7 +107,7 @@ sources=0
 transfers=0
 balances=0
 players=0
-for id in $(admin get users | grep -o '"[A-Za-z0-9]\{28\}"' | tr -d '"' | sort -u); do
+for id in $(admin get users | json_top_keys | sort); do
   players=$((players + 1))
   if ! admin ledger "$id" >"$work/ledger.txt" 2>&1; then
     echo "  ledger of player $players does not sum to its balance"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/services/wire/players.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/database.h"
@@ -16,7 +17,7 @@ constexpr const char* kMarker = "Got Coin From this";
 constexpr const char* kReferencePrefix = "referral:";
 
 std::string Marker(const std::string& owner, const std::string& other) {
-  return "users/" + owner + "/ReferredPlayer/" + other;
+  return std::string(wire::players::kUsers) + "/" + owner + "/" + wire::players::kReferredPlayer + "/" + other;
 }
 
 // The player a code names: the player with exactly that id, else the phone player
@@ -33,8 +34,9 @@ std::optional<std::string> Owner(WalletTxn& txn, const std::string& code) {
 
 nlohmann::json Claim(WalletTxn& txn, const Session& caller, const nlohmann::json& args) {
   const std::string me = caller.player_id;
-  if (!args.contains("code") || !args["code"].is_string()) throw OpError(op_code::kBadRequest, "code must be text");
-  const std::string code = args["code"].get<std::string>();
+  if (!args.contains(wire::players::kCode) || !args[wire::players::kCode].is_string())
+    throw OpError(op_code::kBadRequest, "code must be text");
+  const std::string code = args[wire::players::kCode].get<std::string>();
   DbPath::CheckKey(code);  // one key: a code never names a path below or above a player
   if (code == me) throw OpError(op_code::kCheckFailed, "That is your own code");
   auto found = Owner(txn, code);
@@ -52,7 +54,7 @@ nlohmann::json Claim(WalletTxn& txn, const Session& caller, const nlohmann::json
   std::int64_t referred = txn.Change(me, kReferralReward, CoinForm::Text, kReferencePrefix + other);
   txn.Set(Marker(other, me), kMarker);
   txn.Set(Marker(me, other), kMarker);
-  return {{"paid", kReferralReward}, {"balance", referred}, {"referrerBalance", referrer}};
+  return {{wire::players::kPaid, kReferralReward}, {wire::players::kBalance, referred}, {"referrerBalance", referrer}};
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ void InstallReferralOp(ServerCore& core) {
   core.wallet().Register(kReferralOp, Claim);
   core.RegisterOp(kReferralOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
-    nlohmann::json args = {{"code", ctx.Arg("code")}};
+    nlohmann::json args = {{wire::players::kCode, ctx.Arg(wire::players::kCode)}};
     nlohmann::json result = ctx.core().wallet().Run(kReferralOp, caller, args, ctx.RequestKeyOf(caller));
     // The referrer's balance is theirs to see, not the claimant's.
     result.erase("referrerBalance");

@@ -7,12 +7,14 @@
 // users/{each}/ReferredPlayer/{other} "Got Coin From this" (read-only to players)
 // and appends both ledger rows. Refusals: 400 bad code, 404 no such player, 409
 // already claimed, 422 own code or no own balance.
+#include "platform/services/wire/players.h"
+
 namespace khela {
 
 class ServerCore;
 
 inline constexpr int kReferralReward = 15;
-inline constexpr const char* kReferralOp = "wallet.referral";
+using wire::players::kReferralOp;
 
 void InstallReferralOp(ServerCore& core);
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/services/wire/json_text.h"
+#include "platform/services/wire/players.h"
 #include "server/admin/operator_channel.h"
 #include "server/admin/operator_writes.h"
 #include "server/base/op_error.h"
@@ -127,7 +128,7 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
     if (cmd == "ledger" && args.size() == 2) {
       const auto rows = db.Ledger(args[1]);
       // A player the server never knew is not a player with an empty ledger.
-      if (rows.empty() && !db.Get(DbPath({"users", args[1]}))) {
+      if (rows.empty() && !db.Get(DbPath({wire::players::kUsers, args[1]}))) {
         err << "unknown player: no record under users/ and no ledger rows for that id\n";
         return 4;
       }
@@ -137,7 +138,7 @@ int RunAdminCommand(const std::vector<std::string>& args_in, std::ostream& out, 
         out << r.seq << "\t" << r.time_ms << "\t" << (r.delta > 0 ? "+" : "") << r.delta << "\t" << r.balance_after
             << "\t" << r.reason << "\t" << r.reference << "\n";
       }
-      auto stored = db.Get(DbPath({"users", args[1], "CoinData"}));
+      auto stored = db.Get(DbPath({wire::players::kUsers, args[1], wire::players::kCoinData}));
       auto balance = stored ? ParseBalance(*stored) : std::optional<std::int64_t>(0);
       out << "sum of deltas " << sum << ", stored balance "
           << (balance ? std::to_string(*balance) : std::string("unreadable")) << "\n";

@@ -15,7 +15,6 @@
 namespace khela::ads {
 namespace {
 
-constexpr const char* kStartOp = "ad.start";
 constexpr std::size_t kMaxGameId = 64;
 constexpr std::size_t kMaxViewId = 64;
 
@@ -50,9 +49,9 @@ const Unit& FindUnit(const std::string& name) {
 
 const char* KindName(UnitKind k) {
   switch (k) {
-    case UnitKind::Rewarded: return "rewarded";
-    case UnitKind::Interstitial: return "interstitial";
-    case UnitKind::Banner: return "banner";
+    case UnitKind::Rewarded: return wire::ads::kRewarded;
+    case UnitKind::Interstitial: return wire::ads::kInterstitial;
+    case UnitKind::Banner: return wire::ads::kBanner;
   }
   return "";
 }
@@ -70,39 +69,39 @@ class AdService {
     ServerCore& core_ = self->core_;
     AdService* service = self.get();
     auto keep = [self](auto fn) { return [self, fn](auto&&... a) { return fn(std::forward<decltype(a)>(a)...); }; };
-    core_.RegisterOp("ad.init", keep([service](OpContext& ctx) { return service->Init(ctx); }));
-    core_.RegisterOp("ad.load", keep([service](OpContext& ctx) { return service->Load(ctx); }));
+    core_.RegisterOp(wire::ads::kInitOp, keep([service](OpContext& ctx) { return service->Init(ctx); }));
+    core_.RegisterOp(wire::ads::kLoadOp, keep([service](OpContext& ctx) { return service->Load(ctx); }));
     core_.wallet().Register(kStartOp, keep([service](WalletTxn& t, const Session& s, const nlohmann::json& a) {
       return service->Start(t, s, a);
     }));
     core_.RegisterOp(kStartOp, [&core_](OpContext& ctx) -> nlohmann::json {
       const Session& caller = ctx.RequireSignedIn();
-      const Unit& unit = FindUnit(ctx.StringArg("unit"));
+      const Unit& unit = FindUnit(ctx.StringArg(wire::ads::kUnit));
       if (unit.kind != UnitKind::Rewarded)
         throw OpError(op_code::kBadRequest, "Only a rewarded unit is watched for a reward");
-      return core_.wallet().Run(kStartOp, caller, {{"unit", unit.name}});
+      return core_.wallet().Run(wire::ads::kStartOp, caller, {{wire::ads::kUnit, unit.name}});
     });
     core_.wallet().Register(kCompleteOp, keep([service](WalletTxn& t, const Session& s, const nlohmann::json& a) {
       return service->Complete(t, s, a);
     }));
     core_.RegisterOp(kCompleteOp, [&core_](OpContext& ctx) -> nlohmann::json {
       const Session& caller = ctx.RequireSignedIn();
-      std::string view = ctx.StringArg("view");
+      std::string view = ctx.StringArg(wire::ads::kView);
       if (view.empty() || view.size() > kMaxViewId) throw OpError(op_code::kBadRequest, "view must be an ad view id");
       DbPath::CheckKey(view);
       bool skipped = false;
-      if (ctx.request().contains("skipped")) {
-        const auto& s = ctx.request()["skipped"];
+      if (ctx.request().contains(wire::ads::kSkipped)) {
+        const auto& s = ctx.request()[wire::ads::kSkipped];
         if (!s.is_boolean()) throw OpError(op_code::kBadRequest, "skipped must be true or false");
         skipped = s.get<bool>();
       }
-      return core_.wallet().Run(kCompleteOp, caller, {{"view", view}, {"skipped", skipped}}, ctx.RequestKeyOf(caller));
+      return core_.wallet().Run(kCompleteOp, caller, {{wire::ads::kView, view}, {wire::ads::kSkipped, skipped}}, ctx.RequestKeyOf(caller));
     });
-    core_.RegisterOp("wheel.info", [&core_](OpContext& ctx) -> nlohmann::json {
+    core_.RegisterOp(wire::ads::kWheelInfoOp, [&core_](OpContext& ctx) -> nlohmann::json {
       const Session& caller = ctx.RequireSignedIn();
-      return core_.wallet().Run("wheel.info", caller, nlohmann::json::object());
+      return core_.wallet().Run(wire::ads::kWheelInfoOp, caller, nlohmann::json::object());
     });
-    core_.wallet().Register("wheel.info", keep([service](WalletTxn& t, const Session& s, const nlohmann::json&) {
+    core_.wallet().Register(wire::ads::kWheelInfoOp, keep([service](WalletTxn& t, const Session& s, const nlohmann::json&) {
       return service->WheelInfo(t, s);
     }));
     core_.wallet().Register(kSpinOp, keep([service](WalletTxn& t, const Session& s, const nlohmann::json&) {
@@ -117,19 +116,19 @@ class AdService {
  private:
   nlohmann::json Init(OpContext& ctx) {
     ctx.RequireSignedIn();
-    std::string game = ctx.StringArg("gameId");
+    std::string game = ctx.StringArg(wire::ads::kGameId);
     if (game.empty() || game.size() > kMaxGameId)
       throw OpError(op_code::kBadRequest, "gameId must be 1 to 64 bytes");
-    const auto& test = ctx.Arg("testMode");
+    const auto& test = ctx.Arg(wire::ads::kTestMode);
     if (!test.is_boolean()) throw OpError(op_code::kBadRequest, "testMode must be true or false");
     nlohmann::json units = nlohmann::json::array();
     for (const Unit& u : kUnits) units.push_back(u.name);
-    return {{"gameId", game}, {"testMode", test}, {"units", units}};
+    return {{wire::ads::kGameId, game}, {wire::ads::kTestMode, test}, {wire::ads::kUnits, units}};
   }
 
   nlohmann::json Load(OpContext& ctx) {
     ctx.RequireSignedIn();
-    const Unit& unit = FindUnit(ctx.StringArg("unit"));
+    const Unit& unit = FindUnit(ctx.StringArg(wire::ads::kUnit));
     const Creative& c = kCreatives[core_.random().Uniform(sizeof kCreatives / sizeof kCreatives[0])];
     std::int64_t length = 0, skip = 0;
     if (unit.kind == UnitKind::Rewarded) length = skip = config_.rewarded_ms;
@@ -137,11 +136,11 @@ class AdService {
       length = config_.interstitial_ms;
       skip = config_.skip_ms;
     }
-    return {{"unit", unit.name},
-            {"kind", KindName(unit.kind)},
-            {"lengthMs", length},
-            {"skipAfterMs", skip},
-            {"creative", {{"title", c.title}, {"text", c.text}, {"color", c.color}}}};
+    return {{wire::ads::kUnit, unit.name},
+            {wire::ads::kKind, KindName(unit.kind)},
+            {wire::ads::kLengthMs, length},
+            {wire::ads::kSkipAfterMs, skip},
+            {wire::ads::kCreative, {{wire::ads::kTitle, c.title}, {wire::ads::kText, c.text}, {wire::ads::kColor, c.color}}}};
   }
 
   nlohmann::json Start(WalletTxn& txn, const Session& caller, const nlohmann::json& args) {
@@ -159,14 +158,14 @@ class AdService {
     // Unguessable, and never a view id of an earlier start (it names the payment's
     // ledger reference, "ad:<view>").
     book.open = core_.wallet().UniqueTag() + "-" + core_.random().Hex(12);
-    StoreView(txn, book.open, {me, args.value("unit", ""), now, now + config_.rewarded_ms, "open"});
+    StoreView(txn, book.open, {me, args.value(wire::ads::kUnit, ""), now, now + config_.rewarded_ms, "open"});
     StorePlayer(txn, me, book);
-    return {{"view", book.open}, {"lengthMs", config_.rewarded_ms}};
+    return {{wire::ads::kView, book.open}, {wire::ads::kLengthMs, config_.rewarded_ms}};
   }
 
   nlohmann::json Complete(WalletTxn& txn, const Session& caller, const nlohmann::json& args) {
     const std::string& me = caller.player_id;
-    const std::string view = args.value("view", "");
+    const std::string view = args.value(wire::ads::kView, "");
     std::int64_t now = core_.NowMs();
     ViewRecord record;
     if (!LoadView(txn, view, record)) throw OpError(op_code::kNotFound, "No such ad view");
@@ -177,11 +176,11 @@ class AdService {
     book.RollTo(UtcDay(now));
     book.open.clear();
     book.last = view;
-    if (args.value("skipped", false)) {
+    if (args.value(wire::ads::kSkipped, false)) {
       record.state = "skipped";
       StoreView(txn, view, record);
       StorePlayer(txn, me, book);
-      return {{"paid", 0}, {"why", "skipped"}, {"spinsLeft", book.SpinsLeft(UtcDay(now))}};
+      return {{wire::ads::kPaid, 0}, {wire::ads::kWhy, "skipped"}, {wire::ads::kSpinsLeft, book.SpinsLeft(UtcDay(now))}};
     }
     if (now < record.earliest)
       throw OpError(op_code::kCheckFailed, "The ad has not been watched to its end");
@@ -192,18 +191,18 @@ class AdService {
     book.paidToday += 1;
     book.spinCredits += 1;
     StorePlayer(txn, me, book);
-    return {{"paid", reward}, {"balance", balance}, {"spinsLeft", book.SpinsLeft(UtcDay(now))}};
+    return {{wire::ads::kPaid, reward}, {wire::ads::kBalance, balance}, {wire::ads::kSpinsLeft, book.SpinsLeft(UtcDay(now))}};
   }
 
   nlohmann::json WheelInfo(WalletTxn& txn, const Session& caller) {
     std::int64_t now = core_.NowMs();
     std::int64_t today = UtcDay(now);
     PlayerBook book = LoadPlayer(txn, caller.player_id);
-    return {{"prizes", config_.wheel_prizes},
-            {"spinsLeft", book.SpinsLeft(today)},
-            {"freeSpin", book.FreeSpinLeft(today)},
-            {"nextFreeMs", book.FreeSpinLeft(today) ? now : (today + 1) * kDayMs},
-            {"now", now}};
+    return {{wire::ads::kPrizes, config_.wheel_prizes},
+            {wire::ads::kSpinsLeft, book.SpinsLeft(today)},
+            {wire::ads::kFreeSpin, book.FreeSpinLeft(today)},
+            {wire::ads::kNextFreeMs, book.FreeSpinLeft(today) ? now : (today + 1) * kDayMs},
+            {wire::ads::kNow, now}};
   }
 
   nlohmann::json Spin(WalletTxn& txn, const Session& caller) {
@@ -220,12 +219,12 @@ class AdService {
     std::int32_t prize = config_.wheel_prizes[sector];
     std::int64_t balance = txn.Change(me, prize, CoinForm::Number, "wheel:" + core_.wallet().UniqueTag());
     StorePlayer(txn, me, book);
-    return {{"sector", sector},
-            {"turns", turns},
-            {"prize", prize},
-            {"balance", balance},
-            {"spinsLeft", book.SpinsLeft(today)},
-            {"nextFreeMs", book.FreeSpinLeft(today) ? now : (today + 1) * kDayMs}};
+    return {{wire::ads::kSector, sector},
+            {wire::ads::kTurns, turns},
+            {wire::ads::kPrize, prize},
+            {wire::ads::kBalance, balance},
+            {wire::ads::kSpinsLeft, book.SpinsLeft(today)},
+            {wire::ads::kNextFreeMs, book.FreeSpinLeft(today) ? now : (today + 1) * kDayMs}};
   }
 
   ServerCore& core_;

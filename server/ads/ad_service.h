@@ -12,6 +12,7 @@
 //   wheel.spin                           -> {sector, turns, prize, balance, spinsLeft, nextFreeMs}
 #include <string>
 
+#include "platform/services/wire/ads.h"
 #include "server/ads/ad_config.h"
 
 namespace khela {
@@ -20,14 +21,14 @@ class ServerCore;
 
 namespace khela::ads {
 
-inline constexpr const char* kRewardedUnit = "Rewarded_Android";
-inline constexpr const char* kInterstitialAndroidUnit = "Interstitial_Android";
-inline constexpr const char* kInterstitialIosUnit = "Interstitial_iOS";
-inline constexpr const char* kBannerUnit = "Banner_Android";
-
-// Ledger reasons (the wallet operations' names).
-inline constexpr const char* kCompleteOp = "ad.complete";
-inline constexpr const char* kSpinOp = "wheel.spin";
+// The units and the ops are the wire's; the paying ops' names are their ledger reasons.
+using wire::ads::kBannerUnit;
+using wire::ads::kCompleteOp;
+using wire::ads::kInterstitialAndroidUnit;
+using wire::ads::kInterstitialIosUnit;
+using wire::ads::kRewardedUnit;
+using wire::ads::kSpinOp;
+using wire::ads::kStartOp;
 
 // Registers the ops. Throws std::invalid_argument when the configuration is unusable.
 void InstallAdService(ServerCore& core, AdConfig config = {});

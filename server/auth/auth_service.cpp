@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/services/wire/accounts.h"
 #include "server/auth/auth_codes.h"
 #include "server/base/op_error.h"
 #include "server/db/database.h"
@@ -24,13 +25,13 @@ void CheckPasswordForm(std::string_view password) {
 
 nlohmann::json Account::ToJson(bool with_token) const {
   nlohmann::json j = {
-      {"playerId", session.player_id},
-      {"email", session.email},
-      {"displayName", display_name},
-      {"phone", session.phone},
-      {"kind", session.kind == AccountKind::Phone ? "phone" : "email"},
+      {wire::accounts::kPlayerId, session.player_id},
+      {wire::accounts::kEmail, session.email},
+      {wire::accounts::kDisplayName, display_name},
+      {wire::accounts::kPhone, session.phone},
+      {wire::accounts::kKind, session.kind == AccountKind::Phone ? "phone" : "email"},
   };
-  if (with_token) j["token"] = token;
+  if (with_token) j[wire::accounts::kToken] = token;
   return j;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/services/wire/players.h"
 #include "server/core/op.h"
 
 namespace khela {
@@ -9,7 +10,7 @@ namespace khela {
 namespace {
 
 // The children of users/{id} that only the server's operations write.
-constexpr std::array<const char*, 3> kPlayerRecords = {"ReferredPlayer", "Deposit Result", "WithDraw Result"};
+constexpr std::array<const char*, 3> kPlayerRecords = {wire::players::kReferredPlayer, "Deposit Result", "WithDraw Result"};
 
 bool IsPlayerRecordKey(const std::string& key) {
   for (const char* k : kPlayerRecords)
@@ -29,7 +30,7 @@ void AccessRules::RequireSignedIn(const Session& s) {
 }
 
 bool AccessRules::IsOwnNode(const Session& s, const DbPath& p) {
-  return p.size() >= 2 && p[0] == "users" && p[1] == s.player_id;
+  return p.size() >= 2 && p[0] == wire::players::kUsers && p[1] == s.player_id;
 }
 
 bool AccessRules::IsRequestNode(const DbPath& p) {
@@ -42,12 +43,12 @@ bool AccessRules::IsServerRecord(const DbPath& p) {
   // coins charged for it): only deposit.request / withdraw.request file it and only
   // a decision closes it.
   if (IsRequestNode(p)) return true;
-  return p.size() >= 3 && p[0] == "users" && IsPlayerRecordKey(p[2]);
+  return p.size() >= 3 && p[0] == wire::players::kUsers && IsPlayerRecordKey(p[2]);
 }
 
 std::vector<DbPath> AccessRules::RecordsBelow(const DbPath& p) {
   std::vector<DbPath> out;
-  if (p.size() == 2 && p[0] == "users")
+  if (p.size() == 2 && p[0] == wire::players::kUsers)
     for (const char* k : kPlayerRecords) out.push_back(p.Child(k));
   return out;
 }
@@ -68,7 +69,7 @@ void AccessRules::CheckWrite(const Session& s, const DbPath& p) {
   if (IsAdminArea(p)) throw OpError(op_code::kForbidden, "permission denied: Admin is never writable by a client");
   if (IsServerRecord(p)) RefuseRecord(p.str());
   // Nodes that hold the records of every player are never replaced by a client.
-  if (p.size() == 1 && p[0] == "users") RefuseRecord("users holds players' records and");
+  if (p.size() == 1 && p[0] == wire::players::kUsers) RefuseRecord("users holds players' records and");
   if (p.size() <= 2 && (p[0] == "CoinRequest" || p[0] == "WithDraw")) RefuseRecord(p.str() + " holds filed requests and");
   if (IsOwnNode(s, p)) return;
   if (s.admin) return;

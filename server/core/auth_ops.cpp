@@ -1,9 +1,14 @@
 // The auth.* ops and admin.unlock: sign-in changes the connection's session.
+#include "platform/services/wire/accounts.h"
+#include "platform/services/wire/admin.h"
+#include "platform/services/wire/files.h"
 #include "server/auth/auth_codes.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 
 namespace khela {
+
+namespace accounts = wire::accounts;
 
 namespace {
 
@@ -57,7 +62,7 @@ void ServerCoreImpl::EndSessions(OpContext& ctx, const std::function<bool(const 
       Publish(*c);
       return true;
     });
-    if (reset) Queue(before.connection, {{"event", "auth.signedOut"}});
+    if (reset) Queue(before.connection, {{"event", accounts::kSignedOutEvent}});
   }
   // Event streams opened with such a session end.
   std::vector<std::function<void(const nlohmann::json&)>> streams;
@@ -99,26 +104,26 @@ void ServerCoreImpl::RegisterAuthOps() {
   auto adopting = [adopt](Account account) -> OpHandler {
     return [adopt, account](OpContext& ctx) { return adopt(ctx, account); };
   };
-  slow_ops["auth.signUp"] = [this, adopting](const nlohmann::json& req, const Session& s) {
-    return AfterHash(auth->SignUp(StringOf(req, "email"), StringOf(req, "password"), s.address), adopting);
+  slow_ops[accounts::kSignUpOp] = [this, adopting](const nlohmann::json& req, const Session& s) {
+    return AfterHash(auth->SignUp(StringOf(req, accounts::kEmail), StringOf(req, accounts::kPassword), s.address), adopting);
   };
-  slow_ops["auth.signIn"] = [this, adopting](const nlohmann::json& req, const Session&) {
-    return AfterHash(auth->SignIn(StringOf(req, "email"), StringOf(req, "password")), adopting);
+  slow_ops[accounts::kSignInOp] = [this, adopting](const nlohmann::json& req, const Session&) {
+    return AfterHash(auth->SignIn(StringOf(req, accounts::kEmail), StringOf(req, accounts::kPassword)), adopting);
   };
-  ops["auth.resume"] = [this, adopt](OpContext& ctx) { return adopt(ctx, auth->Resume(ctx.StringArg("token"))); };
-  ops["auth.phoneStart"] = [this](OpContext& ctx) {
-    return nlohmann::json{{"verificationId", auth->PhoneStart(ctx.OptionalStringArg("phone"), ctx.session().address)}};
+  ops[accounts::kResumeOp] = [this, adopt](OpContext& ctx) { return adopt(ctx, auth->Resume(ctx.StringArg(accounts::kToken))); };
+  ops[accounts::kPhoneStartOp] = [this](OpContext& ctx) {
+    return nlohmann::json{{accounts::kVerificationId, auth->PhoneStart(ctx.OptionalStringArg(accounts::kPhone), ctx.session().address)}};
   };
-  ops["auth.phoneVerify"] = [this, adopt](OpContext& ctx) {
-    return adopt(ctx, auth->PhoneVerify(ctx.OptionalStringArg("verificationId"), ctx.OptionalStringArg("code")));
+  ops[accounts::kPhoneVerifyOp] = [this, adopt](OpContext& ctx) {
+    return adopt(ctx, auth->PhoneVerify(ctx.OptionalStringArg(accounts::kVerificationId), ctx.OptionalStringArg(accounts::kCode)));
   };
-  ops["auth.sendPasswordReset"] = [this](OpContext& ctx) {
-    auth->SendPasswordReset(ctx.OptionalStringArg("email"));
+  ops[accounts::kSendPasswordResetOp] = [this](OpContext& ctx) {
+    auth->SendPasswordReset(ctx.OptionalStringArg(accounts::kEmail));
     return nlohmann::json::object();
   };
   // A new password ends every session of the account, wherever it is in use.
-  slow_ops["auth.resetPassword"] = [this](const nlohmann::json& req, const Session&) {
-    return AfterHash(auth->ResetPassword(StringOf(req, "token"), StringOf(req, "password")),
+  slow_ops[accounts::kResetPasswordOp] = [this](const nlohmann::json& req, const Session&) {
+    return AfterHash(auth->ResetPassword(StringOf(req, accounts::kToken), StringOf(req, accounts::kPassword)),
                      [this](std::string player) -> OpHandler {
                        return [this, player](OpContext& ctx) {
                          EndSessions(ctx, [&player](const Session& s) { return s.player_id == player; });
@@ -128,7 +133,7 @@ void ServerCoreImpl::RegisterAuthOps() {
   };
   // Signing out ends the token everywhere: every connection that resumed it, the
   // event streams opened with it.
-  ops["auth.signOut"] = [this](OpContext& ctx) {
+  ops[accounts::kSignOutOp] = [this](OpContext& ctx) {
     Session& s = ctx.session();
     auth->SignOut(s);
     if (s.connection != 0) EndListeners(s.connection);
@@ -140,7 +145,7 @@ void ServerCoreImpl::RegisterAuthOps() {
     EndSessions(ctx, [&token_hash](const Session& o) { return o.token_hash == token_hash; });
     return nlohmann::json::object();
   };
-  ops["auth.current"] = [this](OpContext& ctx) -> nlohmann::json {
+  ops[accounts::kCurrentOp] = [this](OpContext& ctx) -> nlohmann::json {
     const Session& s = ctx.session();
     if (!s.SignedIn()) return nullptr;
     Account a;
@@ -148,17 +153,17 @@ void ServerCoreImpl::RegisterAuthOps() {
     a.display_name = auth->DisplayName(s.player_id);
     return a.ToJson(false);
   };
-  ops["auth.setDisplayName"] = [this](OpContext& ctx) {
-    auth->SetDisplayName(ctx.RequireSignedIn(), ctx.StringArg("name"));
+  ops[accounts::kSetDisplayNameOp] = [this](OpContext& ctx) {
+    auth->SetDisplayName(ctx.RequireSignedIn(), ctx.StringArg(accounts::kName));
     return nlohmann::json::object();
   };
 
   // The admin role: the entered code must equal the text of Admin/Code exactly.
   // Neither code is logged or sent back; wrong codes are rate-limited.
-  ops["admin.unlock"] = [this](OpContext& ctx) {
+  ops[wire::admin::kUnlockOp] = [this](OpContext& ctx) {
     Session& s = ctx.session();
     AccessRules::RequireSignedIn(s);
-    std::string code = ctx.StringArg("code");
+    std::string code = ctx.StringArg(wire::admin::kCode);
     std::int64_t now = Now();
     std::string by_player = "p:" + s.player_id;
     std::string by_conn = "c:" + std::to_string(s.connection);
@@ -182,7 +187,7 @@ void ServerCoreImpl::RegisterAuthOps() {
       throw OpError(op_code::kForbidden, "Wrong Password");
     }
     s.admin = true;
-    return nlohmann::json{{"admin", true}};
+    return nlohmann::json{{wire::admin::kAdmin, true}};
   };
 }
 
@@ -194,23 +199,23 @@ void ServerCoreImpl::RegisterFileOps() {
     if (admin_ok && s.admin) return;
     throw OpError(op_code::kForbidden, "permission denied: files live under the own id");
   };
-  ops["file.upload"] = [this, check_own](OpContext& ctx) {
-    DbPath p = DbPath::Parse(ctx.StringArg("path"));
+  ops[wire::files::kUploadOp] = [this, check_own](OpContext& ctx) {
+    DbPath p = DbPath::Parse(ctx.StringArg(wire::files::kPath));
     check_own(ctx.session(), p, false);
     std::string bytes;
     try {
-      bytes = Base64Decode(ctx.StringArg("data"));
+      bytes = Base64Decode(ctx.StringArg(wire::files::kData));
     } catch (const std::invalid_argument&) {
       throw OpError(op_code::kBadRequest, "data is not base64");
     }
-    return files->Upload(p.str(), ctx.StringArg("contentType"), bytes, Now());
+    return files->Upload(p.str(), ctx.StringArg(wire::files::kContentType), bytes, Now());
   };
-  ops["file.url"] = [this, check_own](OpContext& ctx) {
-    DbPath p = DbPath::Parse(ctx.StringArg("path"));
+  ops[wire::files::kUrlOp] = [this, check_own](OpContext& ctx) {
+    DbPath p = DbPath::Parse(ctx.StringArg(wire::files::kPath));
     check_own(ctx.session(), p, true);
     auto url = files->Url(p.str());
     if (!url) throw OpError(op_code::kNotFound, "no file at " + p.str());
-    return nlohmann::json{{"url", *url}};
+    return nlohmann::json{{wire::files::kUrl, *url}};
   };
 }
 

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/services/wire/database.h"
 #include "server/core/server_core_impl.h"
 
 namespace khela {
+
+namespace database = wire::database;
 
 namespace {
 
@@ -15,9 +18,9 @@ std::uint64_t Digest(const std::string& printed) { return std::hash<std::string>
 
 const char* TypeName(ChildEventType t) {
   switch (t) {
-    case ChildEventType::kAdded: return "added";
-    case ChildEventType::kChanged: return "changed";
-    case ChildEventType::kRemoved: return "removed";
+    case ChildEventType::kAdded: return database::kAdded;
+    case ChildEventType::kChanged: return database::kChanged;
+    case ChildEventType::kRemoved: return database::kRemoved;
   }
   return "";
 }
@@ -70,8 +73,9 @@ std::size_t ServerCoreImpl::SendChildEvents(Listener& l, const std::set<std::str
       type = ChildEventType::kChanged;
       known->second = r.digest;
     }
-    out.emplace_back(l.conn, OutgoingFrame{"{\"event\":\"db.child\",\"listener\":" + std::to_string(l.client_id) +
-                                               ",\"type\":\"" + TypeName(type) + "\",",
+    out.emplace_back(l.conn, OutgoingFrame{std::string("{\"event\":\"") + database::kChildEvent + "\",\"" + database::kListener +
+                                               "\":" + std::to_string(l.client_id) + ",\"" + database::kType + "\":\"" +
+                                               TypeName(type) + "\",",
                                            r.printed});
     ++sent;
   }

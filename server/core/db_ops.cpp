@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/services/wire/database.h"
+#include "platform/services/wire/players.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core_impl.h"
 #include "server/wallet/balance.h"
 #include "server/wallet/paid_once.h"
 
 namespace khela {
+
+namespace database = wire::database;
 
 namespace {
 
@@ -26,28 +30,28 @@ struct BalanceAllowance {
 };
 
 
-DbPath BalancePathOf(const std::string& player) { return DbPath({"users", player, "CoinData"}); }
+DbPath BalancePathOf(const std::string& player) { return DbPath({wire::players::kUsers, player, wire::players::kCoinData}); }
 
 // Players whose users/{id}/CoinData a write at `p` can touch.
 void TouchedPlayers(DbTxn& txn, const Write& w, std::set<std::string>& out) {
   const DbPath& p = w.path;
   if (p.size() >= 3) {
-    if (p[0] == "users" && p[2] == "CoinData") out.insert(p[1]);
+    if (p[0] == wire::players::kUsers && p[2] == wire::players::kCoinData) out.insert(p[1]);
     return;
   }
   if (p.size() == 2) {
-    if (p[0] == "users") out.insert(p[1]);
+    if (p[0] == wire::players::kUsers) out.insert(p[1]);
     return;
   }
   // The root or "users": every player now present and every player written.
   auto users_of = [](const nlohmann::json* v, bool root) -> const nlohmann::json* {
     if (!v || !v->is_object()) return nullptr;
     if (!root) return v;
-    auto it = v->find("users");
+    auto it = v->find(wire::players::kUsers);
     return it == v->end() ? nullptr : &*it;
   };
-  if (!p.IsRoot() && p[0] != "users") return;
-  auto current = txn.Get(DbPath({"users"}));
+  if (!p.IsRoot() && p[0] != wire::players::kUsers) return;
+  auto current = txn.Get(DbPath({wire::players::kUsers}));
   if (current && current->is_object())
     for (const auto& [k, _] : current->items()) out.insert(k);
   if (const auto* nv = users_of(&w.value, p.IsRoot()); nv && nv->is_object())
@@ -111,7 +115,7 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
     std::map<std::string, std::int64_t> stored_before;
     if (!s.admin)
       for (const auto& w : writes)
-        if (w.path.size() >= 2 && w.path[0] == "users" && !stored_before.count(w.path[1]))
+        if (w.path.size() >= 2 && w.path[0] == wire::players::kUsers && !stored_before.count(w.path[1]))
           stored_before[w.path[1]] = txn.PlayerBytes(w.path[1]);
     for (const auto& w : writes) txn.Put(w.path, w.value);
     for (const auto& [player, before_bytes] : stored_before) {
@@ -139,10 +143,10 @@ static void ApplyWrites(ServerCoreImpl& core, const Session& s, const std::vecto
   });
 }
 
-static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg("path")); }
+static DbPath PathArg(OpContext& ctx) { return DbPath::Parse(ctx.StringArg(database::kPath)); }
 
 void ServerCoreImpl::RegisterDbOps() {
-  concurrent_ops["db.get"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kGetOp] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     return Snapshot(path, ReadFor(path));
@@ -153,7 +157,7 @@ void ServerCoreImpl::RegisterDbOps() {
       -> std::function<std::optional<BalanceAllowance>(DbTxn&)> {
     if (s.kind != AccountKind::Email || !AccessRules::IsOwnNode(s, path) || path.size() != 2) return nullptr;
     if (!value.is_object()) return nullptr;
-    auto it = value.find("CoinData");
+    auto it = value.find(wire::players::kCoinData);
     if (it == value.end() || *it != nlohmann::json("50")) return nullptr;
     return [path](DbTxn& txn) -> std::optional<BalanceAllowance> {
       if (txn.Get(path)) return std::nullopt;  // only while users/{id} is absent
@@ -167,17 +171,17 @@ void ServerCoreImpl::RegisterDbOps() {
     ApplyWrites(*this, ctx.session(), {{path, value}}, email_record(ctx.session(), path, value));
     return nlohmann::json::object();
   };
-  concurrent_ops["db.set"] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg("value")); };
-  concurrent_ops["db.setRaw"] = [set_op](OpContext& ctx) {
-    std::string text = ctx.StringArg("json");
+  concurrent_ops[database::kSetOp] = [set_op](OpContext& ctx) { return set_op(ctx, ctx.Arg(database::kValue)); };
+  concurrent_ops[database::kSetRawOp] = [set_op](OpContext& ctx) {
+    std::string text = ctx.StringArg(database::kJson);
     return set_op(ctx, ParseJsonChecked(text, kMaxValueBytes));
   };
-  concurrent_ops["db.remove"] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
+  concurrent_ops[database::kRemoveOp] = [set_op](OpContext& ctx) { return set_op(ctx, nullptr); };
 
-  concurrent_ops["db.update"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kUpdateOp] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
     DbPath path = PathArg(ctx);
-    const auto& values = ctx.Arg("values");
+    const auto& values = ctx.Arg(database::kValues);
     if (!values.is_object()) throw OpError(op_code::kBadRequest, "values must be an object");
     // Cheap checks before any per-entry work: the whole size, then the entry count.
     if (DumpedSize(values) > kMaxValueBytes) throw OpError(op_code::kTooLarge, "value larger than 1 MiB");
@@ -197,9 +201,9 @@ void ServerCoreImpl::RegisterDbOps() {
     std::function<std::optional<BalanceAllowance>(DbTxn&)> allowance;
     // A phone player's record: exactly its three members, the balance a number.
     if (s.kind == AccountKind::Phone && path.size() == 2 && AccessRules::IsOwnNode(s, path) && values.size() == 3 &&
-        values.contains("PlayerName") && values.contains("Gmail") && values.contains("CoinData") &&
-        values["CoinData"].is_number_integer()) {
-      nlohmann::json coins = values["CoinData"];
+        values.contains(wire::players::kPlayerName) && values.contains(wire::players::kGmail) && values.contains(wire::players::kCoinData) &&
+        values[wire::players::kCoinData].is_number_integer()) {
+      nlohmann::json coins = values[wire::players::kCoinData];
       allowance = [this, path, coins](DbTxn& txn) -> std::optional<BalanceAllowance> {
         if (!txn.Get(path)) {
           if (coins != nlohmann::json(250)) return std::nullopt;
@@ -211,7 +215,7 @@ void ServerCoreImpl::RegisterDbOps() {
           txn.paid_once().Record(paid_once::kPhoneSignup, digits, path[1], Now());
           return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         }
-        auto stored = txn.Get(path.Child("CoinData"));
+        auto stored = txn.Get(path.Child(wire::players::kCoinData));
         if (stored && ParseBalance(*stored) == coins.get<std::int64_t>())
           return BalanceAllowance{path[1], coins, Wallet::kPhoneSignupReason};
         return std::nullopt;
@@ -221,7 +225,7 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  concurrent_ops["db.listen"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kListenOp] = [this](OpContext& ctx) {
     DbPath path = PathArg(ctx);
     AccessRules::CheckRead(ctx.session(), path);
     ConnectionId conn = ctx.session().connection;
@@ -229,9 +233,9 @@ void ServerCoreImpl::RegisterDbOps() {
     std::lock_guard lock(listen_mu);
     if (auto n = listeners_of.find(conn); n != listeners_of.end() && n->second.size() >= kMaxListenersPerConnection) throw OpError(op_code::kTooLarge, "too many listeners on this connection");
     bool child_events = false;
-    if (auto events = ctx.request().find("events"); events != ctx.request().end() && !events->is_null()) {
-      if (*events == "child") child_events = true;
-      else if (*events != "value") throw OpError(op_code::kBadRequest, "events must be \"value\" or \"child\"");
+    if (auto events = ctx.request().find(database::kEvents); events != ctx.request().end() && !events->is_null()) {
+      if (*events == database::kChildEvents) child_events = true;
+      else if (*events != database::kValueEvents) throw OpError(op_code::kBadRequest, "events must be \"value\" or \"child\"");
     }
     Listener l;
     l.conn = conn;
@@ -243,25 +247,25 @@ void ServerCoreImpl::RegisterDbOps() {
     std::uint64_t id = AddListener(std::move(l));
     Listener& added = listeners[id];
     added.client_id = static_cast<std::int64_t>(id);
-    nlohmann::json result = {{"listener", id}};
+    nlohmann::json result = {{database::kListener, id}};
     if (child_events) {
       ChildCache cache;
       Batch out;
-      result["children"] = SendChildEvents(added, nullptr, cache, out);  // every child, as "added"
+      result[database::kChildren] = SendChildEvents(added, nullptr, cache, out);  // every child, as "added"
       for (auto& [to, frame] : out) QueueFrame(to, std::move(frame));
     } else {
       added.last = SharedReadFor(path);
       auto snap = Snapshot(path, *added.last);
-      snap["event"] = "db.value";
-      snap["listener"] = id;
+      snap["event"] = database::kValueEvent;
+      snap[database::kListener] = id;
       ctx.Push(conn, std::move(snap));
     }
     AfterResponse([this, id] { ArmListener(id); });
     return result;
   };
 
-  concurrent_ops["db.unlisten"] = [this](OpContext& ctx) {
-    const auto& v = ctx.Arg("listener");
+  concurrent_ops[database::kUnlistenOp] = [this](OpContext& ctx) {
+    const auto& v = ctx.Arg(database::kListener);
     if (!v.is_number_integer()) throw OpError(op_code::kBadRequest, "listener must be an integer");
     std::unique_lock lock(listen_mu);
     auto it = listeners.find(v.get<std::uint64_t>());
@@ -274,21 +278,21 @@ void ServerCoreImpl::RegisterDbOps() {
     return nlohmann::json::object();
   };
 
-  concurrent_ops["db.transaction"] = [this](OpContext& ctx) {
+  concurrent_ops[database::kTransactionOp] = [this](OpContext& ctx) {
     const Session& s = ctx.RequireSignedIn();
-    const auto& list = ctx.Arg("ops");
+    const auto& list = ctx.Arg(database::kOps);
     if (!list.is_array() || list.empty() || list.size() > kMaxTransactionEntries)
       throw OpError(op_code::kBadRequest, "ops must be an array of 1 to 100 entries");
     std::vector<Write> writes;
     std::vector<nlohmann::json> expects;
     for (const auto& e : list) {
-      if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("value"))
+      if (!e.is_object() || !e.contains(database::kPath) || !e[database::kPath].is_string() || !e.contains(database::kValue))
         throw OpError(op_code::kBadRequest, "each transaction entry needs a path and a value (null removes)");
-      DbPath p = DbPath::Parse(e["path"].get<std::string>());
+      DbPath p = DbPath::Parse(e[database::kPath].get<std::string>());
       // The root would hand back (and compare) the whole tree, Admin included.
       if (p.IsRoot()) throw OpError(op_code::kForbidden, "permission denied: a transaction never names the root");
       AccessRules::CheckRead(s, p);
-      writes.push_back({p, e.value("value", nlohmann::json())});
+      writes.push_back({p, e.value(database::kValue, nlohmann::json())});
       expects.push_back(e.value("expect", nlohmann::json()));
     }
     CheckNoOverlap(writes, "a transaction");
@@ -314,7 +318,7 @@ void ServerCoreImpl::RegisterDbOps() {
       }
       committed = true;
     });
-    return nlohmann::json{{"committed", committed}, {"values", values}};
+    return nlohmann::json{{database::kCommitted, committed}, {database::kValues, values}};
   };
 
   concurrent_ops["wallet.ledger"] = [this](OpContext& ctx) {

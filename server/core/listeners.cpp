@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/services/wire/database.h"
 #include "server/core/access_rules.h"
 #include "server/core/server_core.h"
 #include "server/core/server_core_impl.h"
 
 namespace khela {
+
+namespace database = wire::database;
 
 std::optional<nlohmann::json> ServerCoreImpl::ReadFor(const DbPath& path) {
   auto v = db->Get(path);
@@ -32,8 +35,8 @@ SharedValue ServerCoreImpl::SharedReadFor(const DbPath& path) {
 }
 
 nlohmann::json ServerCoreImpl::Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value) {
-  return {{"path", path.str()}, {"key", path.Key()}, {"exists", value.has_value()},
-          {"value", value ? *value : nlohmann::json()}};
+  return {{database::kPath, path.str()}, {database::kKey, path.Key()}, {database::kExists, value.has_value()},
+          {database::kValue, value ? *value : nlohmann::json()}};
 }
 
 namespace {
@@ -140,6 +143,11 @@ void ServerCoreImpl::OnChanged(const std::vector<DbPath>& paths) {
   QueueListenerFrames(out);
 }
 
+void ServerCoreImpl::Committed(const std::vector<DbPath>& paths) {
+  OnChanged(paths);
+  bus->Publish(paths);
+}
+
 void ServerCoreImpl::QueueListenerFrames(Batch& out) {
   // Each connection's frames, in their order, are handed over together.
   std::vector<std::uint32_t> order(out.size());
@@ -202,8 +210,8 @@ void ServerCoreImpl::ArmListener(std::uint64_t id) {
   if (l.last && *l.last == *value) return;
   l.last = value;
   auto snap = Snapshot(l.path, *value);
-  snap["event"] = "db.value";
-  snap["listener"] = l.client_id;
+  snap["event"] = database::kValueEvent;
+  snap[database::kListener] = l.client_id;
   QueueFrame(l.conn, OutgoingFrame{snap.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr});
 }
 

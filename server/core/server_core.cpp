@@ -127,7 +127,7 @@ nlohmann::json ParseJsonChecked(std::string_view text, std::size_t max_bytes) {
 ServerCoreImpl::ServerCoreImpl(ServerCore& o, ServerConfig c, ServerParts parts)
     : owner(o), config(std::move(c)), db(std::move(parts.store)), random(std::move(parts.random)),
       outbox(std::move(parts.outbox)), auth(std::move(parts.auth)), files(std::move(parts.files)),
-      wallet(std::move(parts.wallet)) {
+      wallet(std::move(parts.wallet)), bus(parts.bus ? std::move(parts.bus) : MakeSingleNodeBus()) {
   if (!db || !random || !outbox || !auth || !files || !wallet)
     throw std::logic_error("server: the core needs every one of its parts");
   if (!config.now_ms) config.now_ms = WallClockMs;
@@ -354,7 +354,11 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
   // Changes reach listeners without the core's lock: the writer's thread (or the
   // database's notifier) matches and encodes them under the listeners' lock only.
   ServerCoreImpl* impl = impl_.get();
-  impl_->db->SetObserver([impl](const std::vector<DbPath>& paths) { impl->OnChanged(paths); });
+  impl_->db->SetObserver([impl](const std::vector<DbPath>& paths) { impl->Committed(paths); });
+  // Another node's commit is matched like this node's own; after changes may have been
+  // lost, every listener is matched against its node once (the root path reaches them all).
+  impl_->bus->Start([impl](const std::vector<DbPath>& paths) { impl->OnChanged(paths); },
+                    [impl] { impl->OnChanged({DbPath()}); });
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
@@ -425,6 +429,7 @@ ServerCore::~ServerCore() {
   impl_->ForEachConn([&](ConnectionId id, ConnState&) { ids.push_back(id); });
   for (auto id : ids) impl_->CloseConnection(id);
   impl_->db->SetObserver(nullptr);
+  impl_->bus->Stop();
   handle_->impl = nullptr;
 }
 
@@ -780,7 +785,7 @@ bool ServerCoreImpl::RunConcurrent(ConnectionId conn, const ConcurrentEntry& op,
       code = op_code::kInternal;
     }
     finish(response, out, after, code);
-    if (ok && !written.empty()) OnChanged(written);
+    if (ok && !written.empty()) Committed(written);
     if (done) done();
   });
   return false;

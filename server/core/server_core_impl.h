@@ -31,6 +31,7 @@
 #include "server/core/server_connection.h"
 #include "server/core/server_parts.h"
 #include "server/base/session.h"
+#include "server/bus/change_bus.h"
 #include "server/db/database.h"
 #include "server/files/file_store.h"
 #include "server/outbox/outbox.h"
@@ -118,6 +119,8 @@ class ServerCoreImpl {
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<FileStore> files;
   std::unique_ptr<Wallet> wallet;
+  // After db, so it stops (and no other node's change is matched) before the store closes.
+  std::unique_ptr<ChangeBus> bus;
   Metrics metrics;
   RateLimiter admin_attempts{5, 15 * 60 * 1000};
   // Server-wide, whoever guesses: 10 wrong codes an hour are free, then each attempt
@@ -200,6 +203,8 @@ class ServerCoreImpl {
   std::map<DbPath, std::weak_ptr<const std::optional<nlohmann::json>>> latest;
   static nlohmann::json Snapshot(const DbPath& path, const std::optional<nlohmann::json>& value);
   void OnChanged(const std::vector<DbPath>& paths);
+  // This node committed `paths`: its own listeners hear them, then the other nodes'.
+  void Committed(const std::vector<DbPath>& paths);
   // One child as child listeners see it: printed once per change and shared.
   struct ChildRead {
     bool exists = false;

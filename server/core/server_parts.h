@@ -1,6 +1,6 @@
 #pragma once
 // What the core is made of and does not make itself: the store, the random source,
-// the outbox, sign-in, files and the wallet. The program (server/program) builds
+// the outbox, sign-in, files, the wallet and the change bus. The program (server/program) builds
 // them for the store it was given and hands them to the ServerCore, which owns
 // them from then on.
 #include <memory>
@@ -13,6 +13,7 @@ class Outbox;
 class AuthService;
 class FileStore;
 class Wallet;
+class ChangeBus;
 
 struct ServerParts {
   std::unique_ptr<Database> store;
@@ -21,6 +22,8 @@ struct ServerParts {
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<FileStore> files;
   std::unique_ptr<Wallet> wallet;
+  // How commits reach the listeners of other nodes on the same store; null: this is the only node.
+  std::unique_ptr<ChangeBus> bus;
 
   ServerParts();
   ~ServerParts();

@@ -1,5 +1,6 @@
 #include "server/files/file_store.h"
 
+#include "platform/services/wire/files.h"
 #include "server/auth/crypto.h"
 #include "server/base/op_error.h"
 #include "server/db/database.h"
@@ -44,7 +45,7 @@ nlohmann::json FileStore::Upload(std::string_view path, std::string_view content
       throw OpError(op_code::kTooLarge, "file quota reached: the files under one id hold at most 8 MiB");
     txn.files().Put(path, FileRow{std::string(content_type), token, std::string(bytes)}, now_ms);
   });
-  return {{"path", std::string(path)}, {"size", bytes.size()}, {"url", MakeUrl(path, token)}};
+  return {{wire::files::kPath, std::string(path)}, {wire::files::kSize, bytes.size()}, {wire::files::kUrl, MakeUrl(path, token)}};
 }
 
 std::optional<std::string> FileStore::Url(std::string_view path) {

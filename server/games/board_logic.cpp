@@ -213,8 +213,12 @@ BoardLogic::Outcome BoardLogic::CheckHash(const Member& from, const wire::RpcArg
   const int32_t* h = At<int32_t>(args, 1);
   if (args.size() != 2 || !n || !h) return BadArguments();
   if (!started_) return Refuse(GameError::NotStarted);
+  if (*n < 0 || *n > throws_) return BadArguments();  // not thrown yet
   auto it = std::find_if(hashes_.begin(), hashes_.end(), [&](const auto& e) { return e.first == *n; });
-  if (it == hashes_.end()) return BadArguments();
+  // A device far behind the server (its animations slowed, the idle turns played on)
+  // sends the hash of a throw no longer kept: nothing to check it against, and nothing
+  // wrong with the request.
+  if (it == hashes_.end()) return {};
   ++stats_->hashChecks;
   const uint32_t theirs = static_cast<uint32_t>(*h);
   if (theirs != it->second) {

@@ -1,5 +1,9 @@
 #include "server/http/http_routes.h"
 
+#include "platform/services/wire/accounts.h"
+#include "platform/services/wire/database.h"
+#include "platform/services/wire/files.h"
+#include "platform/services/wire/updates.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/crypto.h"
 #include "server/core/json_input.h"
@@ -11,6 +15,10 @@
 #include <fstream>
 
 namespace khela {
+
+namespace accounts = wire::accounts;
+namespace database = wire::database;
+namespace files = wire::files;
 
 namespace {
 
@@ -104,7 +112,7 @@ nlohmann::json ResetArgs(const HttpRequest& req, bool& form) {
   form = req.Header("content-type").rfind("application/x-www-form-urlencoded", 0) == 0;
   if (!form) return ParseBody(req);
   auto f = ParseQuery(req.body);
-  return {{"token", f["token"]}, {"password", f["password"]}};
+  return {{accounts::kToken, f[accounts::kToken]}, {accounts::kPassword, f[accounts::kPassword]}};
 }
 
 // The answer to POST /auth/reset: a page for the form, JSON otherwise.
@@ -132,7 +140,7 @@ HttpResponse ResetPage(ServerCore& core, const HttpRequest& req, const std::stri
   bool form = false;
   nlohmann::json args = ResetArgs(req, form);
   try {
-    AuthCall(core, req, "auth.resetPassword", args, {"token", "password"});
+    AuthCall(core, req, accounts::kResetPasswordOp, args, {accounts::kToken, accounts::kPassword});
   } catch (const OpError& e) {
     return ResetAnswer(form, &e);
   }
@@ -210,7 +218,7 @@ Session SessionOfRequest(ServerCore& core, const HttpRequest& req) {
 }
 
 std::optional<UpdateRoute> RouteUpdates(ServerCore& core, const HttpRequest& req) {
-  static constexpr std::string_view kPrefix = "/updates/";
+  static constexpr std::string_view kPrefix = wire::updates::kRoutePrefix;
   std::string path = SplitTarget(req.target).first;
   if (path.rfind(kPrefix, 0) != 0) return std::nullopt;
   UpdateRoute route;
@@ -251,12 +259,12 @@ bool HandleHttpLater(ServerCore& core, const HttpRequest& req, std::function<voi
   };
   try {
     if (path == "/auth/signup") {
-      request = AuthRequest("auth.signUp", ParseBody(req), {"email", "password"});
+      request = AuthRequest(accounts::kSignUpOp, ParseBody(req), {accounts::kEmail, accounts::kPassword});
     } else if (path == "/auth/signin") {
-      request = AuthRequest("auth.signIn", ParseBody(req), {"email", "password"});
+      request = AuthRequest(accounts::kSignInOp, ParseBody(req), {accounts::kEmail, accounts::kPassword});
     } else if (path == "/auth/reset") {
       bool form = false;
-      request = AuthRequest("auth.resetPassword", ResetArgs(req, form), {"token", "password"});
+      request = AuthRequest(accounts::kResetPasswordOp, ResetArgs(req, form), {accounts::kToken, accounts::kPassword});
       shape = [form](const nlohmann::json&, const OpError* failure) { return ResetAnswer(form, failure); };
     } else {
       return false;
@@ -301,28 +309,28 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
     }
     if (path == "/auth/reset" && (req.method == "GET" || req.method == "POST")) return ResetPage(core, req, query);
     if (req.method == "POST") {
-      if (path == "/auth/signup") return Json(200, AuthCall(core, req, "auth.signUp", ParseBody(req), {"email", "password"}));
-      if (path == "/auth/signin") return Json(200, AuthCall(core, req, "auth.signIn", ParseBody(req), {"email", "password"}));
+      if (path == "/auth/signup") return Json(200, AuthCall(core, req, accounts::kSignUpOp, ParseBody(req), {accounts::kEmail, accounts::kPassword}));
+      if (path == "/auth/signin") return Json(200, AuthCall(core, req, accounts::kSignInOp, ParseBody(req), {accounts::kEmail, accounts::kPassword}));
       if (path == "/auth/reset-mail")
-        return Json(200, AuthCall(core, req, "auth.sendPasswordReset", ParseBody(req), {"email"}));
-      if (path == "/auth/phone/start") return Json(200, AuthCall(core, req, "auth.phoneStart", ParseBody(req), {"phone"}));
+        return Json(200, AuthCall(core, req, accounts::kSendPasswordResetOp, ParseBody(req), {accounts::kEmail}));
+      if (path == "/auth/phone/start") return Json(200, AuthCall(core, req, accounts::kPhoneStartOp, ParseBody(req), {accounts::kPhone}));
       if (path == "/auth/phone/verify")
-        return Json(200, AuthCall(core, req, "auth.phoneVerify", ParseBody(req), {"verificationId", "code"}));
+        return Json(200, AuthCall(core, req, accounts::kPhoneVerifyOp, ParseBody(req), {accounts::kVerificationId, accounts::kCode}));
     }
     std::string db_path;
     if (DbPathOfTarget(req.target, db_path)) {
       Session s = SessionOfRequest(core, req);
-      if (req.method == "GET") return Json(200, core.Call(s, {{"op", "db.get"}, {"path", db_path}})["value"]);
+      if (req.method == "GET") return Json(200, core.Call(s, {{"op", database::kGetOp}, {database::kPath, db_path}})[database::kValue]);
       if (req.method == "PUT") {
-        core.Call(s, {{"op", "db.setRaw"}, {"path", db_path}, {"json", req.body}});
+        core.Call(s, {{"op", database::kSetRawOp}, {database::kPath, db_path}, {database::kJson, req.body}});
         return Json(200, nlohmann::json::object());
       }
       if (req.method == "PATCH") {
-        core.Call(s, {{"op", "db.update"}, {"path", db_path}, {"values", ParseBody(req)}});
+        core.Call(s, {{"op", database::kUpdateOp}, {database::kPath, db_path}, {database::kValues, ParseBody(req)}});
         return Json(200, nlohmann::json::object());
       }
       if (req.method == "DELETE") {
-        core.Call(s, {{"op", "db.remove"}, {"path", db_path}});
+        core.Call(s, {{"op", database::kRemoveOp}, {database::kPath, db_path}});
         return Json(200, nlohmann::json::object());
       }
       return Json(405, {{"code", 405}, {"message", "method not allowed"}});
@@ -345,10 +353,10 @@ HttpResponse HandleHttp(ServerCore& core, const HttpRequest& req) {
         Session s = SessionOfRequest(core, req);
         std::string type = req.Header("content-type");
         if (type.empty()) type = "application/octet-stream";
-        return Json(200, core.Call(s, {{"op", "file.upload"},
-                                       {"path", file_path},
-                                       {"contentType", type},
-                                       {"data", Base64Encode(req.body)}}));
+        return Json(200, core.Call(s, {{"op", files::kUploadOp},
+                                       {files::kPath, file_path},
+                                       {files::kContentType, type},
+                                       {files::kData, Base64Encode(req.body)}}));
       }
     }
     return Json(404, {{"code", 404}, {"message", "no such route"}});

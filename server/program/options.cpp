@@ -43,6 +43,9 @@ ServerParseOutcome ParseServerOptions(int argc, const char* const* argv, ServerO
   app.add_option("--db", o.db,
                  "The store: empty for DIR/khela.db (SQLite), or a postgresql:// address (libpq; several hosts with "
                  "target_session_attrs=read-write) shared by every node");
+  app.add_option("--nats", o.nats,
+                 "NATS servers that carry committed paths between the nodes of one --db postgresql:// store "
+                 "(nats://HOST:PORT, several separated by commas); empty: this is the only node");
   app.add_option("--public-url", o.public_url,
                  "Base of the addresses the server hands out (downloads, reset links); default: http:// (https:// "
                  "with TLS) and the bound address");

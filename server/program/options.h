@@ -11,6 +11,7 @@ struct ServerOptions {
   std::string listen = "127.0.0.1:7350";
   std::string data_dir = "khela-data";
   std::string db;          // the store: empty for the data folder's SQLite file, or a postgresql:// address
+  std::string nats;        // NATS servers between the nodes of one shared store; empty: a single node
   std::string public_url;  // empty: http:// (https:// with TLS) + the bound address
   std::string tls_cert;    // both set: the port speaks HTTPS and WSS only
   std::string tls_key;

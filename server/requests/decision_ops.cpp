@@ -3,6 +3,8 @@
 // and the removal are one wallet transaction: a request is decided once.
 #include <string>
 
+#include "platform/services/wire/players.h"
+#include "platform/services/wire/requests.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/path.h"
@@ -36,20 +38,21 @@ nlohmann::json Decide(const Kind& kind, WalletTxn& txn, const nlohmann::json& ar
   StoredRequest request = kind.read(*stored);
   if (accept && !request.problem.empty())
     throw OpError(op_code::kCheckFailed, "This request cannot be accepted: " + request.problem);
-  nlohmann::json result = {{"decision", accept ? "Accepted" : "Rejected"},
-                           {"amount", request.AmountKey()},
-                           {"time", args["time"]}};
+  nlohmann::json result = {{wire::requests::kDecision, accept ? wire::requests::kAccepted : wire::requests::kRejected},
+                           {wire::requests::kDecisionAmount, request.AmountKey()},
+                           {wire::requests::kDecisionTime, args["time"]}};
   if (accept && kind.credits) {
     if (!txn.Balance(id)) throw OpError(op_code::kCheckFailed, "The player has no balance yet: the request stays open");
     // A reference accepted before (a request filed before it was, or by two players at
     // once) credits nothing: such a request can only be rejected.
     if (!RecordReference(txn, request.transaction, id))
       throw OpError(op_code::kConflict, "This Transaction ID was accepted before: the request can only be rejected");
-    result["balance"] = txn.Change(id, *request.amount, CoinForm::Text, "deposit:" + request.transaction);
+    result[wire::requests::kBalance] = txn.Change(id, *request.amount, CoinForm::Text, "deposit:" + request.transaction);
   }
   txn.Set(request_path, nullptr);
-  txn.Set("users/" + id + "/" + kind.result + "/" + request.AmountKey() + "/" + args["time"].get<std::string>(),
-          result["decision"]);
+  txn.Set(std::string(wire::players::kUsers) + "/" + id + "/" + kind.result + "/" + request.AmountKey() + "/" +
+              args["time"].get<std::string>(),
+          result[wire::requests::kDecision]);
   return result;
 }
 
@@ -58,9 +61,9 @@ OpHandler DecisionHandler(const char* op) {
     const Session& caller = ctx.RequireSignedIn();
     if (!caller.admin)
       throw OpError(op_code::kForbidden, "permission denied: deciding a request needs the admin role");
-    std::string id = ctx.StringArg("player");
+    std::string id = ctx.StringArg(wire::requests::kPlayer);
     DbPath::CheckKey(id);
-    const nlohmann::json& accept = ctx.request().contains("accept") ? ctx.request()["accept"] : nlohmann::json();
+    const nlohmann::json& accept = ctx.request().contains(wire::requests::kAccept) ? ctx.request()[wire::requests::kAccept] : nlohmann::json();
     if (!accept.is_boolean()) throw OpError(op_code::kBadRequest, "accept must be true or false");
     nlohmann::json args = {{"id", id}, {"accept", accept}, {"time", ResultTimeKey(ctx.core().NowMs())}};
     return ctx.core().wallet().Run(op, caller, args, ctx.RequestKeyOf(caller));

@@ -3,6 +3,7 @@
 // with its ledger row) run in one wallet transaction, so racing requests file one.
 #include <string>
 
+#include "platform/services/wire/requests.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/requests/payment_references.h"
@@ -50,7 +51,7 @@ nlohmann::json FileWithdrawal(WalletTxn& txn, const Session& caller, const nlohm
   if (amount > *balance) throw OpError(op_code::kCheckFailed, "Not enough coins");
   std::int64_t after = txn.Change(me, -amount, CoinForm::Number, path + "#" + tag);
   txn.Set(path, record);
-  return {{"balance", after}};
+  return {{wire::requests::kBalance, after}};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "server/requests/pay_to.h"
 
+#include "platform/services/wire/requests.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 
@@ -12,7 +13,7 @@ nlohmann::json OrNull(const std::string& account) {
 }  // namespace
 
 void InstallPayToOp(ServerCore& core, PayTo accounts) {
-  nlohmann::json answer = {{"bkash", OrNull(accounts.bkash)}, {"nagad", OrNull(accounts.nagad)}};
+  nlohmann::json answer = {{wire::requests::kPayToBkash, OrNull(accounts.bkash)}, {wire::requests::kPayToNagad, OrNull(accounts.nagad)}};
   core.RegisterConcurrentOp(kPayToOp, [answer](OpContext& ctx) -> nlohmann::json {
     ctx.RequireSignedIn();
     return answer;

@@ -3,6 +3,8 @@
 // sums to the balance.
 #include <string>
 
+#include "platform/services/wire/players.h"
+#include "platform/services/wire/requests.h"
 #include "server/core/op.h"
 #include "server/core/server_core.h"
 #include "server/db/database.h"
@@ -27,7 +29,7 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
   std::vector<LedgerRow> ledger = core.wallet().Ledger(id);
   std::optional<nlohmann::json> stored;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    stored = core.database().Get(DbPath({"users", id, "CoinData"}));
+    stored = core.database().Get(DbPath({wire::players::kUsers, id, wire::players::kCoinData}));
     std::vector<LedgerRow> after = core.wallet().Ledger(id);
     bool same = LastSeq(after) == LastSeq(ledger);
     ledger = std::move(after);
@@ -44,16 +46,16 @@ nlohmann::json Summary(ServerCore& core, const std::string& id) {
   for (const auto& r : ledger) sum += r.delta;
   nlohmann::json rows = nlohmann::json::array();
   for (auto it = ledger.rbegin(); it != ledger.rend() && rows.size() < kSummaryRows; ++it)
-    rows.push_back({{"seq", it->seq}, {"delta", it->delta}, {"balance", it->balance_after}, {"reason", it->reason},
-                    {"reference", it->reference}, {"time", it->time_ms}});
+    rows.push_back({{wire::requests::kRowSeq, it->seq}, {wire::requests::kRowDelta, it->delta}, {wire::requests::kBalance, it->balance_after},
+                    {wire::requests::kRowReason, it->reason}, {wire::requests::kRowReference, it->reference}, {wire::requests::kRowTime, it->time_ms}});
   // A player with no balance has had nothing paid; an unreadable balance never matches.
   bool matches = stored ? readable && balance == sum : sum == 0;
-  return {{"player", id},
-          {"balance", readable ? nlohmann::json(balance) : nlohmann::json()},
-          {"ledgerSum", sum},
-          {"ledgerMatches", matches},
-          {"referenceSeen", OpenRequestReferenceSeen(core, id)},
-          {"rows", rows}};
+  return {{wire::requests::kPlayer, id},
+          {wire::requests::kBalance, readable ? nlohmann::json(balance) : nlohmann::json()},
+          {wire::requests::kLedgerSum, sum},
+          {wire::requests::kLedgerMatches, matches},
+          {wire::requests::kReferenceSeen, OpenRequestReferenceSeen(core, id)},
+          {wire::requests::kRows, rows}};
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ void InstallPlayerSummary(ServerCore& core) {
   core.RegisterConcurrentOp(kPlayerSummaryOp, [](OpContext& ctx) -> nlohmann::json {
     const Session& caller = ctx.RequireSignedIn();
     if (!caller.admin) throw OpError(op_code::kForbidden, "permission denied: a player's summary needs the admin role");
-    std::string id = ctx.StringArg("player");
+    std::string id = ctx.StringArg(wire::requests::kPlayer);
     DbPath::CheckKey(id);
     return Summary(ctx.core(), id);
   });

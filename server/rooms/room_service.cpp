@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/services/wire/players.h"
 #include "server/auth/crypto.h"
 #include "server/rooms/call_frame.h"
 #include "server/rooms/request_slots.h"
@@ -132,7 +133,7 @@ class RoomService::Host final : public RoomHost {
 
   std::optional<int64_t> Balance(const std::string& player) override {
     try {
-      auto stored = core_.database().Get(DbPath({"users", player, "CoinData"}));
+      auto stored = core_.database().Get(DbPath({wire::players::kUsers, player, wire::players::kCoinData}));
       return stored ? ParseBalance(*stored) : std::nullopt;
     } catch (const std::exception&) {
       return std::nullopt;  // not a key: no such player

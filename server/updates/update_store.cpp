@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/wire/json_text.h"
+#include "platform/services/wire/updates.h"
 #include "server/updates/update_files.h"
 
 namespace khela::updates {
@@ -145,7 +146,7 @@ std::optional<std::string> ServedManifest(const fs::path& data_dir, const std::s
   nlohmann::json doc;
   wire::ParseJsonText(text, std::numeric_limits<std::size_t>::max(), doc);
   if (!doc.is_object()) return std::nullopt;
-  auto package = doc.find("package");
+  auto package = doc.find(wire::updates::kPackage);
   if (package != doc.end() && package->is_string() && IsServableName(package->get<std::string>())) {
     std::string base = public_url;
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -181,8 +182,8 @@ int PublishCommand(const fs::path& data_dir, const std::string& version, const f
     auto it = signed_doc.is_object() ? signed_doc.find(key) : signed_doc.end();
     return it != signed_doc.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  const std::string signed_version = member("version"), signed_digest = member("sha256"),
-                    signature = member("signature");
+  const std::string signed_version = member(wire::updates::kVersion), signed_digest = member(wire::updates::kSha256),
+                    signature = member(wire::updates::kSignature);
   if (!IsHex(signed_digest, 64) || !IsHex(signature, 128)) {
     err << signature_file.string() << " is not a signature file written by khela-publish sign\n";
     return 2;
@@ -208,7 +209,10 @@ int PublishCommand(const fs::path& data_dir, const std::string& version, const f
     err << why << "\n";
     return 1;
   }
-  nlohmann::json manifest = {{"version", version}, {"package", name}, {"sha256", *digest}, {"signature", signature}};
+  nlohmann::json manifest = {{wire::updates::kVersion, version},
+                             {wire::updates::kPackage, name},
+                             {wire::updates::kSha256, *digest},
+                             {wire::updates::kSignature, signature}};
   if (std::string w = ReplaceFile(dir, kManifestName, manifest.dump(2) + "\n", 0644); !w.empty()) {
     err << w << "\n";
     return 1;

@@ -11,14 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/wire/updates.h"
 #include "server/updates/update_files.h"
 
 namespace khela::updates {
 
-inline constexpr const char* kFolder = "updates";
+using wire::updates::kFolder;
 // Where an earlier server kept the publisher's key pair; publishing warns while it is there.
 inline constexpr const char* kOldKeyFolder = "update-keys";
-inline constexpr const char* kManifestName = "manifest.json";
+using wire::updates::kManifestName;
 
 // A name GET /updates/<name> may serve: one path component of letters, digits, '.', '_',
 // '-' and '+', not starting with '.' (temporary files start with one), at most 128 long.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/services/wire/players.h"
 #include "server/base/op_error.h"
 #include "server/db/database.h"
 #include "server/wallet/balance.h"
@@ -15,11 +16,11 @@ namespace {
 
 DbPath BalancePath(std::string_view player) {
   DbPath::CheckKey(player);
-  return DbPath({"users", std::string(player), "CoinData"});
+  return DbPath({wire::players::kUsers, std::string(player), wire::players::kCoinData});
 }
 
 bool IsBalancePath(const DbPath& p) {
-  return p.size() >= 3 && p[0] == "users" && p[2] == "CoinData";
+  return p.size() >= 3 && p[0] == wire::players::kUsers && p[2] == wire::players::kCoinData;
 }
 
 class Txn : public WalletTxn {
@@ -55,7 +56,7 @@ class Txn : public WalletTxn {
     // A balance moves only through Change (which writes the ledger row); a Set at
     // or above a balance must leave every balance exactly as it was.
     if (IsBalancePath(p)) throw std::logic_error("wallet: balances change only through Change()");
-    if (p.size() < 3 && (p.IsRoot() || p[0] == "users"))
+    if (p.size() < 3 && (p.IsRoot() || p[0] == wire::players::kUsers))
       throw std::logic_error("wallet: Set above a player's balance");
     db_.Put(p, value);
   }

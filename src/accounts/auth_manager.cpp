@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -171,7 +172,7 @@ Routine AuthManager::Login(std::string email, std::string password) {
 }
 
 Routine AuthManager::DownloadProfile(std::string PlayerID) {
-  Task<DataSnapshot> read = DBreference.Child("users").Child(PlayerID).GetValue();
+  Task<DataSnapshot> read = DBreference.Child(wire::players::kUsers).Child(PlayerID).GetValue();
   co_await Done(read);
   if (read.IsFaulted()) {
     Log::Warning("Reading the player's record failed: " + read.error().message);
@@ -183,7 +184,7 @@ Routine AuthManager::DownloadProfile(std::string PlayerID) {
     // is made now, with the sign-up coins (the server allows exactly that write once).
     Log::Info("The account has no player record yet: creating it");
     UploadProfile created = FirstRecord(*User);
-    Task<Unit> write = DBreference.Child("users").Child(PlayerID).SetRawJsonValue(created.ToJson());
+    Task<Unit> write = DBreference.Child(wire::players::kUsers).Child(PlayerID).SetRawJsonValue(created.ToJson());
     co_await Done(write);
     if (write.IsFaulted()) {
       Log::Warning("Creating the player's record failed: " + write.error().message);
@@ -245,7 +246,7 @@ Routine AuthManager::Register(std::string email, std::string password, std::stri
 
 Routine AuthManager::Uploadprofile(std::string data, std::string PlayerID) {
   Log::Debug("Writing the player's record");
-  Task<Unit> write = DBreference.Child("users").Child(PlayerID).SetRawJsonValue(data);
+  Task<Unit> write = DBreference.Child(wire::players::kUsers).Child(PlayerID).SetRawJsonValue(data);
   co_await Done(write);
   if (write.IsFaulted()) {
     EndBusy(warningRegisterText, write.error().message);
@@ -284,7 +285,7 @@ Routine AuthManager::LoadCoinData() {
   Show(LoadFailed, false);
   std::optional<UserInfo> user = auth->CurrentUser();
   std::string id = user ? user->userId : std::string();
-  Task<DataSnapshot> read = DBreference.Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = DBreference.Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   std::optional<int32_t> coin;
   bool absent = false;
@@ -297,12 +298,12 @@ Routine AuthManager::LoadCoinData() {
   if (absent && user) {
     // No balance: when there is no record at all, the kept sign-in is that of a
     // registration cut before its record was written, and the record is made now.
-    Task<DataSnapshot> record = DBreference.Child("users").Child(id).GetValue();
+    Task<DataSnapshot> record = DBreference.Child(wire::players::kUsers).Child(id).GetValue();
     co_await Done(record);
     if (!record.IsFaulted() && !record.Result().Exists()) {
       Log::Info("The account has no player record yet: creating it");
       UploadProfile created = FirstRecord(*user);
-      Task<Unit> write = DBreference.Child("users").Child(id).SetRawJsonValue(created.ToJson());
+      Task<Unit> write = DBreference.Child(wire::players::kUsers).Child(id).SetRawJsonValue(created.ToJson());
       co_await Done(write);
       if (write.IsFaulted()) {
         Log::Warning("Creating the player's record failed: " + write.error().message);

@@ -6,6 +6,7 @@
 #include "platform/client/websocket_transport.h"
 #include "platform/engine/engine.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/updates.h"
 
 namespace khela {
 
@@ -50,7 +51,7 @@ std::string DefaultUpdateAddress(const std::string& url) {
   else if (base.rfind("wss://", 0) == 0) base = "https://" + base.substr(6);
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (base.size() >= 3 && base.compare(base.size() - 3, 3, "/ws") == 0) base.resize(base.size() - 3);
-  return base + "/updates/manifest.json";
+  return base + wire::updates::kManifestPath;
 }
 
 }  // namespace khela

@@ -8,6 +8,7 @@
 #include "platform/media/png.h"
 #include "platform/services/cloud_file_store.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/raw_image.h"
 #include "wallet/coin_value.h"
@@ -31,7 +32,7 @@ void MainMenuManager::OnStart() {
     GetLink(id);
   }
   if (DBreference.valid() && !id.empty()) {
-    DatabaseReference coin = DBreference.Child("users").Child(id).Child("CoinData");
+    DatabaseReference coin = DBreference.Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData);
     ValueListenerId listener = coin.AddValueListener([eng = &engine()](const DataSnapshot& s) { CoinDataChanged(*eng, s); });
     engine().Get<BalanceListeners>().Add(engine().Get<GameServices>().database, listener);
   }
@@ -71,7 +72,7 @@ Routine MainMenuManager::GiveCoin(int32_t Coin) {
   Log::Info("Coins paid: " + std::to_string(Coin));
   std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
   if (!DBreference.valid() || id.empty()) co_return;
-  Task<DataSnapshot> read = DBreference.Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = DBreference.Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   if (read.IsFaulted()) {
     Log::Warning("Failed to register task with " + read.error().message);

@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
@@ -150,7 +151,7 @@ Routine PhoneAuth::CheckCode(std::string code) {
 }
 
 Routine PhoneAuth::ChackUser(std::string PlayerID) {
-  Task<DataSnapshot> read = DBreference.Child("users").Child(PlayerID).GetValue();
+  Task<DataSnapshot> read = DBreference.Child(wire::players::kUsers).Child(PlayerID).GetValue();
   co_await Done(read);
   if (read.IsFaulted()) {
     Log::Warning(read.error().message);
@@ -162,7 +163,7 @@ Routine PhoneAuth::ChackUser(std::string PlayerID) {
     Login(kNewPlayerCoins);
     co_return;
   }
-  auto coin = ParseCoinValue(read.Result().Child("CoinData").Value());
+  auto coin = ParseCoinValue(read.Result().Child(wire::players::kCoinData).Value());
   if (!coin) {
     // A node without a readable balance: writing one here would invent coins.
     Log::Warning("The player's record has no readable CoinData");
@@ -185,7 +186,7 @@ void PhoneAuth::Login(int32_t Amount) {
 
 Routine PhoneAuth::Update_username(std::string data, std::string PlayerID) {
   nlohmann::json members = nlohmann::json::parse(data);
-  Task<Unit> write = DBreference.Child("users").Child(PlayerID).UpdateChildren(members);
+  Task<Unit> write = DBreference.Child(wire::players::kUsers).Child(PlayerID).UpdateChildren(members);
   co_await Done(write);
   if (write.IsFaulted()) {
     Log::Warning(write.error().message);

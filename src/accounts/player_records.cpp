@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/wire/players.h"
 #include "platform/storage/json_record.h"
 #include "wallet/coin_value.h"
 
 namespace khela {
 
 std::string UploadProfile::ToJson() const {
-  return JsonRecord().Add("Name", Name).Add("Gmail", Gmail).Add("PhoneNumber", PhoneNumber).Add("CoinData", CoinData).Dump();
+  return JsonRecord().Add(wire::players::kName, Name).Add(wire::players::kGmail, Gmail).Add(wire::players::kPhoneNumber, PhoneNumber).Add(wire::players::kCoinData, CoinData).Dump();
 }
 
 std::optional<UploadProfile> UploadProfile::FromJson(std::string_view json) {
@@ -22,8 +23,8 @@ std::optional<UploadProfile> UploadProfile::FromJson(std::string_view json) {
     into = it->get<std::string>();
     return true;
   };
-  if (!text("Name", out.Name) || !text("Gmail", out.Gmail) || !text("PhoneNumber", out.PhoneNumber)) return std::nullopt;
-  if (auto it = doc.find("CoinData"); it != doc.end()) {
+  if (!text(wire::players::kName, out.Name) || !text(wire::players::kGmail, out.Gmail) || !text(wire::players::kPhoneNumber, out.PhoneNumber)) return std::nullopt;
+  if (auto it = doc.find(wire::players::kCoinData); it != doc.end()) {
     if (it->is_string()) out.CoinData = it->get<std::string>();
     else if (it->is_number_integer()) out.CoinData = it->dump();
     else return std::nullopt;
@@ -32,7 +33,7 @@ std::optional<UploadProfile> UploadProfile::FromJson(std::string_view json) {
 }
 
 std::string DataHoldr::ToJson() const {
-  return JsonRecord().Add("PlayerName", PlayerName).Add("CoinData", CoinData).Add("Gmail", Gmail).Dump();
+  return JsonRecord().Add(wire::players::kPlayerName, PlayerName).Add(wire::players::kCoinData, CoinData).Add(wire::players::kGmail, Gmail).Dump();
 }
 
 }  // namespace khela

@@ -8,6 +8,7 @@
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -55,7 +56,7 @@ void Referral::GetCoin() {
 Routine Referral::GetCoinData(std::string OtherID) {
   while (!DBreference.valid()) co_await NextFrame();
   std::string own = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
-  Task<DataSnapshot> read = DBreference.Child("users").Child(own).Child("ReferredPlayer").GetValue();
+  Task<DataSnapshot> read = DBreference.Child(wire::players::kUsers).Child(own).Child(wire::players::kReferredPlayer).GetValue();
   co_await Done(read);
   if (read.IsFaulted()) {
     Log::Warning(read.error().message);
@@ -74,7 +75,7 @@ Routine Referral::GetCoin(std::string OtherID, [[maybe_unused]] std::string MyID
   while (!DBreference.valid()) co_await NextFrame();
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> claim = channel->CallOnce("wallet.referral", {{"code", OtherID}});
+  Task<nlohmann::json> claim = channel->CallOnce(wire::players::kReferralOp, {{wire::players::kCode, OtherID}});
   co_await Done(claim);
   if (claim.IsCompletedSuccessfully()) {
     Say("You and your friend got 15 coins");

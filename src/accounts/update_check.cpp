@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/wire/updates.h"
+
 namespace khela {
 namespace {
 
@@ -32,8 +34,8 @@ std::optional<UpdateManifest> ParseUpdateManifest(std::string_view json) {
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (!doc.is_object()) return std::nullopt;
   UpdateManifest m;
-  for (auto [name, into] : {std::pair{"version", &m.version}, std::pair{"package", &m.package},
-                            std::pair{"sha256", &m.sha256}, std::pair{"signature", &m.signature}}) {
+  for (auto [name, into] : {std::pair{wire::updates::kVersion, &m.version}, std::pair{wire::updates::kPackage, &m.package},
+                            std::pair{wire::updates::kSha256, &m.sha256}, std::pair{wire::updates::kSignature, &m.signature}}) {
     auto it = doc.find(name);
     if (it == doc.end() || !it->is_string()) return std::nullopt;
     *into = it->get<std::string>();
@@ -74,7 +76,7 @@ std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
 }
 
 std::string UpdateSignedText(const UpdateManifest& manifest) {
-  return "khela-update\n" + manifest.version + "\n" + manifest.sha256 + "\n";
+  return wire::updates::SignedText(manifest.version, manifest.sha256);
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "ads/ad_spinner.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include "platform/services/cloud_database.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
+#include "platform/services/wire/ads.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -37,37 +40,53 @@ void AdSpinner::OnStart() {
   StartRoutine(FetchInfo());
 }
 
-namespace {
-
-// "Next free spin in 5 h 12 min" from the server's two times.
-std::string NextSpinText(const nlohmann::json& info) {
-  std::int64_t left = info.value("spinsLeft", std::int64_t{0});
-  if (left > 0) return "Spins left: " + std::to_string(left);
-  std::int64_t wait = info.value("nextFreeMs", std::int64_t{0}) - info.value("now", std::int64_t{0});
-  if (wait < 0) wait = 0;
-  std::int64_t minutes = (wait + 59999) / 60000;
-  char text[80];
-  std::snprintf(text, sizeof text, "Next free spin in %lld h %02lld min", static_cast<long long>(minutes / 60),
-                static_cast<long long>(minutes % 60));
+std::string AdSpinner::Countdown(std::int64_t ms) {
+  if (ms < 0) ms = 0;
+  const std::int64_t seconds = (ms + 999) / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
   return text;
 }
 
-}  // namespace
+void AdSpinner::RefreshInfo() { StartRoutine(FetchInfo()); }
+
+void AdSpinner::OnUpdate() {
+  if (nextFreeAt_ < 0) return;
+  const double left = nextFreeAt_ - engine().time().time;
+  if (left <= 0) {
+    // The free spin is back: ask the server, which says so.
+    nextFreeAt_ = -1;
+    StartRoutine(FetchInfo());
+    return;
+  }
+  Say("Next free spin in " + Countdown(static_cast<std::int64_t>(left * 1000)));
+}
 
 Routine AdSpinner::FetchInfo() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> info = channel->Call("wheel.info", nlohmann::json::object());
+  Task<nlohmann::json> info = channel->Call(wire::ads::kWheelInfoOp, nlohmann::json::object());
   co_await Done(info);
   if (info.IsFaulted()) {
     Say("The wheel cannot reach the server: " + info.error().message);
     co_return;
   }
   std::vector<std::int32_t> prizes;
-  for (const auto& p : info.Result().value("prizes", nlohmann::json::array()))
+  for (const auto& p : info.Result().value(wire::ads::kPrizes, nlohmann::json::array()))
     if (p.is_number_integer()) prizes.push_back(p.get<std::int32_t>());
   if (!prizes.empty()) SetPrizes(std::move(prizes));
-  Say(NextSpinText(info.Result()));
+  const nlohmann::json& r = info.Result();
+  const std::int64_t left = r.value(wire::ads::kSpinsLeft, std::int64_t{0});
+  if (left > 0) {
+    nextFreeAt_ = -1;
+    Say("Spins left: " + std::to_string(left));
+    co_return;
+  }
+  // The wait is the server's (its two times), counted down here on the engine's clock.
+  const std::int64_t wait = std::max<std::int64_t>(0, r.value(wire::ads::kNextFreeMs, std::int64_t{0}) - r.value(wire::ads::kNow, std::int64_t{0}));
+  nextFreeAt_ = engine().time().time + static_cast<double>(wait) / 1000.0;
+  Say("Next free spin in " + Countdown(wait));
 }
 
 void AdSpinner::Spin() {
@@ -82,20 +101,26 @@ void AdSpinner::Spin() {
 Routine AdSpinner::AskSpin() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   Task<nlohmann::json> spin =
-      channel ? channel->CallOnce("wheel.spin", nlohmann::json::object())
+      channel ? channel->CallOnce(wire::ads::kSpinOp, nlohmann::json::object())
               : Task<nlohmann::json>::FromError(Error(1003, "no connection to the server"));
   co_await Done(spin);
   if (spin.IsFaulted()) {
-    // Refused (no spin left) or unreachable: the wheel stays where it is.
-    Say(spin.error().message);
+    // Refused (no spin left) or unreachable: the wheel stays where it is. With none
+    // left the status counts down to the free one; anything else says what went wrong.
     spinning_ = false;
     if (SpinButton) SpinButton->interactable = true;
+    OnSpinRefused.Raise();
+    if (spin.error().code == 422) {
+      StartRoutine(FetchInfo());
+    } else {
+      Say(spin.error().message);
+    }
     co_return;
   }
   const nlohmann::json& r = spin.Result();
-  int sector = r.value("sector", 0);
-  int turns = r.value("turns", 1);
-  std::int32_t prize = r.value("prize", 0);
+  int sector = r.value(wire::ads::kSector, 0);
+  int turns = r.value(wire::ads::kTurns, 1);
+  std::int32_t prize = r.value(wire::ads::kPrize, 0);
   int sectors = data.prize.empty() ? 1 : static_cast<int>(data.prize.size());
   co_await Run(OtherSpinTheWheel(turns, TargetAngle(turns, sector, sectors), prize));
   StartRoutine(FetchInfo());
@@ -129,7 +154,7 @@ Routine AdSpinner::GiveCoin(std::int32_t prize) {
   if (!database) co_return;
   std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
   if (id.empty()) co_return;
-  Task<DataSnapshot> read = database->RootReference().Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = database->RootReference().Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   if (read.IsCompletedSuccessfully()) MainMenuManager::CoinDataChanged(engine(), read.Result());
 }

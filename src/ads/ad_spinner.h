@@ -4,7 +4,8 @@
 // along one of its curves to T x 360 + k x (360 div n) degrees and rests there exactly,
 // the label reads "Coin:" and the prize, and the menu's balance follows the server. The
 // prize list comes from the server too, so the sector labels are what a spin pays. A
-// spin the server refuses (none left today) moves nothing and shows why.
+// spin the server refuses (none left today) moves nothing; the status then counts down
+// to the next free spin on the engine's clock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class AdSpinner : public Component {
   std::vector<Text*> ListArrray;
   Event<> OnSpinStart;
   Event<> OnSpinStop;
+  Event<> OnSpinRefused;  // the server said no (or could not be asked): nothing turned
   // Where the wheel's state and refusals are told (when the next spin comes).
   Text* Status = nullptr;
   Button* SpinButton = nullptr;
@@ -44,15 +46,22 @@ class AdSpinner : public Component {
   bool spinning() const { return spinning_; }
   // Fills the labels from a prize list (the server's).
   void SetPrizes(std::vector<std::int32_t> prizes);
+  // Asks the server again how many spins are left (a watched ad may have earned one).
+  void RefreshInfo();
+  // "05:12:33" for a wait in milliseconds (rounded up to the second).
+  static std::string Countdown(std::int64_t ms);
+  bool countingDown() const { return nextFreeAt_ >= 0; }
 
  protected:
   void OnStart() override;
+  void OnUpdate() override;
 
  private:
   Routine FetchInfo();
   Routine AskSpin();
   void Say(const std::string& text);
   bool spinning_ = false;
+  double nextFreeAt_ = -1;  // engine time the free spin returns; negative: not waiting
 };
 
 }  // namespace khela

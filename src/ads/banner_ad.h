@@ -5,6 +5,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/services/ad_service.h"
+#include "platform/services/wire/ads.h"
 
 namespace khela {
 
@@ -13,7 +14,7 @@ class BannerAd : public Component {
   static BannerAd* Instance(Engine& engine);
 
   BannerPosition _bannerPosition = BannerPosition::BottomCenter;
-  std::string _androidAdUnitId = "Banner_Android";
+  std::string _androidAdUnitId = wire::ads::kBannerUnit;
 
   void LoadBanner();
   void ShowBannerAd();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/services/wire/ads.h"
 
 namespace khela {
 
@@ -11,8 +12,8 @@ class Interstitial : public Component {
  public:
   static Interstitial* Instance(Engine& engine);
 
-  std::string _androidAdUnitId = "Interstitial_Android";
-  std::string _iOsAdUnitId = "Interstitial_iOS";
+  std::string _androidAdUnitId = wire::ads::kInterstitialAndroidUnit;
+  std::string _iOsAdUnitId = wire::ads::kInterstitialIosUnit;
   std::string _adUnitId;
   // Which unit applies: the phone build sets it on an iPhone.
   bool runningOnIPhone = false;

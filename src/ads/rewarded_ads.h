@@ -12,6 +12,7 @@
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/services/ad_service.h"
+#include "platform/services/wire/ads.h"
 
 namespace khela {
 
@@ -24,7 +25,7 @@ class RewardedAds : public Component {
  public:
   static RewardedAds* Instance(Engine& engine);
 
-  std::string _androidAdUnitId = "Rewarded_Android";
+  std::string _androidAdUnitId = wire::ads::kRewardedUnit;
   std::string _adUnitId;
   // The shell's "Free coins" button: the shell ends at sign-out, before this scene's
   // unit, so it is held by a Ref (as is everything else the unit is given).

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/player_records.h"
+#include "online/online_match.h"
 #include "online/stake_match_manager.h"
 #include "wallet/coins_manager.h"
 #include "platform/client/rooms/network_view.h"
@@ -62,8 +63,10 @@ void SpinWheel::Bind(NetworkView& relay) {
 }
 
 void SpinWheel::OnDestroy() {
+  RoomClient* r = RoomClient::Of(engine());
+  if (r && again_) r->leftRoom.Remove(again_);
   if (!listening_) return;
-  if (RoomClient* r = RoomClient::Of(engine())) r->playerLeft.Remove(left_);
+  if (r) r->playerLeft.Remove(left_);
 }
 
 void SpinWheel::Initialize() {
@@ -97,7 +100,7 @@ void SpinWheel::Initialize() {
 void SpinWheel::OnUpdate() { Refresh(); }
 
 void SpinWheel::Refresh() {
-  const bool over = resultShown_;
+  const bool over = resultShown_ || decided_;
   Show(data.Exit, !over && TurnCount >= 2 && MyTurn && !spinning && !EndMatch);
   Show(data.DontPlay, !over && lastspin && OtherDontwannaplay && MyTurn && !spinning);
   Show(data.SpinButton, !over && MyTurn && !spinning && !lastspin);
@@ -134,7 +137,12 @@ Routine SpinWheel::Ask(std::string method) {
     // Refused: nothing moved; the turn is still this player's unless the duel ended.
     Log::Warning("Duel " + method + " refused: " + answer.error().message);
     if (Status) Status->text = answer.error().message;
-    if (!resultShown_ && !EndMatch && pendingSpins_ == 0) MyTurn = true;
+    // The turn comes back unless the server said it is not this player's: out of turn,
+    // or too late because the duel is decided (its result follows when its wheel stops).
+    const int code = answer.error().code;
+    if (code == kRefusedEnded) decided_ = true;
+    const bool turnGone = code == kRefusedEnded || code == kRefusedNotYourTurn;
+    if (!turnGone && !resultShown_ && !EndMatch && pendingSpins_ == 0) MyTurn = true;
     if (IExit && !OtherDontwannaplay && method == "Stop") IExit = lastspin = false;
   }
 }
@@ -256,7 +264,16 @@ void SpinWheel::Result() {
   if (auto stars = Stars(c, T))
     for (size_t i = 0; i < 3; ++i)
       if (data.ThreeStart[i]) data.ThreeStart[i]->color = (*stars)[i] ? data.WinSprite : data.LossSprite;
+  OnResult.Raise(-c);
   StartRoutine(LeaveLater());
+}
+
+void SpinWheel::PlayAgain() {
+  RoomClient* r = RoomClient::Of(engine());
+  // Leaving the room takes the player to the menu (the match's own handler); this one,
+  // added later, runs after it and sends the player back to the match scene instead.
+  if (r && !again_) again_ = r->leftRoom.Add([this] { engine().LoadScene(kMatchSceneIndex); });
+  if (!r || !r->LeaveRoom(true)) engine().LoadScene(kMatchSceneIndex);
 }
 
 Routine SpinWheel::LeaveLater() {

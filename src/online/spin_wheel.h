@@ -73,6 +73,9 @@ class SpinWheel : public Component {
   static constexpr int kCoinsPerFlight = 50;
   NetworkView* view = nullptr;
   Event<> OnSpinStart, OnSpinStop;
+  // Raised once with the result: the coins this player gained over the duel (negative:
+  // lost), as the result line's net loss c is, with the sign turned.
+  Event<int32_t> OnResult;
   Data data;
 
   // Takes the duel's calls on `relay` (an object that stays active, so nothing the
@@ -86,6 +89,8 @@ class SpinWheel : public Component {
   Routine OtherSpinTheWheel(float time, float maxAngle, int32_t pRIZE);
   void Result();
   void GameEnd();
+  // From the result: leaves the room and looks for a new duel at once.
+  void PlayAgain();
 
   // Message handlers.
   void SetName(const std::string& name);
@@ -107,7 +112,15 @@ class SpinWheel : public Component {
   int32_t replayedNet() const { return replayedNet_; }
 
   static constexpr double kSecondsPerTurn = 5;
+<<<<<<< HEAD
   static constexpr float kReplayedSpinSeconds = 0.2f;
+=======
+  // The server's duel refusals that say the turn is not this player's to take (protocol.md).
+  static constexpr int kRefusedNotYourTurn = 32021;
+  static constexpr int kRefusedEnded = 32023;
+  // The server has decided the duel (a refusal said so): nothing more to press; the result follows.
+  bool decided() const { return decided_; }
+>>>>>>> main
   static constexpr double kLeaveAfterResult = 8;
 
  protected:
@@ -129,9 +142,11 @@ class SpinWheel : public Component {
   bool started_ = false;
   bool resultShown_ = false;
   bool asking_ = false;
+  bool decided_ = false;
   int pendingSpins_ = 0;
   int32_t replayedNet_ = 0;
   int left_ = 0;
+  int again_ = 0;
   bool listening_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/services/cloud_database.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
 #include "platform/storage/save_store.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
@@ -100,7 +101,7 @@ Routine StakeMatchManager::FastTime() {
   CloudDatabase* database = engine().Get<GameServices>().database;
   const std::string id = engine().Get<SaveStore>().GetString(save_keys::kPlayerId);
   if (!database || id.empty()) co_return;
-  Task<DataSnapshot> read = database->RootReference().Child("users").Child(id).Child("CoinData").GetValue();
+  Task<DataSnapshot> read = database->RootReference().Child(wire::players::kUsers).Child(id).Child(wire::players::kCoinData).GetValue();
   co_await Done(read);
   if (!read.IsCompletedSuccessfully()) co_return;  // the match does not start here
   std::optional<int32_t> coin = ParseCoinValue(read.Result().Value());

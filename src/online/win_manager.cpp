@@ -29,6 +29,7 @@ void WinManager::Win(bool win) {
     if (WinRoLossText) WinRoLossText->text = "Match loss!!";
     if (Coin) Coin->text = "Coin loss: " + std::to_string(s);
   }
+  OnResult.Raise(win ? s : -s);
 }
 
 void WinManager::NextButton() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 
 namespace khela {
 
@@ -25,6 +26,8 @@ class WinManager : public Component {
   Text* Coin = nullptr;
   bool called = false;
   int MaxPlayer = 2;
+  // Raised with the result: the stake won (positive) or lost (negative).
+  Event<int32_t> OnResult;
 
   void Win(bool win);
   void NextButton();

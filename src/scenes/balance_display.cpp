@@ -7,6 +7,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
+#include "scenes/coin_arrival.h"
+#include "wallet/coins_manager.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
 
@@ -43,6 +45,15 @@ void BuildBalanceDisplay(Engine& engine) {
   coin.wrap = false;
   coin.alignment = TextAnchor::MiddleLeft;
   coin.raycastTarget = false;
+  // Won coins fly in to it over every scene's canvas, and their "+N" pops up below it.
+  GameObject& arrivalObject = Group(engine, root, "CoinArrival");
+  CoinArrival& arrival = arrivalObject.AddComponent<CoinArrival>();
+  arrival.coins = &CoinFlightLayer(engine, arrivalObject, "CoinArrivalFlights", CoinArrival::kMostCoins);
+  Text& gain = Label(engine, arrivalObject, "CoinGain", "", 60, {325, -210}, {360, 90}, theme::kGoldLight);
+  gain.bold = true;
+  gain.raycastTarget = false;
+  gain.gameObject().SetActive(false);
+  arrival.gain = &gain;
   PrivateData& data = root.AddComponent<PrivateData>();
   data.canvas = &group;
   data.CoinText = &coin;

@@ -10,6 +10,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/theme.h"
 #include "scenes/board_theme.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/media/animator.h"
 #include "platform/media/sprite_renderer.h"
@@ -102,6 +103,19 @@ void TurnBarLook::OnLateUpdate() {
   const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kPeriod);
   if (k >= 0) glow->color = board_theme::kColours[k].WithAlpha(0.35f + 0.65f * static_cast<float>(wave));
 }
+
+bool CameraTurned(Engine& engine) {
+  Camera* cam = engine.mainCamera();
+  if (!cam) return false;
+  const float turn = std::fmod(std::fabs(cam->transform().rotation()), 360.0f);
+  return turn > 90 && turn < 270;
+}
+
+void FaceCamera::OnLateUpdate() {
+  if (Camera* cam = engine().mainCamera()) transform().SetRotation(cam->transform().rotation());
+}
+
+void ScreenOffset::OnLateUpdate() { transform().SetLocalPosition(anchor + (CameraTurned(engine()) ? -offset : offset)); }
 
 void SortWith::OnLateUpdate() {
   if (target && self) self->sortingOrder = target->sortingOrder + offset;

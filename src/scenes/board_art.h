@@ -10,6 +10,7 @@
 namespace khela {
 
 class Animator;
+class Engine;
 class AudioClip;
 class Dice;
 class ImageWidget;
@@ -103,6 +104,30 @@ class TurnBarLook : public Component {
  protected:
   void OnLateUpdate() override;
 };
+
+// Keeps light and shade where the eye expects them when the camera is turned round (the
+// room's second player): the object takes the camera's rotation, so a group round the
+// board's centre (the table, the frame's bevel and shadows) or a shape round its own
+// middle (a star) shows the same on the screen whichever way the board is seen.
+class FaceCamera : public Component {
+ protected:
+  void OnLateUpdate() override;
+};
+
+// The same for a shade or a shine set off from the shape it belongs to: its object sits at
+// `anchor` + `offset` (local) with the camera upright, and at `anchor` - `offset` with it
+// turned round, so the offset points the same way on the screen.
+class ScreenOffset : public Component {
+ public:
+  Vec2 anchor;
+  Vec2 offset;
+
+ protected:
+  void OnLateUpdate() override;
+};
+
+// Whether the main camera shows the board turned round.
+bool CameraTurned(Engine& engine);
 
 // Paints its renderer just above another one whose order changes (a token's body over
 // its rim).

@@ -18,6 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/theme.h"
+#include "scenes/board_art.h"
 #include "scenes/board_table.h"
 #include "scenes/board_theme.h"
 #include "shell/all_canvas.h"
@@ -168,10 +169,9 @@ void PlayerPlate::OnLateUpdate() {
     glow->color = glow->color.WithAlpha(0.45f + 0.55f * static_cast<float>(wave));
   }
   const bool invite = InvitesThrow();
-  if (tap) {
-    tap->SetEnabled(invite);
-    tap->color = theme::kGoldLight.WithAlpha(0.75f + 0.25f * static_cast<float>(wave));
-  }
+  // The words hold still (a changing colour would set them again every frame); the
+  // plate's glow is what pulses.
+  if (tap) tap->SetEnabled(invite);
   // A name alone stands in the plate's middle; with lines under it, it moves up.
   if (name) {
     const bool lines = invite || (detail && !detail->text.empty());
@@ -192,22 +192,31 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     auto shape = [&](const char* name, Vec2 at, Sprite s, Vec2 size, Color fill, int above) -> SpriteRenderer& {
       GameObject& o = e.CreateObject(name, art);
       o.transform().SetPosition(at);
-      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + above);
+      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + (above > 0 ? 1 : 0));
     };
     const Vec2 size = kPlateSize;
     SpriteRenderer& glow = shape("TurnGlow", c, RoundedRect(size + Vec2{0.36f, 0.36f}, 0.62f),
                                  size + Vec2{0.36f, 0.36f}, kGlow, 0);
-    shape("Shadow", c + Vec2{0.08f, -0.14f}, RoundedRect(size, 0.5f), size, Color::Black().WithAlpha(0.35f), 1);
+    // Light from the top left of the screen, whichever way the board is seen.
+    auto lit = [](SpriteRenderer& r, Vec2 anchor, Vec2 offset) {
+      ScreenOffset& o = r.gameObject().AddComponent<ScreenOffset>();
+      o.anchor = anchor;
+      o.offset = offset;
+    };
+    lit(shape("Shadow", c + Vec2{0.08f, -0.14f}, RoundedRect(size, 0.5f), size, Color::Black().WithAlpha(0.35f), 1), c,
+        {0.08f, -0.14f});
     shape("Edge", c, RoundedRect(size, 0.5f), size, kDark[k], 2);
     shape("Body", c, RoundedRect(size - Vec2{0.16f, 0.16f}, 0.44f), size - Vec2{0.16f, 0.16f}, kPlate, 3);
     // A lit upper half: the plate is a slightly domed bar.
-    shape("Sheen", c + Vec2{0, size.y * 0.22f}, RoundedRect({size.x - 0.4f, size.y * 0.42f}, 0.3f),
-          {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 4);
+    lit(shape("Sheen", c + Vec2{0, size.y * 0.22f}, RoundedRect({size.x - 0.4f, size.y * 0.42f}, 0.3f),
+              {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 4),
+        c, {0, size.y * 0.22f});
     const Vec2 face = AvatarCentre(colour);
     shape("AvatarRing", face, Sprite::Circle(), {kAvatar + 0.16f, kAvatar + 0.16f}, theme::kSurface, 4);
     shape("Avatar", face, Sprite::Circle(), {kAvatar, kAvatar}, kColours[k], 5);
-    shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
-          Color::White().WithAlpha(0.18f), 6);
+    lit(shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
+              Color::White().WithAlpha(0.18f), 6),
+        face, {-0.2f, 0.25f});
     // The die's slot, the colour's, sunk into the plate; the die sits in it when thrown.
     shape("DieSlot", DieCentre(colour), RoundedRect({2.3f, 2.1f}, 0.36f), {2.3f, 2.1f},
           Color::Black().WithAlpha(0.28f), 4);

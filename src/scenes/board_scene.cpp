@@ -62,7 +62,8 @@ using namespace board_theme;
 
 // Sorting orders: board art, then trails, highlights, tokens (which sort themselves by
 // screen height, always below zero), the player plates beside the board, and the dice on
-// top.
+// top. Still art shares one order and is layered by creation, so each layer of it is one
+// draw command the software painter keeps as one picture.
 constexpr int kOrderBoard = -3000, kOrderSquare = -2900, kOrderMark = -2800, kOrderHighlight = -2700,
               kOrderTrail = -2600, kOrderPlate = 0, kOrderDice = 10;
 // A pawn's layers paint just above its shadow (the token's own renderer, whose order the
@@ -118,17 +119,26 @@ GameObject& Sprited(Engine& e, const std::string& name, Transform* parent, Vec2 
   return o;
 }
 
+// A shade or shine `offset` from `anchor` (local) that keeps its side on the screen when
+// the camera is turned round.
+void Lit(GameObject& o, Vec2 anchor, Vec2 offset) {
+  ScreenOffset& s = o.AddComponent<ScreenOffset>();
+  s.anchor = anchor;
+  s.offset = offset;
+}
+
 // Each yard: the colour's square with a soft inner shade, the cream yard inside it with
 // rounded corners, and four sunk slots (HomeBases) where the tokens wait.
 void BuildYards(Engine& e, Transform& art) {
   for (int i = 0; i < 4; ++i) {
     const Vec2 c = BoardCell(kBaseCorner[i].col, kBaseCorner[i].row) + Vec2{2.5f, -2.5f};
     const std::string name = kColourNames[i];
-    Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard + 10);
-    Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
-            {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard + 11);
+    Sprited(e, name + "Base", &art, c, Sprite::Rectangle(), {5.94f, 5.94f}, kColours[i], kOrderBoard);
+    Lit(Sprited(e, name + "BaseShade", &art, c + Vec2{0, -0.12f}, board_table::RoundedRect({4.5f, 4.5f}, 0.5f),
+                {4.5f, 4.5f}, kDark[i].WithAlpha(0.55f), kOrderBoard),
+        c, {0, -0.12f});
     Sprited(e, name + "BaseYard", &art, c, board_table::RoundedRect({4.3f, 4.3f}, 0.45f), {4.3f, 4.3f}, kSquare,
-            kOrderBoard + 12);
+            kOrderBoard);
   }
   // The centre: four triangles pointing at the colours' columns, each with a lighter
   // inner triangle where the light falls, nothing printed over them.
@@ -139,12 +149,12 @@ void BuildYards(Engine& e, Transform& art) {
   for (int i = 0; i < 4; ++i) {
     std::vector<Vec2> pts{tri[i][0] / 3.0f, tri[i][1] / 3.0f, tri[i][2] / 3.0f};
     Sprited(e, std::string(kColourNames[i]) + "Goal", &art, {0, 0}, Sprite::Polygon(pts), {3, 3}, kColours[i],
-            kOrderBoard + 10);
+            kOrderBoard);
     const Vec2 mid = (tri[i][0] + tri[i][1] + tri[i][2]) / 9.0f;
     std::vector<Vec2> inner;
     for (const Vec2& p : pts) inner.push_back(mid + (p - mid) * 0.55f);
     Sprited(e, std::string(kColourNames[i]) + "GoalLight", &art, {0, 0}, Sprite::Polygon(inner), {3, 3},
-            kLight[i].WithAlpha(0.45f), kOrderBoard + 11);
+            kLight[i].WithAlpha(0.45f), kOrderBoard);
   }
 }
 
@@ -206,10 +216,12 @@ void BuildHomeBases(Engine& e) {
     for (int s = 0; s < 4; ++s) {
       GameObject& slot = Sprited(e, "Slot" + std::to_string(s), &base.transform(), c + offs[s], Sprite::Circle(),
                                  {1.34f, 1.34f}, kColours[k].WithAlpha(0.8f), kOrderMark);
-      Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
-              kDark[k].WithAlpha(0.45f), kOrderMark + 1);
-      Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
-              theme::Lighter(kLight[k], 0.45f), kOrderMark + 2);
+      Lit(Sprited(e, "Shade", &slot.transform(), c + offs[s] + Vec2{0, 0.04f}, Sprite::Circle(), {1.1f, 1.1f},
+                  kDark[k].WithAlpha(0.45f), kOrderMark),
+          {0, 0}, {0, 0.04f});
+      Lit(Sprited(e, "Floor", &slot.transform(), c + offs[s] + Vec2{0, -0.04f}, Sprite::Circle(), {1.06f, 1.06f},
+                  theme::Lighter(kLight[k], 0.45f), kOrderMark),
+          {0, 0}, {0, -0.04f});
     }
   }
   root.AddComponent<HomeBaseManager>().homebases = &root;

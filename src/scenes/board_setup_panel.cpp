@@ -63,7 +63,10 @@ BoardSetup& BuildBoardSetupPanel(Engine& e, GameObject& canvas) {
   GameObject& card = Card(e, panel, "Card", {0, 0}, {960, 1000}, {0.5f, 0.5f});
   BoardSetup& setup = panel.AddComponent<BoardSetup>();
   layer.closesOnEscape = true;
-  setup.title = &Title(e, card, "SetupTitle", BoardSetup::kComputerTitle, {0, -90}, {640, 100});
+  // One line beside the X, set smaller where the words are long (Bangla's are).
+  setup.title = &Title(e, card, "SetupTitle", BoardSetup::kComputerTitle, {-30, -90}, {680, 100});
+  setup.title->wrap = false;
+  setup.title->shrinkToFit = true;
 
   Label(e, card, "PlayersLabel", "Players", theme::kTypeHeading, {0, -210}, {900, 70}, theme::kInkMuted);
   ToggleGroup& countGroup = e.CreateObject("PlayerCountGroup", card).AddComponent<ToggleGroup>();

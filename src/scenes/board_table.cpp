@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
-#include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
 #include "platform/ui/theme.h"
+#include "scenes/board_art.h"
 #include "scenes/board_theme.h"
 
 namespace khela::board_table {
@@ -35,31 +35,41 @@ Sprite Quad(const Vec2 (&p)[4], float box) {
 
 }  // namespace
 
-std::shared_ptr<const Image> FeltPicture(int width, int height) {
-  auto img = std::make_shared<Image>(width, height);
-  // The pattern repeats every `step` pixels, its diamonds `dot` pixels from centre to tip.
-  const float step = static_cast<float>(width) / 6.0f, dot = step * 0.06f;
-  for (int y = 0; y < height; ++y) {
-    const float v = static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
-    const Color row = Mix(theme::kBackdropTop, theme::kBackdropBottom, v);
-    for (int x = 0; x < width; ++x) {
-      const float u = static_cast<float>(x) / static_cast<float>(std::max(1, width - 1));
-      // Light falls on the middle of the table; its corners sink into shade.
-      const float dx = u - 0.5f, dy = v - 0.42f;
-      const float shade = std::clamp((dx * dx + dy * dy) * 1.1f, 0.0f, 0.45f);
-      Color c = theme::Darker(row, shade);
-      // The nearest diamond of the staggered grid, painted with a soft edge.
-      const float gy = std::round(static_cast<float>(y) / step);
-      const float offset = std::fmod(std::fabs(gy), 2.0f) * step / 2;
-      const float gx = std::round((static_cast<float>(x) - offset) / step);
-      const float d = std::fabs(static_cast<float>(x) - (gx * step + offset)) + std::fabs(static_cast<float>(y) - gy * step);
-      const float cover = std::clamp(dot + 0.5f - d, 0.0f, 1.0f);
-      c = Mix(c, Color::White(), cover * theme::kBackdropPattern.a * 1.5f);
-      c.a = 1;
-      img->SetPixel(x, y, c);
+Color Felt::At(float u, float v) {
+  const Color row = Mix(theme::kBackdropTop, theme::kBackdropBottom, v);
+  // Light falls on the middle of the table; its corners sink into shade.
+  const float dx = u - 0.5f, dy = v - 0.42f;
+  Color c = theme::Darker(row, std::clamp((dx * dx + dy * dy) * 1.1f, 0.0f, 0.45f));
+  c.a = 1;
+  return c;
+}
+
+void Felt::Draw(DrawList& out, const View& view) {
+  const Vec2 size = view.screen;
+  if (size.x <= 0 || size.y <= 0) return;
+  // A grid fine enough that the shade reads as smooth.
+  constexpr int kCols = 12, kRows = 20;
+  std::vector<DrawVertex> v;
+  v.reserve(kCols * kRows * 6 + 600);
+  auto corner = [&](int i, int j) {
+    const float u = static_cast<float>(i) / kCols, w = static_cast<float>(j) / kRows;
+    return DrawVertex{{u * size.x, w * size.y}, At(u, w), {}};
+  };
+  for (int j = 0; j < kRows; ++j)
+    for (int i = 0; i < kCols; ++i) {
+      const DrawVertex a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+      for (const DrawVertex& p : {a, b, c, a, c, d}) v.push_back(p);
     }
-  }
-  return img;
+  // The diamonds of the menus' felt: one every sixth of the width, rows staggered.
+  const float step = size.x / 6, tip = step * 0.06f;
+  const Color dot = Color::White().WithAlpha(theme::kBackdropPattern.a * 1.5f);
+  int row = 0;
+  for (float y = step / 2; y < size.y; y += step, ++row)
+    for (float x = step / 2 + (row % 2) * step / 2; x < size.x; x += step) {
+      const Vec2 p[4] = {{x, y - tip}, {x + tip, y}, {x, y + tip}, {x - tip, y}};
+      for (int k : {0, 1, 2, 0, 2, 3}) v.push_back({p[k], dot, {}});
+    }
+  out.FillTriangles(std::move(v));
 }
 
 Sprite RoundedRect(Vec2 size, float radius) {
@@ -78,30 +88,33 @@ Sprite RoundedRect(Vec2 size, float radius) {
   return Sprite::Polygon(pts);
 }
 
-void BuildTable(Engine& e, Transform& parent, int order) {
-  // The felt reaches past the view whichever way the camera is turned.
-  Shape(e, parent, "Felt", {0, 0}, Sprite::Picture(FeltPicture(360, 360)), {34, 34}, Color::White(), order);
+void BuildTable(Engine& e, Transform& root, int order) {
+  // The table turns with the camera, so its light stays at the top left of the screen.
+  GameObject& table = e.CreateObject("Table", root.gameObject());
+  table.AddComponent<FaceCamera>();
+  Transform& parent = table.transform();
+  e.CreateObject("Felt", table).AddComponent<Felt>().order = order;
   // Two shadows: a soft wide one and a tighter, darker one under the frame, both falling
   // down and to the right of the light.
   const float f = kFrameHalf;
   Shape(e, parent, "FrameShadowSoft", {0.25f, -0.42f}, RoundedRect({2 * f + 0.9f, 2 * f + 0.9f}, 0.7f),
-        {2 * f + 0.9f, 2 * f + 0.9f}, Color::Black().WithAlpha(0.22f), order + 1);
+        {2 * f + 0.9f, 2 * f + 0.9f}, Color::Black().WithAlpha(0.22f), order);
   Shape(e, parent, "FrameShadow", {0.12f, -0.22f}, RoundedRect({2 * f + 0.2f, 2 * f + 0.2f}, 0.4f),
-        {2 * f + 0.2f, 2 * f + 0.2f}, Color::Black().WithAlpha(0.38f), order + 2);
-  Shape(e, parent, "Frame", {0, 0}, RoundedRect({2 * f, 2 * f}, 0.3f), {2 * f, 2 * f}, kWood, order + 3);
+        {2 * f + 0.2f, 2 * f + 0.2f}, Color::Black().WithAlpha(0.38f), order);
+  Shape(e, parent, "Frame", {0, 0}, RoundedRect({2 * f, 2 * f}, 0.3f), {2 * f, 2 * f}, kWood, order);
   // The bevel: four sloped faces lit from the top left.
   const float in = kFieldHalf + 0.08f, box = 2 * f;
   const Vec2 top[4] = {{-f + 0.12f, f}, {f - 0.12f, f}, {in, in}, {-in, in}};
   const Vec2 left[4] = {{-f, -f + 0.12f}, {-f, f - 0.12f}, {-in, in}, {-in, -in}};
   const Vec2 bottom[4] = {{f - 0.12f, -f}, {-f + 0.12f, -f}, {-in, -in}, {in, -in}};
   const Vec2 right[4] = {{f, f - 0.12f}, {f, -f + 0.12f}, {in, -in}, {in, in}};
-  Shape(e, parent, "BevelTop", {0, 0}, Quad(top, box), {box, box}, kWoodLight, order + 4);
-  Shape(e, parent, "BevelLeft", {0, 0}, Quad(left, box), {box, box}, theme::Lighter(kWood, 0.18f), order + 4);
-  Shape(e, parent, "BevelBottom", {0, 0}, Quad(bottom, box), {box, box}, kWoodDark, order + 4);
-  Shape(e, parent, "BevelRight", {0, 0}, Quad(right, box), {box, box}, theme::Darker(kWood, 0.3f), order + 4);
+  Shape(e, parent, "BevelTop", {0, 0}, Quad(top, box), {box, box}, kWoodLight, order);
+  Shape(e, parent, "BevelLeft", {0, 0}, Quad(left, box), {box, box}, theme::Lighter(kWood, 0.18f), order);
+  Shape(e, parent, "BevelBottom", {0, 0}, Quad(bottom, box), {box, box}, kWoodDark, order);
+  Shape(e, parent, "BevelRight", {0, 0}, Quad(right, box), {box, box}, theme::Darker(kWood, 0.3f), order);
   // A thin gold inlay where the frame meets the field, then the field's lines.
-  Shape(e, parent, "Inlay", {0, 0}, Sprite::Rectangle(), {2 * in, 2 * in}, theme::kGoldDark, order + 5);
-  Shape(e, parent, "Field", {0, 0}, Sprite::Rectangle(), {2 * kFieldHalf, 2 * kFieldHalf}, kLine, order + 6);
+  Shape(e, parent, "Inlay", {0, 0}, Sprite::Rectangle(), {2 * in, 2 * in}, theme::kGoldDark, order);
+  Shape(e, parent, "Field", {0, 0}, Sprite::Rectangle(), {2 * kFieldHalf, 2 * kFieldHalf}, kLine, order);
 }
 
 GameObject& AddStar(Engine& e, Transform& parent, const std::string& name, Vec2 at, float size, Color color,
@@ -119,6 +132,7 @@ GameObject& AddStar(Engine& e, Transform& parent, const std::string& name, Vec2 
     pentagon.push_back(l);
   }
   Shape(e, star.transform(), "Middle", at, Sprite::Polygon(pentagon), {size, size}, color, order);
+  star.AddComponent<FaceCamera>();  // points up on the screen
   return star;
 }
 

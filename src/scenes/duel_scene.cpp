@@ -1,5 +1,7 @@
 #include "scenes/duel_scene.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,20 +12,26 @@
 #include "platform/engine/game_object.h"
 #include "platform/media/animation_curve.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
 #include "scenes/balance_display.h"
+#include "scenes/coin_arrival.h"
 #include "scenes/reconnect_panel.h"
+#include "scenes/result_card.h"
 #include "scenes/shell_ui.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wheel_face.h"
+#include "shell/all_canvas.h"
+#include "shell/game_sounds.h"
 #include "shell/searching_animation.h"
 #include "shell/sound_manager.h"
-#include "shell/game_sounds.h"
 #include "wallet/coins_manager.h"
+#include "wallet/private_data.h"
 
 namespace khela {
 
@@ -33,36 +41,90 @@ namespace {
 
 // The most prizes the server's duel offers; unused segments' labels stay hidden.
 constexpr int kMaxSegments = 24;
+// The least balance the server seats a player of a public duel with.
+constexpr int kDuelStake = 250;
+// The balance display waits through the whole duel: it shows the starting balance
+// until the result.
+constexpr double kHoldThroughTheDuel = 6 * 3600;
 
-// A flying coin is moved by its transform (the coin pool's tweens); this paints it
-// there: its object's place is canvas units from the layer's lower-left corner.
-class PaintAtTransform : public Component {
+// The turn ring breathes while it is its player's turn (its object shows only then).
+class TurnPulse : public Component {
+ public:
+  float size = 150;
+
  protected:
-  void OnLateUpdate() override { RectTransform::Of(gameObject()).anchoredPosition = transform().localPosition(); }
+  void OnLateUpdate() override {
+    const float k = 1 + 0.07f * std::sin(static_cast<float>(engine().time().time) * 2 * 3.14159265f / 1.1f);
+    RectTransform::Of(gameObject()).sizeDelta = {size * k, size * k};
+  }
 };
 
-// The layer the duel's coins fly on, over the whole screen (under the result and the
-// search): a pool of coin icons.
-CoinsManager& CoinFlights(Engine& e, GameObject& canvas) {
-  GameObject& layer = Group(e, canvas, "CoinFlights");
-  layer.SetActive(false);  // the pool fills once its template is set
-  CoinsManager& coins = layer.AddComponent<CoinsManager>();
-  coins.maxCoins = SpinWheel::kCoinsPerFlight;
-  coins.minAnimDuration = 0.5f;
-  coins.maxAnimDuration = 1.0f;
-  coins.spread = 60;  // canvas units
-  coins.animatedCoinTemplate = [](Engine& engine) -> GameObject& {
-    GameObject& coin = engine.CreateObject("FlyingCoin");
-    RectTransform& r = RectTransform::Of(coin);
-    r.anchorMin = r.anchorMax = {0, 0};
-    r.sizeDelta = {56, 56};
-    IconAt(engine, coin, "FlyingCoinIcon", Icon::Coin, {0, 0}, 56, theme::kGold, {0.5f, 0.5f});
-    coin.AddComponent<PaintAtTransform>();
-    return coin;
-  };
-  layer.SetActive(true);
-  return coins;
-}
+// The avatar: the first letter of the player's name on a coloured disc (the person icon
+// until the name is known).
+class InitialAvatar : public Component {
+ public:
+  Ref<Text> name;
+  Ref<Text> letter;
+  Ref<GameObject> icon;
+
+  // The first character of `name` (a whole UTF-8 sequence), upper-cased when Latin.
+  static std::string Initial(const std::string& name) {
+    size_t i = 0;
+    while (i < name.size() && name[i] == ' ') ++i;
+    if (i >= name.size()) return "";
+    const unsigned char lead = static_cast<unsigned char>(name[i]);
+    size_t n = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+    std::string first = name.substr(i, n);
+    if (n == 1 && first[0] >= 'a' && first[0] <= 'z') first[0] = static_cast<char>(first[0] - 'a' + 'A');
+    return first;
+  }
+
+ protected:
+  void OnLateUpdate() override {
+    if (!name || !letter) return;
+    const std::string initial = name->text == "You" || name->text == "Opponent" ? "" : Initial(name->text);
+    if (letter->text != initial) letter->text = initial;
+    if (icon && icon->activeSelf() != initial.empty()) icon->SetActive(initial.empty());
+  }
+};
+
+// How long the search has run, m:ss on the engine's clock.
+class SearchTimer : public Component {
+ public:
+  Ref<Text> label;
+
+ protected:
+  void OnEnable() override { startedAt_ = engine().time().time; }
+  void OnUpdate() override {
+    if (!label) return;
+    const int s = static_cast<int>(engine().time().time - startedAt_);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
+    if (label->text != text) label->text = text;
+  }
+
+ private:
+  double startedAt_ = 0;
+};
+
+// "Back to the menu in 8 s", counting down from when the result shows.
+class LeaveCountdown : public Component {
+ public:
+  Ref<Text> label;
+
+ protected:
+  void OnEnable() override { shownAt_ = engine().time().time; }
+  void OnUpdate() override {
+    if (!label) return;
+    const double left = SpinWheel::kLeaveAfterResult - (engine().time().time - shownAt_);
+    const int s = left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+    const std::string text = "Back to the menu in " + std::to_string(s) + " s";
+    if (label->text != text) label->text = text;
+  }
+
+ private:
+  double shownAt_ = 0;
+};
 
 struct PlayerCard {
   Text* name;
@@ -71,23 +133,43 @@ struct PlayerCard {
   Text* balance;
 };
 
-// One player's card: a turn ring round the avatar, the name and the net coins.
-PlayerCard Player(Engine& e, GameObject& parent, const char* prefix, float x, const char* caption) {
+// One player's card: the avatar inside a breathing turn ring, a "Your turn" / "Their
+// turn" badge over the card while it is that player's turn, the name and the net coins.
+PlayerCard Player(Engine& e, GameObject& parent, const char* prefix, float x, const char* caption, Color disc,
+                  const char* turnWords) {
   const std::string p = prefix;
-  GameObject& card = Card(e, parent, (p + "Card").c_str(), {x, -470}, {470, 340});
-  GameObject& turn = Panel(e, card, (p + "TurnRing").c_str(), theme::kGold, {0.5f, 1}, {0, -95}, {150, 150});
-  turn.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
-  GameObject& avatar = Panel(e, card, (p + "Avatar").c_str(), theme::kSurfaceSunken, {0.5f, 1}, {0, -95}, {126, 126});
+  GameObject& card = Card(e, parent, (p + "Card").c_str(), {x, -470}, {400, 340});
+  GameObject& turn = Group(e, card, (p + "TurnRing").c_str());
+  GameObject& ring = Panel(e, turn, (p + "TurnGlow").c_str(), theme::kGold, {0.5f, 1}, {0, -100}, {150, 150});
+  ring.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
+  ring.AddComponent<TurnPulse>().size = 150;
+  GameObject& badge = Panel(e, turn, (p + "TurnBadge").c_str(), theme::kGold, {0.5f, 1}, {0, 6}, {250, 64});
+  badge.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
+  Text& badgeText = Label(e, badge, (p + "TurnBadgeText").c_str(), turnWords, theme::kTypeCaption, {0, -32},
+                          {240, 56}, theme::kInkOnGold);
+  badgeText.bold = true;
+  badgeText.wrap = false;
+  badgeText.shrinkToFit = true;
+  GameObject& avatar = Panel(e, card, (p + "Avatar").c_str(), disc, {0.5f, 1}, {0, -100}, {126, 126});
   avatar.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
-  IconAt(e, avatar, (p + "Icon").c_str(), Icon::Person, {0, -63}, 90, theme::kInkMuted);
-  Text& name = Label(e, card, (p + "Name").c_str(), caption, theme::kTypeLabel, {0, -200}, {440, 56});
+  IconAt(e, avatar, (p + "Icon").c_str(), Icon::Person, {0, -63}, 90, theme::kInkOnDark);
+  Text& letter = Label(e, avatar, (p + "Initial").c_str(), "", theme::kTypeTitle, {0, -63}, {126, 100},
+                       theme::kInkOnDark);
+  letter.bold = true;
+  letter.translate = false;
+  Text& name = Label(e, card, (p + "Name").c_str(), caption, theme::kTypeLabel, {0, -205}, {370, 56});
   name.bold = true;
   name.wrap = false;
-  IconAt(e, card, (p + "CoinIcon").c_str(), Icon::Coin, {-60, -258}, 44, theme::kGold);
-  Text& net = Label(e, card, (p + "Coin").c_str(), "0", theme::kTypeLabel, {30, -258}, {160, 56}, theme::kGoldDeep);
+  name.shrinkToFit = true;
+  InitialAvatar& initial = avatar.AddComponent<InitialAvatar>();
+  initial.name = &name;
+  initial.letter = &letter;
+  initial.icon = &avatar.transform().Find((p + "Icon").c_str())->gameObject();
+  IconAt(e, card, (p + "CoinIcon").c_str(), Icon::Coin, {-60, -262}, 44, theme::kGold);
+  Text& net = Label(e, card, (p + "Coin").c_str(), "0", theme::kTypeLabel, {30, -262}, {160, 56}, theme::kGoldDeep);
   net.bold = true;
   Text& balance =
-      Label(e, card, (p + "Balance").c_str(), "", theme::kTypeCaption, {0, -308}, {440, 44}, theme::kInkMuted);
+      Label(e, card, (p + "Balance").c_str(), "", theme::kTypeCaption, {0, -310}, {370, 44}, theme::kInkMuted);
   return {&name, &net, &turn, &balance};
 }
 
@@ -104,15 +186,21 @@ void BuildDuelScene(Engine& e) {
   NetworkView& view = relay.AddComponent<NetworkView>();
 
   GameObject& duel = Group(e, canvas, "Duel");
-  Title(e, duel, "DuelTitle", "Spin duel", {0, -230}, {900, 100}, theme::kTypeTitle, theme::kInkOnDark);
-  PlayerCard me = Player(e, duel, "My", -250, "You");
-  PlayerCard other = Player(e, duel, "Others", 250, "Opponent");
-  Label(e, duel, "Versus", "VS", theme::kTypeHeading, {0, -470}, {120, 80}, theme::kGoldLight).bold = true;
-  Text& countdown = Label(e, duel, "CountdownText", "", theme::kTypeLabel, {0, -680}, {900, 60}, theme::kInkOnDark);
+  Title(e, duel, "DuelTitle", "Spin duel", {0, -205}, {900, 90}, theme::kTypeTitle, theme::kInkOnDark);
+  PlayerCard me = Player(e, duel, "My", -260, "You", theme::kTeal, "Your turn");
+  PlayerCard other = Player(e, duel, "Others", 260, "Opponent", theme::Darker(theme::kDanger, 0.1f), "Their turn");
+  // "VS" on a badge of its own in the gap between the cards.
+  GameObject& versus = Panel(e, duel, "VersusBadge", theme::kGoldDark, {0.5f, 1}, {0, -470}, {116, 116});
+  versus.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
+  Text& vs = Label(e, versus, "Versus", "VS", theme::kTypeLabel, {0, -58}, {110, 60}, theme::kInkOnDark);
+  vs.bold = true;
+  vs.wrap = false;
+  vs.shrinkToFit = true;
+  Text& countdown = Label(e, duel, "CountdownText", "", theme::kTypeLabel, {0, -672}, {900, 56}, theme::kInkOnDark);
 
   std::vector<Text*> labels;
   // The segments' labels are the server's prizes, filled when the duel starts.
-  WheelFace& face = PrizeWheel(e, duel, "DuelWheel", kMaxSegments, labels, -1110, 660);
+  WheelFace& face = PrizeWheel(e, duel, "DuelWheel", kMaxSegments, labels, -1135, 640);
 
   GameObject& wheelObject = face.gameObject();
   SpinWheel& wheel = wheelObject.AddComponent<SpinWheel>();
@@ -127,53 +215,95 @@ void BuildDuelScene(Engine& e) {
   wheel.data.MyCoinPos = &me.net->transform();
   wheel.OthercoinUIText = other.net;
   wheel.Countdown = &countdown;
-  wheel.Status = &Label(e, duel, "DuelStatus", "", theme::kTypeCaption, {0, -1480}, {900, 50}, theme::kGoldLight);
+  wheel.Status = &Label(e, duel, "DuelStatus", "", theme::kTypeCaption, {0, -1530}, {900, 50}, theme::kGoldLight);
+  wheelObject.GetComponent<WheelFlapper>()->onTick.Add([&e] { PlayRewardSound(e, kWheelTick); });
 
   // Spin (or the last spin after a stop) on the left, the stop beside it.
-  Button& spin = ButtonWith(e, duel, "SpinButton", "Spin", {-170, -1600}, [&wheel] { wheel.Spin(); }, {440, 150});
+  Button& spin = ButtonWith(e, duel, "SpinButton", "Spin", {-170, -1640}, [&wheel] { wheel.Spin(); }, {440, 150});
   wheel.data.SpinButton = &spin.gameObject();
-  Button& stop = ButtonWith(e, duel, "Exit", "Last Spin", {275, -1600}, [&wheel] { wheel.DontWannaPlay(); }, {330, 150},
+  Button& stop = ButtonWith(e, duel, "Exit", "Last Spin", {275, -1640}, [&wheel] { wheel.DontWannaPlay(); }, {330, 150},
                             ButtonKind::Quiet);
   wheel.LastORExit = stop.gameObject().GetComponentInChildren<Text>();
   wheel.data.Exit = &stop.gameObject();
-  Button& last = ButtonWith(e, duel, "DontPlay", "Last Spin", {-170, -1600}, [&wheel] { wheel.DontWannaPlay(); },
+  Button& last = ButtonWith(e, duel, "DontPlay", "Last Spin", {-170, -1640}, [&wheel] { wheel.DontWannaPlay(); },
                             {440, 150}, ButtonKind::Secondary);
   wheel.data.DontPlay = &last.gameObject();
   // The duel's state decides which buttons show, from its start.
   for (GameObject* b : {wheel.data.SpinButton, wheel.data.Exit, wheel.data.DontPlay}) b->SetActive(false);
 
-  wheel.coinsManager = &CoinFlights(e, duel);
+  wheel.coinsManager = &CoinFlightLayer(e, duel, "CoinFlights", SpinWheel::kCoinsPerFlight);
 
-  // The result: net coins and three stars.
-  Layer& result = Dialog(e, canvas, "WinCanvers", {920, 760});
-  GameObject& resultCard = result.gameObject();
-  Title(e, resultCard, "ResultTitle", "Match over", {0, -90}, {860, 100});
+  // The result over the whole duel screen (not a layer: the balance display above it
+  // takes the won coins): what it came to, the coins signed, the stars, and the way on.
+  GameObject& result = Group(e, canvas, "WinCanvers");
+  Panel(e, result, "ResultScrim", theme::kScrim);
+  GameObject& resultCard = Card(e, result, "ResultCard", {0, -20}, {920, 1040}, {0.5f, 0.5f});
+  Label(e, resultCard, "ResultTitle", "Match over", theme::kTypeLabel, {0, -60}, {860, 56}, theme::kInkMuted).bold =
+      true;
+  ResultMoment& moment = AddResultMoment(e, resultCard, -160);
   wheel.data.WinSprite = theme::kGold;
   wheel.data.LossSprite = theme::kDisabledFill;
   const float starX[3] = {-230, 0, 230};
-  const float starY[3] = {-300, -260, -300};
+  const float starY[3] = {-470, -440, -470};
   for (int i = 0; i < 3; ++i)
     wheel.data.ThreeStart[static_cast<size_t>(i)] =
-        &IconAt(e, resultCard, ("Star" + std::to_string(i)).c_str(), Icon::Star, {starX[i], starY[i]}, 200,
+        &IconAt(e, resultCard, ("Star" + std::to_string(i)).c_str(), Icon::Star, {starX[i], starY[i]}, 170,
                 theme::kDisabledFill);
   wheel.data.ResultCoinText =
-      &Label(e, resultCard, "ResultCoinText", "", theme::kTypeHeading, {0, -480}, {860, 90}, theme::kInk);
+      &Label(e, resultCard, "ResultCoinText", "", theme::kTypeBody, {0, -630}, {860, 64}, theme::kInk);
   wheel.data.ResultCoinText->bold = true;
-  Label(e, resultCard, "ResultNote", "Back to the menu in a moment", theme::kTypeCaption, {0, -600}, {860, 56},
-        theme::kInkMuted);
-  wheel.data.WinCanvers = &resultCard;
-  resultCard.SetActive(false);
+  Text& note = Label(e, resultCard, "ResultNote", "", theme::kTypeCaption, {0, -710}, {860, 50}, theme::kInkMuted);
+  note.gameObject().AddComponent<LeaveCountdown>().label = &note;
+  ButtonWith(e, resultCard, "ResultMenu", "Menu", {-215, -900}, [&wheel] { wheel.GameEnd(); }, {380, 140},
+             ButtonKind::Quiet);
+  ButtonWith(e, resultCard, "PlayAgain", "Play again", {215, -900}, [&wheel] { wheel.PlayAgain(); }, {380, 140});
+  wheel.data.WinCanvers = &result;
+  result.SetActive(false);
+  // The result's coins: the balance display comes back, the won coins fly to it from the
+  // amount and it counts to the balance the duel left (a loss counts down).
+  Text* amount = moment.amount.get();
+  wheel.OnResult.Add([&e, &moment, amount](int32_t net) {
+    moment.Show(net);
+    PrivateData* data = PrivateData::Instance(e);
+    if (data && data->canvas) data->canvas->alpha = 1;
+    if (CoinArrival* arrival = CoinArrival::Of(e)) arrival->Land(amount->rect().Center(), net);
+  });
 
-  // Until the opponent is in the room.
+  // Until the opponent is in the room: what is being looked for, for how long, and the
+  // way out.
   Layer& searching = Overlay(e, canvas, "SearchingPanel");
-  GameObject& searchCard = Card(e, searching.gameObject(), "SearchingCard", {0, 0}, {860, 420}, {0.5f, 0.5f});
-  IconAt(e, searchCard, "SearchingIcon", Icon::Coin, {0, -110}, 130, theme::kGold);
-  Text& searchText = Label(e, searchCard, "SearchingText", SearchingAnimation::kBase, theme::kTypeHeading, {0, -250},
+  GameObject& searchCard = Card(e, searching.gameObject(), "SearchingCard", {0, 0}, {860, 760}, {0.5f, 0.5f});
+  GameObject& searchWheel = Group(e, searchCard, "SearchingSpinner");
+  IconAt(e, searchWheel, "SearchingIcon", Icon::Refresh, {0, -130}, 150, theme::kTeal);
+  Text& searchText = Label(e, searchCard, "SearchingText", SearchingAnimation::kBase, theme::kTypeHeading, {0, -270},
                            {800, 80});
-  Label(e, searchCard, "SearchingHint", "Looking for an opponent for a coin duel", theme::kTypeCaption, {0, -330},
+  searchText.bold = true;
+  Label(e, searchCard, "SearchingHint", "Looking for an opponent for a coin duel", theme::kTypeCaption, {0, -345},
         {800, 56}, theme::kInkMuted);
   searchCard.AddComponent<SearchingAnimation>().Text_ = &searchText;
+<<<<<<< HEAD
   BuildReconnectPanel(e, canvas, {{0.5f, 1}, {250, -470}, {470, 340}});  // over the opponent's card
+=======
+  GameObject& stakeChip = Panel(e, searchCard, "SearchingStake", theme::kSurfaceSunken, {0.5f, 1}, {-170, -450},
+                                {300, 96});
+  stakeChip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
+  IconAt(e, stakeChip, "SearchingStakeCoin", Icon::Coin, {-95, -48}, 60, theme::kGold);
+  Label(e, stakeChip, "SearchingStakeLabel", "Stake", theme::kTypeCaption, {15, -28}, {170, 40}, theme::kInkMuted);
+  Label(e, stakeChip, "SearchingStakeValue", std::to_string(kDuelStake), theme::kTypeLabel, {15, -66}, {170, 44},
+        theme::kInk)
+      .bold = true;
+  GameObject& timerChip = Panel(e, searchCard, "SearchingTimer", theme::kSurfaceSunken, {0.5f, 1}, {170, -450},
+                                {300, 96});
+  timerChip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
+  Label(e, timerChip, "SearchingTimeLabel", "Waiting", theme::kTypeCaption, {0, -28}, {280, 40}, theme::kInkMuted);
+  Text& clock = Label(e, timerChip, "SearchingTime", "0:00", theme::kTypeLabel, {0, -66}, {280, 44}, theme::kInk);
+  clock.bold = true;
+  searchCard.AddComponent<SearchTimer>().label = &clock;
+  ButtonWith(e, searchCard, "CancelSearch", "Cancel", {0, -640}, [&e] {
+    if (AllCanvas* shell = AllCanvas::Instance(e)) shell->RestartGame();
+  }, {420, 132}, ButtonKind::Quiet);
+  BuildReconnectPanel(e, canvas);
+>>>>>>> main
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;
@@ -186,10 +316,11 @@ void BuildDuelScene(Engine& e) {
   duel.SetActive(false);
   GameObject* searchObject = &searching.gameObject();
   GameObject* duelObject = &duel;
-  match.OnMatchStarted.Add([searchObject, duelObject, &wheel] {
+  match.OnMatchStarted.Add([searchObject, duelObject, &wheel, &e] {
     searchObject->SetActive(false);
     duelObject->SetActive(true);
     wheel.Initialize();
+    CoinArrival::Hold(e, kHoldThroughTheDuel);
   });
   BuildShell(e);
   // Prize labels: refreshed when the duel starts (the server's list may differ in length).

@@ -25,7 +25,10 @@
 #include "scenes/board_setup_panel.h"
 #include "scenes/language_switch.h"
 #include "scenes/match_entry_ui.h"
+#include "scenes/menu_badges.h"
 #include "scenes/menu_entries.h"
+#include "scenes/menu_motion.h"
+#include "scenes/menu_settings.h"
 #include "scenes/menu_tile.h"
 #include "scenes/player_id_card.h"
 #include "scenes/reward_screens.h"
@@ -44,20 +47,35 @@ using namespace ui_kit;
 
 namespace {
 
-// The menu's column, top to bottom (canvas units from the top edge): the profile card,
-// the Play row (title and language switch), the play tiles (up to two rows), the
-// referral card, the admin console's gear, then the shell's bottom bar (220 high),
-// each a theme spacing below the one above.
-constexpr float kCardTop = 191, kCardHeight = 350;
-constexpr float kPlayRowTop = kCardTop + kCardHeight + theme::kSpaceM;
-constexpr float kTilesTop = kPlayRowTop + theme::kMinTouch + theme::kSpaceS;
-constexpr float kTileHeight = 240, kTileRowGap = theme::kSpaceS;
-constexpr float kTilesHeight = 2 * kTileHeight + kTileRowGap;
-constexpr float kReferralTop = kTilesTop + kTilesHeight + theme::kSpaceS;
-constexpr float kReferralHeight = 320;
-constexpr float kGearTop = kReferralTop + kReferralHeight + theme::kSpaceS;
-static_assert(kGearTop + theme::kMinTouch + theme::kSpaceS <= 1920 - 220, "the gear clears the bottom bar");
+// The menu's column, top to bottom (canvas units from the top edge): the top bar (the
+// settings gear at the left, the balance pill at the right), the player's card, the
+// hero duel card, the grid of the other modes (two by two), the referral card, then the
+// shell's bottom bar (220 high), each a theme spacing below the one above.
+constexpr float kCardTop = 180, kCardHeight = 260;
+constexpr float kHeroTop = kCardTop + kCardHeight + theme::kSpaceM;
+constexpr float kTilesTop = kHeroTop + kHeroTileSize.y + theme::kSpaceM;
+constexpr float kTileRowGap = theme::kSpaceS;
+constexpr float kTilesHeight = 2 * kMenuTileSize.y + kTileRowGap;
+constexpr float kReferralTop = kTilesTop + kTilesHeight + theme::kSpaceM;
+constexpr float kReferralHeight = 290;
+static_assert(kReferralTop + kReferralHeight + theme::kSpaceS <= 1920 - 220, "the referral card clears the bottom bar");
 constexpr float kColumnWidth = 980;
+
+// While the menu shows, the player's card carries the name and id: the shell's own
+// name and id block at the top left steps aside (for the gear), and comes back when
+// the menu ends.
+class ShellWhoAside : public Component {
+ public:
+  Ref<GameObject> who;
+
+ protected:
+  void OnUpdate() override {
+    if (who && who->activeSelf()) who->SetActive(false);
+  }
+  void OnDestroy() override {
+    if (who) who->SetActive(true);
+  }
+};
 
 }  // namespace
 
@@ -66,49 +84,69 @@ void BuildMainMenuScene(Engine& engine) {
   BuildBalanceDisplay(engine);
   GameObject& canvasObject = Screen(engine);
 
-  // Profile card: picture, name, phone, and the player's own id with a copy button.
+  // The player's card: picture, the name once, the phone number masked, and the
+  // player's own id with its copy button.
   GameObject& card = Card(engine, canvasObject, "ProfileCard", {0, -kCardTop - kCardHeight / 2},
                          {kColumnWidth, kCardHeight});
+  constexpr float kPicture = 210, kPictureX = 140;
   GameObject& ring = engine.CreateObject("PictureRing", card);
-  RectTransform::Of(ring).Place({0, 0.5f}, {160, 0}, {264, 264});
+  RectTransform::Of(ring).Place({0, 0.5f}, {kPictureX, 0}, {kPicture + 20, kPicture + 20});
   ring.AddComponent<ImageWidget>(theme::kGold).shape = ImageWidget::Shape::Circle;
   GameObject& pictureObject = engine.CreateObject("rawImage", card);
-  RectTransform::Of(pictureObject).Place({0, 0.5f}, {160, 0}, {240, 240});
+  RectTransform::Of(pictureObject).Place({0, 0.5f}, {kPictureX, 0}, {kPicture, kPicture});
   RawImage& picture = pictureObject.AddComponent<RawImage>();
   GameObject& addPicture = engine.CreateObject("ADDprofilePic", card);
-  RectTransform::Of(addPicture).Place({0, 0.5f}, {160, 0}, {240, 240});
+  RectTransform::Of(addPicture).Place({0, 0.5f}, {kPictureX, 0}, {kPicture, kPicture});
   addPicture.AddComponent<ImageWidget>(theme::kSurfaceSunken).shape = ImageWidget::Shape::Circle;
-  IconAt(engine, addPicture, "ADDprofilePicIcon", Icon::Person, {0, -80}, 110, theme::kFieldBorder);
-  Label(engine, addPicture, "ADDprofilePicText", "+ Picture", theme::kTypeCaption, {0, -180}, {240, 50},
-        theme::kInkMuted).bold = true;
+  IconAt(engine, addPicture, "ADDprofilePicIcon", Icon::Person, {0, -50}, 100, theme::kTeal);
+  Label(engine, addPicture, "ADDprofilePicText", "+ Picture", theme::kTypeCaption, {0, -150}, {200, 44},
+        theme::kInk).bold = true;
   addPicture.SetActive(false);
+  // The profile's own labels keep their full texts for scripts and support; the card
+  // paints the name once and the phone masked instead.
   Profile& profile = engine.CreateObject("Profile").AddComponent<Profile>();
-  profile.PlayerName = &Label(engine, card, "PlayerName", "", theme::kTypeLabel, {160, -80}, {620, 64});
-  profile.PlayerName->alignment = TextAnchor::MiddleLeft;
-  profile.PlayerName->bold = true;
-  profile.PlayerName->wrap = false;
-  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", theme::kTypeCaption, {160, -150}, {620, 56},
-                               theme::kInkMuted);
-  profile.PhoneNumber->alignment = TextAnchor::MiddleLeft;
-  profile.PhoneNumber->wrap = false;
-  // The id friends type into their referral box.
-  GameObject& idRow = Panel(engine, card, "PlayerIdRow", theme::kSurfaceSunken, {0.5f, 1}, {95, -262}, {490, 126});
+  profile.PlayerName = &Label(engine, card, "PlayerName", "", theme::kTypeLabel, {0, 0}, {10, 10});
+  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", theme::kTypeCaption, {0, 0}, {10, 10});
+  profile.PlayerName->SetEnabled(false);
+  profile.PhoneNumber->SetEnabled(false);
+  constexpr float kTextLeft = kPictureX + kPicture / 2 + theme::kSpaceL;
+  constexpr float kTextWidth = kColumnWidth - kTextLeft - theme::kSpaceL;
+  auto leftLine = [&](const char* name, float fontSize, float y, float height, Color color) -> Text& {
+    Text& t = Label(engine, card, name, "", fontSize, {0, 0}, {kTextWidth, height}, color);
+    RectTransform::Of(t.gameObject()).Place({0, 1}, {kTextLeft + kTextWidth / 2, y}, {kTextWidth, height});
+    t.alignment = TextAnchor::MiddleLeft;
+    t.wrap = false;
+    t.shrinkToFit = true;
+    t.translate = false;  // the player's own data
+    return t;
+  };
+  GameObject& idRow = Panel(engine, card, "PlayerIdRow", theme::kSurfaceSunken, {0, 1},
+                            {kTextLeft + kTextWidth / 2, -185}, {kTextWidth, 126});
   idRow.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
   idRow.GetComponent<ImageWidget>()->shadow = 0;
   PlayerIdCard& idCard = idRow.AddComponent<PlayerIdCard>();
-  Label(engine, idRow, "PlayerIdLabel", "Your ID", theme::kTypeCaption - 6, {0, -38}, {450, 36}, theme::kInkMuted)
-      .alignment = TextAnchor::MiddleLeft;
-  idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 9, {0, -82}, {450, 44});
+  idCard.nameText = &leftLine("CardName", theme::kTypeHeading, -56, 66, theme::kInk);
+  idCard.nameText->bold = true;
+  idCard.phoneText = &leftLine("CardPhone", theme::kTypeCaption, -104, 40, theme::kInkMuted);
+  constexpr float kIdWidth = kTextWidth - theme::kMinTouch - 2 * theme::kSpaceM;
+  Text& idLabel = Label(engine, idRow, "PlayerIdLabel", "Your ID", theme::kTypeCaption - 6, {0, 0}, {kIdWidth, 36},
+                        theme::kInkMuted);
+  RectTransform::Of(idLabel.gameObject()).Place({0, 1}, {theme::kSpaceM + kIdWidth / 2, -34}, {kIdWidth, 36});
+  idLabel.alignment = TextAnchor::MiddleLeft;
+  idCard.idText = &Label(engine, idRow, "PlayerIdText", "", theme::kTypeCaption - 4, {0, 0}, {kIdWidth, 48});
+  RectTransform::Of(idCard.idText->gameObject()).Place({0, 1}, {theme::kSpaceM + kIdWidth / 2, -82}, {kIdWidth, 48});
   idCard.idText->alignment = TextAnchor::MiddleLeft;
   idCard.idText->wrap = false;
   idCard.idText->shrinkToFit = true;  // a wide id stays clear of the copy button
   idCard.idText->translate = false;
   idCard.idText->bold = true;
-  IconButton(engine, card, "CopyId", Icon::Copy, {-88, -262}, [&idCard] { idCard.Copy(); }, {1, 1}, theme::kMinTouch,
-             ButtonKind::Primary);
-  idCard.copiedText = &Label(engine, card, "CopiedText", "Copied", theme::kTypeCaption, {380, -60}, {160, 50},
-                             theme::kSuccess);
+  IconButton(engine, idRow, "CopyId", Icon::Copy, {-theme::kMinTouch / 2, 0}, [&idCard] { idCard.Copy(); },
+             {1, 0.5f}, theme::kMinTouch, ButtonKind::Primary);
+  idCard.copiedText = &Label(engine, card, "CopiedText", "Copied", theme::kTypeCaption, {0, 0}, {200, 44},
+                             theme::kInkOnGold);
+  RectTransform::Of(idCard.copiedText->gameObject()).Place({1, 1}, {-130, -50}, {200, 50});
   idCard.copiedText->bold = true;
+  idCard.copiedText->gameObject().AddComponent<ImageWidget>(theme::kGoldLight).cornerRadius = 25;
   idCard.copiedText->gameObject().SetActive(false);
 
   MainMenuManager& menu = engine.CreateObject("MainMenuManager").AddComponent<MainMenuManager>();
@@ -116,11 +154,11 @@ void BuildMainMenuScene(Engine& engine) {
   menu.ADDprofilePic = &addPicture;
   // The picture button over the card's picture, and the picker it opens.
   GameObject& pickButton = engine.CreateObject("PickProfilePic", card);
-  RectTransform::Of(pickButton).Place({0, 0.5f}, {160, 0}, {264, 264});
+  RectTransform::Of(pickButton).Place({0, 0.5f}, {kPictureX, 0}, {kPicture + 20, kPicture + 20});
   Button& pick = pickButton.AddComponent<Button>();
   pick.colors.normal = Color(1, 1, 1, 0);
   pick.colors.pressed = Color(0, 0, 0, 0.15f);
-  pick.style.cornerRadius = 132;
+  pick.style.cornerRadius = (kPicture + 20) / 2;
   pick.style.focusRing = theme::kFocus;
   pick.onClick.Add([&menu] { menu.PickProfilePic(); });
   menu.picturePicker = &BuildPicturePicker(engine, menu.gameObject(), canvasObject);
@@ -131,31 +169,23 @@ void BuildMainMenuScene(Engine& engine) {
   uploading.SetActive(false);
   menu.lOADING = &uploading;
 
-  // Play entries: tiles of a game menu, three a row: online play first, then the board
-  // on this device.
-  const float playRowY = -kPlayRowTop - theme::kMinTouch / 2;
-  Title(engine, canvasObject, "PlayTitle", "Play", {-400, playRowY}, {200, 90}, theme::kTypeTitle, theme::kInkOnDark)
-      .alignment = TextAnchor::MiddleLeft;
-  BuildLanguageSwitch(engine, canvasObject, {255, playRowY});
-  // The way into the admin console: a faint gear under the referral card's right edge,
-  // above the bar.
-  Button& adminEntry = IconButton(engine, canvasObject, "AdminConsole", Icon::Gear,
-                                  {(kColumnWidth - theme::kMinTouch) / 2, -kGearTop - theme::kMinTouch / 2},
-                                  [&engine] { engine.LoadScene(kAdminSceneIndex); });
-  adminEntry.gameObject().AddComponent<CanvasGroup>().alpha = 0.45f;
+  // Play: the duel on the hero card, the other modes two by two under it (online first,
+  // then the board on this device).
+  GameObject& hero = engine.CreateObject("HeroCard", canvasObject);
+  RectTransform::Of(hero).Place({0.5f, 1}, {0, -kHeroTop - kHeroTileSize.y / 2}, kHeroTileSize);
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -kTilesTop - kTilesHeight / 2}, {kColumnWidth, kTilesHeight});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();
-  grid.cellSize = {310, kTileHeight};
-  grid.spacing = {25, kTileRowGap};
+  grid.cellSize = kMenuTileSize;
+  grid.spacing = {kColumnWidth - 2 * kMenuTileSize.x, kTileRowGap};
   grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  grid.constraintCount = 3;
+  grid.constraintCount = 2;
   grid.childAlignment = ChildAlignment::UpperCenter;
   MenuEntries& entries = engine.CreateObject("MenuEntries").AddComponent<MenuEntries>();
-  BuildMatchEntry(engine, canvasObject, play);
-  MenuTile(engine, play, "PlayComputer", "Board vs computer", Icon::Play, ButtonKind::Primary,
+  BuildMatchEntry(engine, canvasObject, hero, play);
+  MenuTile(engine, play, "PlayComputer", "Board vs computer", MenuIcon::BoardComputer, ButtonKind::Primary,
            [&entries] { entries.PlayComputer(); });
-  MenuTile(engine, play, "PlayOnDevice", "Board on one device", Icon::Person, ButtonKind::Secondary,
+  MenuTile(engine, play, "PlayOnDevice", "Board on one device", MenuIcon::BoardOnDevice, ButtonKind::Secondary,
            [&entries] { entries.PlayOnDevice(); });
 
   // Referral.
@@ -164,6 +194,7 @@ void BuildMainMenuScene(Engine& engine) {
   IconAt(engine, referralBox, "ReferralCoin", Icon::Coin, {-420, -62}, 70, theme::kGold);
   Label(engine, referralBox, "ReferralTitle", "Have a friend's code?", theme::kTypeHeading - 4, {30, -62}, {800, 70})
       .alignment = TextAnchor::MiddleLeft;
+  referralBox.transform().Find("ReferralTitle")->gameObject().GetComponent<Text>()->wrap = false;
   referralBox.transform().Find("ReferralTitle")->gameObject().GetComponent<Text>()->bold = true;
   Referral& referral = engine.CreateObject("Referral").AddComponent<Referral>();
   referral.ReferralCode = &Field(engine, referralBox, "ReferralCode", "Friend's player id", {-130, -172});
@@ -172,12 +203,17 @@ void BuildMainMenuScene(Engine& engine) {
                              {230, 132});
   SetDefaultButton(referralBox, claim);
   referral.ReferralMessage =
-      &Label(engine, referralBox, "ReferralMessage", "", theme::kTypeCaption, {0, -282}, {900, 56}, theme::kInk);
+      &Label(engine, referralBox, "ReferralMessage", "", theme::kTypeCaption, {0, -255}, {900, 50}, theme::kInk);
 
   // The shell carries the Down bar (rewards, sign-out); its rewarded-ad button is the
   // rewarded unit's.
   AllCanvas& shell = BuildShell(engine);
   engine.CreateObject("LogOut").AddComponent<LogOut>();
+  if (AllCanvas* kept = AllCanvas::Instance(engine); kept && kept->Name)
+    card.AddComponent<ShellWhoAside>().who = kept->Name->transform().parent()->gameObject();
+  else if (shell.Name)
+    card.AddComponent<ShellWhoAside>().who = shell.Name->transform().parent()->gameObject();
+  BuildMenuSettings(engine, canvasObject);
   // The ad units' status lines: they hold the units' last word for scripts and support,
   // and are never painted (a player has no use for them).
   Text& rewardedLog = Label(engine, canvasObject, "RewardedLog", "", 24, {0, -1632}, {1000, 40});
@@ -204,6 +240,17 @@ void BuildMainMenuScene(Engine& engine) {
   };
   rewarded._Log = &rewardedLog;
   rewardedObject.SetActive(true);
+  // The bar's badges: a free spin ready, an ad loaded.
+  MenuBadges& badges = engine.CreateObject("MenuBadges").AddComponent<MenuBadges>();
+  auto badgeOf = [&](const char* button, const char* badge) -> GameObject* {
+    Button* b = ShellButton(engine, shell, button);
+    Transform* t = b ? b->gameObject().transform().Find(badge) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+  };
+  badges.wheelBadge = badgeOf("RewardWheel", "FreeSpinBadge");
+  badges.adBadge = badgeOf("RewardedAd", "AdReadyBadge");
+  badges.adButton = rewarded._showAdButton;
+  if (RewardScreens* screens = engine.FindComponent<RewardScreens>()) badges.wheelScreen = screens->rewardWheel.get();
   AdsInitializer& initializer = engine.CreateObject("AdsInitializer").AddComponent<AdsInitializer>();
   initializer.rewardedAds = &rewarded;
   initializer.interstitialAds = Interstitial::Instance(engine);
@@ -223,8 +270,10 @@ void BuildMainMenuScene(Engine& engine) {
   results.panel = &resultCard;
   resultCard.SetActive(false);
 
-  // Last, so it paints over the whole menu: the board entries' match set-up.
+  // Last, so it paints over the whole menu: the board entries' match set-up, then the
+  // fade the menu rises out of.
   entries.setup = &BuildBoardSetupPanel(engine, canvasObject);
+  FadeInOnLoad(engine, canvasObject);
 }
 
 }  // namespace khela

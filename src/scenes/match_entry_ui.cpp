@@ -46,7 +46,7 @@ PopUpManager& MakePopUp(Engine& e, GameObject& parent) {
 
 }  // namespace
 
-CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
+CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& hero, GameObject& tiles) {
   CustomMatch& match = e.CreateObject("CustomMatch").AddComponent<CustomMatch>();
   GameObject& popUps = Group(e, canvas, "PopUps");
   match.popUpData.Parant = &popUps;
@@ -145,10 +145,12 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& tiles) {
              ButtonKind::Quiet);
   board.SetActive(false);
 
-  // The tiles, first in the play grid.
-  MenuTile(e, tiles, "PublicMatch", "Duel for coins", Icon::Coin, ButtonKind::Primary, [&match] { match.StartOnlineMatch(); });
-  MenuTile(e, tiles, "PrivateRoom", "Private room", Icon::Person, ButtonKind::Secondary, [&room] { room.SetActive(true); });
-  MenuTile(e, tiles, "OnlineBoard", "Board for coins", Icon::Play, ButtonKind::Primary, [&board, refresh] {
+  // The duel on the hero card, the other online entries first in the play grid.
+  HeroTile(e, hero, "PublicMatch", "Duel for coins", "Spin the wheel against a player", MenuIcon::Duel,
+           [&match] { match.StartOnlineMatch(); });
+  MenuTile(e, tiles, "PrivateRoom", "Private room", MenuIcon::PrivateRoom, ButtonKind::Secondary,
+           [&room] { room.SetActive(true); });
+  MenuTile(e, tiles, "OnlineBoard", "Board for coins", MenuIcon::BoardForCoins, ButtonKind::Primary, [&board, refresh] {
     board.SetActive(true);
     refresh();  // the balance as it is now
   });

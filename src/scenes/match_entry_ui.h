@@ -9,7 +9,8 @@ class CustomMatch;
 class Engine;
 class GameObject;
 
-// Adds the tiles to `tiles` (the menu's play grid) and the windows to `canvas`.
-CustomMatch& BuildMatchEntry(Engine& engine, GameObject& canvas, GameObject& tiles);
+// Puts the duel on `hero` (the menu's hero card box), the other tiles in `tiles` (the
+// menu's play grid) and the windows on `canvas`.
+CustomMatch& BuildMatchEntry(Engine& engine, GameObject& canvas, GameObject& hero, GameObject& tiles);
 
 }  // namespace khela

@@ -15,6 +15,7 @@
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
 #include "scenes/reconnect_panel.h"
+#include "scenes/result_card.h"
 #include "scenes/ui_kit.h"
 #include "shell/game_sounds.h"
 #include "shell/searching_animation.h"
@@ -54,19 +55,23 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   relay.Status->raycastTarget = false;
 
   // What the server decided.
-  Layer& win = Dialog(e, canvas, "WinCanvas", {900, 760});
+  Layer& win = Dialog(e, canvas, "WinCanvas", {900, 860});
   win.closesOnEscape = false;
   GameObject& card = win.gameObject();
-  IconAt(e, card, "WinIcon", Icon::Coin, {0, -120}, 150, theme::kGold);
   WinManager& manager = e.CreateObject("WinManager").AddComponent<WinManager>();
   manager.WinCanvas = &card;
-  manager.WinRoLossText = &Title(e, card, "WinRoLossText", "", {0, -280}, {840, 110});
-  manager.Coin = &Label(e, card, "Coin", "", theme::kTypeHeading, {0, -390}, {840, 80}, theme::kGoldDeep);
+  manager.WinRoLossText = &Label(e, card, "WinRoLossText", "", theme::kTypeLabel, {0, -60}, {840, 56}, theme::kInkMuted);
+  manager.WinRoLossText->bold = true;
+  // "You won!" / "You lost" and the stake signed; the win's sound is the manager's own.
+  ResultMoment& moment = AddResultMoment(e, card, -170);
+  moment.playsWinSound = false;
+  manager.OnResult.Add([&moment](int32_t net) { moment.Show(net); });
+  manager.Coin = &Label(e, card, "Coin", "", theme::kTypeBody, {0, -450}, {840, 64}, theme::kInk);
   manager.Coin->bold = true;
   manager.WinSFX = GameSounds::Get().win;
-  ButtonWith(e, card, "NextButton", "Menu", {-200, -580}, [&manager] { manager.NextButton(); }, {360, 132},
+  ButtonWith(e, card, "NextButton", "Menu", {-200, -680}, [&manager] { manager.NextButton(); }, {360, 132},
              ButtonKind::Quiet);
-  ButtonWith(e, card, "ResetMatch", "Play again", {200, -580}, [&manager] { manager.ResetMatch(); }, {360, 132});
+  ButtonWith(e, card, "ResetMatch", "Play again", {200, -680}, [&manager] { manager.ResetMatch(); }, {360, 132});
   card.SetActive(false);
   relay.winManager = &manager;
 

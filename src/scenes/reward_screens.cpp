@@ -1,5 +1,6 @@
 #include "scenes/reward_screens.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "ads/ad_spinner.h"
@@ -7,22 +8,102 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image_widget.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rounded_box.h"
 #include "platform/ui/text.h"
+#include "scenes/coin_arrival.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wheel_face.h"
+#include "wallet/private_data.h"
 
 namespace khela {
 
 using namespace ui_kit;
 
+namespace {
+
+// The longest a reward spin may keep the balance still (the longest turn is 3 s; the
+// server's answer comes first).
+constexpr double kHoldLimitSeconds = 20;
+
+// Layout of both wheel screens on the 1080 x 1920 canvas, under the shell's top bar and
+// above its bottom bar (which starts 220 from the bottom).
+constexpr float kTabsY = -215;
+constexpr float kWheelCentre = -770;
+constexpr float kWheelSize = 780;
+constexpr float kPrizeY = -1290;
+constexpr float kStatusY = -1375;
+constexpr float kActionY = -1520;
+
+// The back key (Escape, a phone's Back) closes the open wheel screen when nothing above
+// it took the key.
+class CloseOnBack : public Component {
+ public:
+  RewardScreens* screens = nullptr;
+
+ protected:
+  void OnUpdate() override {
+    if (!screens || !engine().input().KeyPressed(Key::Escape)) return;
+    if (engine().Get<EventSystem>().TookKey(Key::Escape) || engine().Get<LayerStack>().Top()) return;
+    screens->Close();
+  }
+};
+
+// Keeps a tab's look: gold while it is the open screen's, quiet cream otherwise.
+void MarkTab(Button* tab, bool active) {
+  if (!tab) return;
+  Style(*tab, active ? ButtonKind::Primary : ButtonKind::Quiet);
+}
+
+struct Tabs {
+  Button* reward;
+  Button* fortune;
+};
+
+// The two wheels as tabs at the top of each screen, and the dismiss X beside them.
+Tabs TabStrip(Engine& e, GameObject& panel, RewardScreens& screens, const char* closeName, bool rewardActive) {
+  GameObject& strip = Panel(e, panel, (panel.name() + "Tabs").c_str(), theme::Darker(theme::kBackdropBottom, 0.3f),
+                            {0.5f, 1}, {-70, kTabsY}, {860, 136});
+  strip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
+  Tabs tabs{};
+  tabs.reward = &ButtonWith(e, strip, "RewardWheelTab", "Reward wheel", {-212, -68},
+                            [&screens] { screens.OpenRewardWheel(); }, {410, 126});
+  tabs.fortune = &ButtonWith(e, strip, "FortuneWheelTab", "Fortune wheel", {212, -68},
+                             [&screens] { screens.OpenFortuneWheel(); }, {410, 126});
+  MarkTab(tabs.reward, rewardActive);
+  MarkTab(tabs.fortune, !rewardActive);
+  // The kit's dismiss X, level with the tabs (the balance holds the screen's corner);
+  // Back / Escape does the same (CloseOnBack).
+  Button& x = DismissControl(e, panel, closeName, [&screens] { screens.Close(); });
+  RectTransform::Of(x.gameObject()).Place({0.5f, 1}, {450, kTabsY}, {theme::kMinTouch, theme::kMinTouch});
+  return tabs;
+}
+
+GameObject& WheelScreen(Engine& e, GameObject& canvas, const char* name) {
+  GameObject& panel = Group(e, canvas, name);
+  Felt(e, panel, (std::string(name) + "Felt").c_str());
+  return panel;
+}
+
+}  // namespace
+
+// The screen's own tabs show which wheel is open: the bar button that opened it keeps no
+// selection ring of its own.
+static void ClearBarSelection(Engine& engine) { engine.Get<EventSystem>().SetSelected(nullptr); }
+
 void RewardScreens::OpenRewardWheel() {
+  ClearBarSelection(engine());
   if (fortuneWheel) fortuneWheel->SetActive(false);
   if (rewardWheel) rewardWheel->SetActive(true);
+  if (spinner && !spinner->spinning()) spinner->RefreshInfo();
 }
 
 void RewardScreens::OpenFortuneWheel() {
+  ClearBarSelection(engine());
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(true);
 }
@@ -30,23 +111,23 @@ void RewardScreens::OpenFortuneWheel() {
 void RewardScreens::Close() {
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(false);
+  // A spin left behind still turning must not keep the balance still.
+  if (PrivateData* data = PrivateData::Instance(engine())) data->ReleaseLabel();
 }
-
-namespace {
-
-}  // namespace
 
 RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   RewardScreens& screens = engine.CreateObject("RewardScreens").AddComponent<RewardScreens>();
+  screens.gameObject().AddComponent<CloseOnBack>().screens = &screens;
 
   // The reward wheel: one free spin a day and one per watched ad, paid by the server.
-  GameObject& reward = Panel(engine, canvasObject, "RewardWheelPanel", kBackground);
-  Label(engine, reward, "RewardWheelTitle", "Reward wheel", 72, {0, -200}, {1000, 110}, Color::White()).bold = true;
+  GameObject& reward = WheelScreen(engine, canvasObject, "RewardWheelPanel");
+  TabStrip(engine, reward, screens, "CloseRewardWheel", true);
   std::vector<Text*> rewardLabels;
-  WheelFace& rewardFace = PrizeWheel(engine, reward, "RewardWheel", 8, rewardLabels);
-  Text& coin = Label(engine, reward, "Coin", "", 64, {0, -1260}, {900, 100}, Color::White());
+  WheelFace& rewardFace = PrizeWheel(engine, reward, "RewardWheel", 8, rewardLabels, kWheelCentre, kWheelSize);
+  Text& coin = Label(engine, reward, "Coin", "", theme::kTypeTitle, {0, kPrizeY}, {900, 100}, theme::kGoldLight);
   coin.bold = true;
-  Text& status = Label(engine, reward, "WheelStatus", "", 40, {0, -1360}, {1000, 120}, Color::White());
+  Text& status = Label(engine, reward, "WheelStatus", "", theme::kTypeBody, {0, kStatusY}, {1000, 70},
+                       theme::kInkOnDark);
   reward.SetActive(false);
   GameObject& faceObject = rewardFace.gameObject();
   faceObject.SetActive(false);
@@ -57,25 +138,49 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   spinner.ListArrray = rewardLabels;
   spinner.Status = &status;
   faceObject.SetActive(true);
-  spinner.SpinButton = &ButtonWith(engine, reward, "Spin", "Spin", {0, -1500}, [&spinner] { spinner.Spin(); });
-  ButtonWith(engine, reward, "CloseRewardWheel", "Close", {0, -1640}, [&screens] { screens.Close(); });
+  spinner.SpinButton =
+      &ButtonWith(engine, reward, "Spin", "Spin", {0, kActionY}, [&spinner] { spinner.Spin(); }, {600, 150});
   screens.rewardWheel = &reward;
   screens.spinner = &spinner;
+  // The balance stays as it was until the wheel lands; then the prize flies to it.
+  WheelFlapper* rewardFlapper = faceObject.GetComponent<WheelFlapper>();
+  rewardFlapper->onTick.Add([&engine] { PlayRewardSound(engine, kWheelTick); });
+  spinner.OnSpinStart.Add([&engine] { CoinArrival::Hold(engine, kHoldLimitSeconds); });
+  spinner.OnSpinRefused.Add([&engine] {
+    if (PrivateData* data = PrivateData::Instance(engine)) data->ReleaseLabel();
+  });
+  spinner.OnSpinStop.Add([&engine, &spinner, &rewardFace] {
+    const std::string& label = spinner.data.Coin ? spinner.data.Coin->text : std::string();
+    const int32_t prize = label.rfind("Coin:", 0) == 0 ? std::atoi(label.c_str() + 5) : 0;
+    if (CoinArrival* arrival = CoinArrival::Of(engine))
+      arrival->Land(RectTransform::Of(rewardFace.gameObject()).rect().Center(), prize);
+  });
 
   // The fortune wheel: its own counter, nothing to do with the wallet.
-  GameObject& fortune = Panel(engine, canvasObject, "FortuneWheelPanel", kBackground);
-  Label(engine, fortune, "FortuneWheelTitle", "Fortune wheel", 72, {0, -200}, {1000, 110}, Color::White()).bold = true;
+  GameObject& fortune = WheelScreen(engine, canvasObject, "FortuneWheelPanel");
+  TabStrip(engine, fortune, screens, "CloseFortuneWheel", false);
   std::vector<Text*> fortuneLabels;
-  WheelFace& fortuneFace = PrizeWheel(engine, fortune, "FortuneCircle", 12, fortuneLabels);
+  WheelFace& fortuneFace =
+      PrizeWheel(engine, fortune, "FortuneCircle", 12, fortuneLabels, kWheelCentre, kWheelSize);
   for (int i = 0; i < 12; ++i) {
     int key = i == 0 ? 0 : -(360 - 30 * i);  // the rest key of the sector label i sits on
     fortuneLabels[i]->text = std::to_string(FortuneWheelManager::AwardForRestAngle(key));
     fortuneLabels[i]->fontSize = 36;
   }
-  Text& current = Label(engine, fortune, "CurrentCoinsText", "", 64, {0, -1260}, {900, 100}, Color::White());
+  fortuneFace.gameObject().GetComponent<WheelFlapper>()->onTick.Add([&engine] { PlayRewardSound(engine, kWheelTick); });
+  // The counter, labelled: these coins belong to the wheel alone.
+  GameObject& counter = Card(engine, fortune, "FortuneCounter", {0, kPrizeY - 15}, {620, 150});
+  Label(engine, counter, "FortuneCounterLabel", "Wheel coins (not your balance)", theme::kTypeCaption, {0, -34},
+        {600, 44}, theme::kInkMuted);
+  IconAt(engine, counter, "FortuneCounterCoin", Icon::Coin, {-120, -100}, 64, theme::kGold);
+  Text& current = Label(engine, counter, "CurrentCoinsText", "", theme::kTypeTitle, {20, -100}, {220, 76}, theme::kInk);
   current.bold = true;
-  Text& delta = Label(engine, fortune, "CoinsDeltaText", "", 48, {0, -1350}, {900, 80}, Color::RGB8(0xff, 0xd0, 0x80));
-  Button& turn = ButtonWith(engine, fortune, "TurnButton", "Turn (300)", {0, -1500}, [] {});
+  current.wrap = false;
+  Text& delta = Label(engine, counter, "CoinsDeltaText", "", theme::kTypeHeading, {230, -100}, {150, 70},
+                      theme::kGoldDeep);
+  delta.bold = true;
+  delta.wrap = false;
+  Button& turn = ButtonWith(engine, fortune, "TurnButton", "Turn (300)", {0, kActionY}, [] {}, {600, 150});
   fortune.SetActive(false);
   GameObject& manager = engine.CreateObject("FortuneWheelManager", fortune);
   manager.SetActive(false);
@@ -86,7 +191,6 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   wheel.CurrentCoinsText = &current;
   manager.SetActive(true);
   turn.onClick.Add([&wheel] { wheel.TurnWheel(); });
-  ButtonWith(engine, fortune, "CloseFortuneWheel", "Close", {0, -1640}, [&screens] { screens.Close(); });
   screens.fortuneWheel = &fortune;
   return screens;
 }

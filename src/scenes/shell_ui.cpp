@@ -15,6 +15,8 @@
 #include "platform/ui/text.h"
 #include "scenes/reward_screens.h"
 #include "scenes/dismiss_control.h"
+#include "scenes/menu_badges.h"
+#include "scenes/menu_icons.h"
 #include "scenes/ui_kit.h"
 #include "scenes/wallet_windows.h"
 #include "shell/all_canvas.h"
@@ -74,28 +76,42 @@ AllCanvas& BuildShell(Engine& engine) {
   }
   WhoBesideBack& whoPlace = who.AddComponent<WhoBesideBack>();
 
-  // The main menu's bottom bar: the wallet windows, the rewards, sign-out.
+  // The main menu's bottom bar: the wallet windows and the rewards, each a picture over
+  // its caption (sign-out lives in the menu's settings panel).
   GameObject& down = Panel(engine, root, "Down", kPanel, {0.5f, 0}, {0, 110}, {1080, 220});
-  struct Entry { const char* name; const char* caption; float x; };
-  const Entry entries[] = {{"Deposit", "Buy coins", -445},     {"CashOut", "Cash out", -267},
-                           {"RewardedAd", "Free coins", -89},  {"RewardWheel", "Wheel", 89},
-                           {"FortuneWheel", "Fortune", 267}};
+  struct Entry { const char* name; const char* caption; MenuIcon icon; };
+  const Entry entries[] = {{"Deposit", "Buy coins", MenuIcon::BuyCoins},
+                           {"CashOut", "Cash out", MenuIcon::CashOut},
+                           {"RewardedAd", "Free coins", MenuIcon::FreeCoins},
+                           {"RewardWheel", "Wheel", MenuIcon::RewardWheel},
+                           {"FortuneWheel", "Fortune", MenuIcon::Fortune}};
+  constexpr float kBarButtonWidth = 196, kBarButtonHeight = 184;
+  float x = -2 * (kBarButtonWidth + 14);
   for (const Entry& e : entries) {
     std::string name = e.name;
-    Button& b = ButtonWith(engine, down, e.name, e.caption, {e.x, -110}, [&engine, &shell, name] {
+    Button& b = ButtonWith(engine, down, e.name, e.caption, {x, -110 + kBarButtonHeight / 2}, [&engine, &shell, name] {
       if (name == "Deposit") return OpenDepositWindow(shell);
       if (name == "CashOut") return OpenWithdrawWindow(shell);
       RewardScreens* screens = engine.FindComponent<RewardScreens>();
       if (!screens) return;
       if (name == "RewardWheel") screens->OpenRewardWheel();
       if (name == "FortuneWheel") screens->OpenFortuneWheel();
-    }, {166, 120});
-    b.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
+    }, {kBarButtonWidth, kBarButtonHeight}, ButtonKind::Quiet);
+    RectTransform::Of(b.gameObject()).Place({0.5f, 0.5f}, {x, 0}, {kBarButtonWidth, kBarButtonHeight});
+    b.style.shadow = 0;
+    Text& caption = *b.gameObject().GetComponentInChildren<Text>();
+    caption.fontSize = theme::kTypeCaption;
+    caption.wrap = false;
+    caption.shrinkToFit = true;
+    RectTransform::Of(caption.gameObject()).Place({0.5f, 0}, {0, 34}, {kBarButtonWidth - theme::kSpaceS, 48});
+    GameObject& icon = engine.CreateObject("Icon", b.gameObject());
+    RectTransform::Of(icon).Place({0.5f, 1}, {0, -62}, {100, 100});
+    icon.AddComponent<MenuIconWidget>(e.icon, theme::kTeal, theme::kTealDark);
+    // The menu shows these while a free spin is ready / an ad is loaded (MenuBadges).
+    if (name == "RewardWheel") BadgeOn(engine, b.gameObject(), "FreeSpinBadge");
+    if (name == "RewardedAd") BadgeOn(engine, b.gameObject(), "AdReadyBadge");
+    x += kBarButtonWidth + 14;
   }
-  Button& signOut = ButtonWith(engine, down, "LogOUT", "Sign out", {445, -110}, [&engine] {
-    if (LogOut* logOut = engine.FindComponent<LogOut>()) logOut->LogOUT();
-  }, {166, 120});
-  signOut.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeCaption;
   shell.Down = &down;
 
   // The wallet windows: frames the wallet fills, on one layer (lap) that dims the screen,

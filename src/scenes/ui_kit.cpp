@@ -52,9 +52,11 @@ struct Look {
 Look LookOf(ButtonKind kind) {
   switch (kind) {
     case ButtonKind::Primary: return {theme::kGold, theme::kGoldDark, theme::kInkOnGold, 0.35f};
-    case ButtonKind::Secondary: return {theme::kTeal, theme::kTealDark, theme::kInkOnDark, 0.2f};
+    // The darker teal: cream captions read on it at 4.5:1.
+    case ButtonKind::Secondary: return {theme::kTealDark, theme::Darker(theme::kTealDark, 0.2f), theme::kInkOnDark, 0.15f};
     case ButtonKind::Quiet: return {theme::kSurfaceSunken, theme::Darker(theme::kSurfaceSunken, 0.12f), theme::kInk, 0.25f};
-    case ButtonKind::Danger: return {theme::kDanger, theme::Darker(theme::kDanger, 0.25f), theme::kInkOnDark, 0.2f};
+    case ButtonKind::Danger:
+      return {theme::Darker(theme::kDanger, 0.1f), theme::Darker(theme::kDanger, 0.3f), theme::kInkOnDark, 0.15f};
   }
   return {theme::kGold, theme::kGoldDark, theme::kInkOnGold, 0.35f};
 }
@@ -72,6 +74,13 @@ GameObject& Screen(Engine& engine) {
   RectTransform::Of(back).Stretch();
   back.AddComponent<Backdrop>();
   return canvasObject;
+}
+
+GameObject& Felt(Engine& engine, GameObject& parent, const char* name) {
+  GameObject& felt = engine.CreateObject(name, parent);
+  RectTransform::Of(felt).Stretch();
+  felt.AddComponent<Backdrop>();
+  return felt;
 }
 
 GameObject& Group(Engine& engine, GameObject& parent, const char* name) {

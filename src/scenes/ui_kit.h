@@ -36,6 +36,8 @@ inline constexpr Color kWarning = theme::kDanger;
 // A screen's root: a camera with the backdrop colour and a canvas holding the felt
 // backdrop (named "Background"). Returns the canvas object.
 GameObject& Screen(Engine& engine);
+// The felt backdrop filling `parent` (a full-screen panel of its own over a screen).
+GameObject& Felt(Engine& engine, GameObject& parent, const char* name);
 
 // A container that fills its parent and paints nothing (keeps names apart).
 GameObject& Group(Engine& engine, GameObject& parent, const char* name);

@@ -1,5 +1,8 @@
 #include "scenes/wallet_windows.h"
 
+#include <functional>
+#include <string>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/button.h"
@@ -9,12 +12,15 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/toggle_group.h"
+#include "scenes/radio_tile.h"
 #include "scenes/ui_kit.h"
 #include "shell/all_canvas.h"
 #include "wallet/coin_red_light.h"
 #include "wallet/digits_only.h"
 #include "wallet/nagad.h"
 #include "wallet/pop_up_message.h"
+#include "wallet/private_data.h"
 #include "wallet/with_draw.h"
 
 namespace khela {
@@ -23,28 +29,14 @@ using namespace ui_kit;
 
 namespace {
 
-// A check box with its caption to the right: a payment service to choose.
-Toggle& ServiceToggle(Engine& e, GameObject& parent, const char* name, const char* caption, Vec2 pos, Color brand) {
-  GameObject& chip = Panel(e, parent, (std::string(name) + "Chip").c_str(), theme::kSurfaceSunken, {0.5f, 1}, pos,
-                           {400, 130});
-  chip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
-  chip.GetComponent<ImageWidget>()->shadow = 0;
-  Toggle& t = CheckBox(e, chip, name, {80, 0}, 84, brand, {0, 0.5f});
-  Text& label = Label(e, chip, (std::string(name) + "Label").c_str(), caption, theme::kTypeBody, {60, -65}, {240, 80});
-  label.alignment = TextAnchor::MiddleLeft;
-  label.bold = true;
-  label.color = brand;
-  return t;
-}
-
 InputField& FieldAt(Engine& e, GameObject& parent, const char* name, const char* caption, const char* hint, float y,
-                    ContentType type) {
-  Text& over = Label(e, parent, (std::string(name) + "Caption").c_str(), caption, theme::kTypeCaption, {0, y},
-                     {840, 44}, theme::kInkMuted);
+                    ContentType type, float width = 840, float x = 0) {
+  Text& over = Label(e, parent, (std::string(name) + "Caption").c_str(), caption, theme::kTypeCaption, {x, y},
+                     {width, 44}, theme::kInkMuted);
   over.alignment = TextAnchor::MiddleLeft;
   over.bold = true;
-  InputField& field = Field(e, parent, name, hint, {0, y - 100}, type);
-  RectTransform::Of(field.gameObject()).sizeDelta = {840, theme::kMinTouch};
+  InputField& field = Field(e, parent, name, hint, {x, y - 100}, type);
+  RectTransform::Of(field.gameObject()).sizeDelta = {width, theme::kMinTouch};
   return field;
 }
 
@@ -57,30 +49,118 @@ GameObject& Busy(Engine& e, GameObject& parent, const char* name, const char* te
   return busy;
 }
 
+GameObject& Well(Engine& e, GameObject& parent, const char* name, float y, Vec2 size) {
+  GameObject& well = Panel(e, parent, name, theme::kSurfaceSunken, {0.5f, 1}, {0, y}, size);
+  well.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
+  well.GetComponent<ImageWidget>()->shadow = 0;
+  return well;
+}
+
 constexpr Color kBkash = Color::RGB8(0xd1, 0x20, 0x53);
 constexpr Color kNagad = Color::RGB8(0xe8, 0x6a, 0x12);
 
+// Keeps a display line in step with a value read every frame (a figure the wallet's
+// form holds, the balance): `text` is what the line shows for it.
+class FollowLine : public Component {
+ public:
+  Text* line = nullptr;
+  std::function<std::string()> text;
+
+ protected:
+  void OnLateUpdate() override {
+    if (line && text) line->text = text();
+  }
+};
+
+void Follow(GameObject& host, Text& line, std::function<std::string()> text) {
+  FollowLine& f = host.AddComponent<FollowLine>();
+  f.line = &line;
+  f.text = std::move(text);
+}
+
+// What a number of coins costs: the wallet's one rate, 200 coins a taka, a part taka
+// paid as a whole one.
+std::string PriceOf(const std::string& coins) {
+  if (coins.empty() || coins.size() > 9) return "";
+  long long n = std::stoll(coins);
+  return n > 0 ? std::to_string((n + 199) / 200) + " BDT" : "";
+}
+
+// The copy button beside a pay-to number: copies the number as the server gave it, and
+// shows only while there is one.
+void CopyNumberButton(Engine& e, GameObject& row, const char* name, const std::string* number) {
+  Button& copy = IconButton(e, row, name, Icon::Copy, {-theme::kMinTouch / 2 - theme::kSpaceS, 0},
+                            [&e, number] {
+                              if (!number->empty()) e.platform().SetClipboard(*number);
+                            },
+                            {1, 0.5f}, theme::kMinTouch, ButtonKind::Primary);
+  GameObject* button = &copy.gameObject();
+  class ShownWhileSet : public Component {
+   public:
+    GameObject* button = nullptr;
+    const std::string* number = nullptr;
+
+   protected:
+    void OnLateUpdate() override {
+      if (button && number && button->activeSelf() == number->empty()) button->SetActive(!number->empty());
+    }
+  };
+  ShownWhileSet& shown = row.AddComponent<ShownWhileSet>();
+  shown.button = button;
+  shown.number = number;
+}
+
 void BuildDepositForm(Engine& e, GameObject& window) {
-  Title(e, window, "DepositTitle", "Buy coins", {0, -60}, {880, 96});
+  Title(e, window, "DepositTitle", "Buy coins", {0, -70}, {640, 96});
   Label(e, window, "DepositHint", "Pay by bKash or Nagad, then send the payment here.",
         theme::kTypeCaption, {0, -150}, {860, 50}, theme::kInkMuted);
   Nagad& form = window.AddComponent<Nagad>();
-  form.m_haveBkash = &ServiceToggle(e, window, "DepositBkash", "bKash", {-215, -230}, kBkash);
-  form.m_HaveNagad = &ServiceToggle(e, window, "DepositNagad", "Nagad", {215, -230}, kNagad);
-  // Under each toggle, the number to send that service's payment to (filled from the server).
-  form.bkashPayTo = &Label(e, window, "DepositBkashPayTo", "", theme::kTypeCaption, {-215, -330}, {420, 44});
-  form.nagadPayTo = &Label(e, window, "DepositNagadPayTo", "", theme::kTypeCaption, {215, -330}, {420, 44});
-  form.bkashPayTo->bold = form.nagadPayTo->bold = true;
-  form.m_Amount = &FieldAt(e, window, "DepositAmount", "Coins", "How many coins", -400, ContentType::IntegerNumber);
+  // The service: one of two tiles, each with the operator's number to pay to and a
+  // button that copies it.
+  ToggleGroup& services = window.AddComponent<ToggleGroup>();
+  services.allowSwitchOff = true;
+  struct Service { const char* name; const char* brand; Color accent; Toggle** toggle; Text** payTo; const std::string* number; };
+  const Service list[] = {
+      {"DepositBkash", "bKash", kBkash, &form.m_haveBkash, &form.bkashPayTo, &form.bkashNumber},
+      {"DepositNagad", "Nagad", kNagad, &form.m_HaveNagad, &form.nagadPayTo, &form.nagadNumber}};
+  float y = -200;
+  for (const Service& sv : list) {
+    Toggle& tile = RadioTile(e, window, sv.name, sv.brand, {0, y - 70}, {880, 140}, sv.accent, &services);
+    Text& brand = *tile.gameObject().transform().Find((std::string(sv.name) + "Label").c_str())->gameObject().GetComponent<Text>();
+    RectTransform::Of(brand.gameObject()).Place({0, 0.5f}, {116 + 100, 0}, {200, 60});
+    *sv.toggle = &tile;
+    Text& payTo = Label(e, tile.gameObject(), (std::string(sv.name) + "PayTo").c_str(), "", theme::kTypeCaption, {0, 0},
+                        {440, 50});
+    RectTransform::Of(payTo.gameObject()).Place({0, 0.5f}, {330 + 220, 0}, {440, 50});
+    payTo.alignment = TextAnchor::MiddleLeft;
+    payTo.bold = true;
+    payTo.wrap = false;
+    payTo.shrinkToFit = true;
+    *sv.payTo = &payTo;
+    CopyNumberButton(e, tile.gameObject(), (std::string(sv.name) + "Copy").c_str(), sv.number);
+    y -= 160;
+  }
+  // The coins, and beside them what they cost.
+  form.m_Amount = &FieldAt(e, window, "DepositAmount", "Coins", "How many coins", -540, ContentType::IntegerNumber,
+                           520, -160);
   form.m_Amount->characterLimit = 9;
   KeepDigitsOnly(form.m_Amount);
+  Text& price = Label(e, window, "DepositPrice", "", theme::kTypeHeading, {280, -640}, {300, 90}, theme::kGoldDeep);
+  price.bold = true;
+  price.wrap = false;
+  price.shrinkToFit = true;
+  Text& priceCaption = Label(e, window, "DepositPriceCaption", "You pay", theme::kTypeCaption, {280, -540},
+                             {300, 44}, theme::kInkMuted);
+  priceCaption.bold = true;
+  InputField* amount = form.m_Amount;
+  Follow(window, price, [amount] { return PriceOf(amount->text()); });
   form.m_PhoneNumber =
-      &FieldAt(e, window, "DepositPhone", "Paid from", "Your phone number", -580, ContentType::Standard);
+      &FieldAt(e, window, "DepositPhone", "Paid from", "Your phone number", -720, ContentType::Standard);
   form.m_PhoneNumber->characterLimit = 20;
-  form.TID = &FieldAt(e, window, "DepositTID", "Transaction ID", "TID of the payment", -760, ContentType::Alphanumeric);
+  form.TID = &FieldAt(e, window, "DepositTID", "Transaction ID", "TID of the payment", -900, ContentType::Alphanumeric);
   form.TID->characterLimit = 40;
-  form.SuccText = &Label(e, window, "SuccText", "", theme::kTypeCaption, {0, -935}, {880, 70}, theme::kInk);
-  Button& send = ButtonWith(e, window, "SendDeposit", "Send request", {0, -1040}, [&form] { form.RequestCoin(); },
+  form.SuccText = &Label(e, window, "SuccText", "", theme::kTypeCaption, {0, -1075}, {880, 70}, theme::kInk);
+  Button& send = ButtonWith(e, window, "SendDeposit", "Send request", {0, -1180}, [&form] { form.RequestCoin(); },
                             {560, 132});
   SetDefaultButton(window, send);
   form.Loading = &Busy(e, window, "DepositLoading", "Sending request...");
@@ -98,26 +178,24 @@ void BuildDepositForm(Engine& e, GameObject& window) {
 }
 
 void BuildWithdrawForm(Engine& e, GameObject& window) {
-  Title(e, window, "WithdrawTitle", "Cash out", {0, -60}, {880, 96});
-  // The rate: what 1000 BDT of coins pays once the 10% fee is taken.
-  GameObject& rate = Panel(e, window, "RateRow", theme::kSurfaceSunken, {0.5f, 1}, {0, -190}, {860, 110});
-  rate.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
-  rate.GetComponent<ImageWidget>()->shadow = 0;
-  Label(e, rate, "RateCaption", "200 coins = 1 BDT. 1000 BDT pays", theme::kTypeCaption, {-120, -55}, {600, 60},
-        theme::kInkMuted)
-      .alignment = TextAnchor::MiddleLeft;
-  Text& rateFigure = Label(e, rate, "WithDrawRate", "", theme::kTypeLabel, {300, -55}, {220, 60}, theme::kSuccess);
-  rateFigure.bold = true;
-  rateFigure.gameObject().AddComponent<WithDrawRate>().Getoin = 1000;
-
+  Title(e, window, "WithdrawTitle", "Cash out", {0, -70}, {640, 96});
   WithDraw& form = window.AddComponent<WithDraw>();
+  // The balance to cash out from.
+  GameObject& balance = Well(e, window, "BalanceRow", -150 - 55, {880, 110});
+  Label(e, balance, "BalanceCaption", "Your balance", theme::kTypeLabel, {-200, -55}, {440, 60}, theme::kInkMuted)
+      .alignment = TextAnchor::MiddleLeft;
+  Text& balanceFigure = Label(e, balance, "BalanceFigure", "", theme::kTypeHeading, {200, -55}, {420, 70}, theme::kInk);
+  balanceFigure.alignment = TextAnchor::MiddleRight;
+  balanceFigure.bold = true;
+  Engine* engine = &e;
+  Follow(window, balanceFigure, [engine] {
+    PrivateData* data = PrivateData::Instance(*engine);
+    return std::to_string(data ? data->Coin() : 0) + " coins";
+  });
+
   InputField& amount =
-      FieldAt(e, window, "WithdrawAmount", "Coins (at least 1999)", "Coins to cash out", -290, ContentType::IntegerNumber);
+      FieldAt(e, window, "WithdrawAmount", "Coins (at least 1999)", "Coins to cash out", -300, ContentType::IntegerNumber);
   amount.characterLimit = 9;
-  RectTransform::Of(amount.gameObject()).Place({0.5f, 1}, {-150, -390}, {540, theme::kMinTouch});
-  form.CalculateAmount = &Label(e, window, "CalculateAmount", "0 BDT.", theme::kTypeHeading, {290, -390}, {300, 90},
-                                theme::kGoldDeep);
-  form.CalculateAmount->bold = true;
   KeepDigitsOnly(&amount);
   amount.onValueChanged.Add([&form](const std::string& text) { form.SetAount(text); });
   // Green while the balance covers the amount and it is enough to cash out, red else.
@@ -126,19 +204,43 @@ void BuildWithdrawForm(Engine& e, GameObject& window) {
   light.minimum = WithDraw::kSmallest;
   light.Red = Color::RGB8(0xfb, 0xdc, 0xdc);
   light.Green = Color::RGB8(0xdc, 0xf3, 0xe1);
+
+  // What the coins pay at the rate. The form's own labels keep their texts for scripts
+  // and support; the window paints the payout and the rate in plain words instead.
+  GameObject& payout = Well(e, window, "PayoutRow", -520 - 80, {880, 160});
+  Label(e, payout, "PayoutCaption", "You get", theme::kTypeLabel, {-200, -50}, {440, 60}, theme::kInkMuted)
+      .alignment = TextAnchor::MiddleLeft;
+  Text& payoutFigure = Label(e, payout, "PayoutFigure", "", theme::kTypeTitle, {200, -50}, {420, 80}, theme::kGoldDeep);
+  payoutFigure.alignment = TextAnchor::MiddleRight;
+  payoutFigure.bold = true;
+  Follow(window, payoutFigure, [&form] { return std::to_string(form.Amount) + " BDT"; });
+  Text& rateLine = Label(e, payout, "RateCaption", "200 coins = 1 BDT. 1000 BDT pays", theme::kTypeCaption, {0, -120},
+                         {840, 50}, theme::kInkMuted);
+  rateLine.alignment = TextAnchor::MiddleLeft;
+  Text& rateFigure = Label(e, payout, "WithDrawRate", "", theme::kTypeCaption, {0, 0}, {10, 10});
+  rateFigure.gameObject().AddComponent<WithDrawRate>().Getoin = 1000;
+  rateFigure.SetEnabled(false);
+  Follow(window, rateLine, [&rateFigure] {
+    // The rate label's figure, without the unit after it.
+    std::string figure = rateFigure.text.substr(0, rateFigure.text.find(' '));
+    return "200 coins = 1 BDT. 1000 BDT pays " + figure + " BDT";
+  });
+  form.CalculateAmount = &Label(e, payout, "CalculateAmount", "0 BDT.", theme::kTypeCaption, {0, 0}, {10, 10});
+  form.CalculateAmount->SetEnabled(false);
+
   form.PhoneNumber =
-      &FieldAt(e, window, "WithdrawPhone", "Pay to", "Receiving phone number", -500, ContentType::Standard);
+      &FieldAt(e, window, "WithdrawPhone", "Pay to", "Receiving phone number", -700, ContentType::Standard);
   form.PhoneNumber->characterLimit = 20;
-  form.BkashToggle = &ServiceToggle(e, window, "WithdrawBkash", "bKash", {-215, -750}, kBkash);
-  form.NagadToggle = &ServiceToggle(e, window, "WithdrawNagad", "Nagad", {215, -750}, kNagad);
-  GameObject& succ = Panel(e, window, "Succ", theme::kSurfaceSunken, {0.5f, 1}, {0, -920}, {860, 100});
-  succ.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
-  succ.GetComponent<ImageWidget>()->shadow = 0;
-  form.Error = &Label(e, succ, "WithdrawError", "", theme::kTypeCaption, {0, -50}, {820, 90}, theme::kInk);
+  ToggleGroup& services = window.AddComponent<ToggleGroup>();
+  services.allowSwitchOff = true;
+  form.BkashToggle = &RadioTile(e, window, "WithdrawBkash", "bKash", {-225, -950}, {430, 130}, kBkash, &services);
+  form.NagadToggle = &RadioTile(e, window, "WithdrawNagad", "Nagad", {225, -950}, {430, 130}, kNagad, &services);
+  GameObject& succ = Well(e, window, "Succ", -1060, {880, 100});
+  form.Error = &Label(e, succ, "WithdrawError", "", theme::kTypeCaption, {0, -50}, {840, 90}, theme::kInk);
   form.Error->bold = true;
   succ.SetActive(false);
   form.Succ = &succ;
-  Button& send = ButtonWith(e, window, "SendWithdraw", "Withdraw", {0, -1040}, [&form] { form.SendRequest(); },
+  Button& send = ButtonWith(e, window, "SendWithdraw", "Withdraw", {0, -1180}, [&form] { form.SendRequest(); },
                             {560, 132});
   SetDefaultButton(window, send);
   form.Loading = &Busy(e, window, "WithdrawLoading", "Sending request...");
@@ -164,7 +266,7 @@ void OpenWithdrawWindow(AllCanvas& shell) {
 
 void BuildWalletWindows(Engine& engine, AllCanvas& shell) {
   for (GameObject* window : {shell.Diposit, shell.WithDraw})
-    if (window) RectTransform::Of(*window).sizeDelta = {960, 1180};
+    if (window) RectTransform::Of(*window).sizeDelta = {960, 1340};
   if (shell.Diposit) BuildDepositForm(engine, *shell.Diposit);
   if (shell.WithDraw) BuildWithdrawForm(engine, *shell.WithDraw);
 }

@@ -1,49 +1,81 @@
 #include "scenes/wheel_face.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/engine/draw_list.h"
-#include "platform/engine/transform.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/ui/image_widget.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shapes.h"
 #include "platform/ui/text.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
 namespace {
 constexpr float kPi = 3.14159265358979f;
+
+Vec2 Polar(Vec2 c, float radius, float deg) {
+  float a = deg * kPi / 180.0f;
+  return {c.x + radius * std::sin(a), c.y - radius * std::cos(a)};
 }
 
-float WheelFace::SectorAngle(int i) const {
-  float turn = turnedBy ? turnedBy->localRotation() : transform().localRotation();
-  return i * 360.0f / static_cast<float>(sectors) - turn;
+Color Faded(Color c, float alpha) { return c.WithAlpha(c.a * alpha); }
+
+// Sector colours deep enough for white labels to read on them.
+const Color kSectorColors[] = {Color::RGB8(0xb3, 0x54, 0x0b), Color::RGB8(0x1c, 0x6b, 0x4a),
+                               Color::RGB8(0xa3, 0x20, 0x20), Color::RGB8(0x1f, 0x4e, 0x8c)};
+}  // namespace
+
+float WheelFace::Turn() const { return turnedBy ? turnedBy->localRotation() : transform().localRotation(); }
+
+float WheelFace::SectorAngle(int i) const { return i * 360.0f / static_cast<float>(sectors) - Turn(); }
+
+int WheelFace::SectorAtTop(float turn, int sectors) {
+  if (sectors < 1) return 0;
+  const float width = 360.0f / static_cast<float>(sectors);
+  long k = std::lround(turn / width) % sectors;
+  return static_cast<int>(k < 0 ? k + sectors : k);
 }
 
 void WheelFace::Paint(DrawList& out, const PaintContext& ctx) {
   if (sectors < 1) return;
   const Rect& r = ctx.screenRect;
-  Vec2 c{r.min.x + r.size.x / 2, r.min.y + r.size.y / 2};
-  float rad = std::fmin(r.size.x, r.size.y) / 2;
+  const Vec2 c = r.Center();
+  const float rad = std::fmin(r.size.x, r.size.y) / 2;
   const float width = 360.0f / static_cast<float>(sectors);
+  const float a = ctx.alpha;
+  // Each sector a fan, darker at the centre and lighter at the rim: light falling on a
+  // shallow dish.
   std::vector<DrawVertex> v;
-  auto at = [&](float deg) {
-    float a = deg * kPi / 180.0f;
-    return Vec2{c.x + rad * std::sin(a), c.y - rad * std::cos(a)};
-  };
+  const int steps = std::max(2, 48 / sectors);
   for (int i = 0; i < sectors; ++i) {
     Color col = colors.empty() ? color : colors[static_cast<std::size_t>(i) % colors.size()];
-    col = col.WithAlpha(col.a * ctx.alpha);
-    float from = SectorAngle(i) - width / 2;
-    const int steps = 8;
+    const Color inner = Faded(theme::Darker(col, 0.28f), a), outer = Faded(theme::Lighter(col, 0.08f), a);
+    const float from = SectorAngle(i) - width / 2;
     for (int s = 0; s < steps; ++s) {
-      v.push_back({c, col, {0.5f, 0.5f}});
-      v.push_back({at(from + width * s / steps), col, {0, 0}});
-      v.push_back({at(from + width * (s + 1) / steps), col, {0, 0}});
+      v.push_back({c, inner, {0.5f, 0.5f}});
+      v.push_back({Polar(c, rad, from + width * s / steps), outer, {0, 0}});
+      v.push_back({Polar(c, rad, from + width * (s + 1) / steps), outer, {0, 0}});
     }
   }
   out.FillTriangles(std::move(v));
+  // The dish's shaded edge, then the gold dividers and the pegs the flapper strikes.
+  shapes::FillRing(out, c, rad * 0.93f, rad, Color(0, 0, 0, 0.22f * a), 64);
+  const Color divider = Faded(theme::kGoldLight, a * 0.9f);
+  for (int i = 0; i < sectors; ++i) {
+    const float edge = SectorAngle(i) - width / 2;
+    shapes::StrokeLine(out, Polar(c, rad * 0.2f, edge), Polar(c, rad * 0.985f, edge), 3.5f * ctx.scale, divider);
+  }
+  for (int i = 0; i < sectors; ++i) {
+    const Vec2 peg = Polar(c, rad * 0.94f, SectorAngle(i) - width / 2);
+    out.FillCircle({peg.x, peg.y + 2 * ctx.scale}, 9 * ctx.scale, Color(0, 0, 0, 0.35f * a));
+    out.FillCircle(peg, 8 * ctx.scale, Faded(theme::kGoldDark, a));
+    out.FillCircle({peg.x - 2 * ctx.scale, peg.y - 2 * ctx.scale}, 4 * ctx.scale, Faded(theme::kGoldLight, a));
+  }
 }
 
 void WheelLabels::OnLateUpdate() {
@@ -59,17 +91,124 @@ void WheelLabels::OnLateUpdate() {
   }
 }
 
-namespace {
-using namespace ui_kit;
-const Color kSectorColors[] = {Color::RGB8(0xe8, 0x8a, 0x1a), Color::RGB8(0x1f, 0x6f, 0x5c),
-                               Color::RGB8(0xc0, 0x3a, 0x2b), Color::RGB8(0x2f, 0x5d, 0x9e)};
+void WheelPointer::Paint(DrawList& out, const PaintContext& ctx) {
+  const Rect& r = ctx.screenRect;
+  const float radius = r.size.x / 2, length = r.size.y - radius;
+  const Vec2 pivot{r.Center().x, r.min.y + radius};
+  const float turn = deflection * kPi / 180.0f, cs = std::cos(turn), sn = std::sin(turn);
+  // Local points: x right, y down from the pivot; the flapper leans by `deflection`.
+  auto at = [&](float x, float y, Vec2 shift = {}) {
+    return Vec2{pivot.x + shift.x + x * cs - y * sn, pivot.y + shift.y + x * sn + y * cs};
+  };
+  auto body = [&](float scale, Vec2 shift) {
+    std::vector<Vec2> p;
+    for (int k = 0; k <= 12; ++k) {
+      float ang = kPi * k / 12.0f;  // round the top of the pivot, right to left
+      p.push_back(at(radius * scale * std::cos(ang), -radius * scale * std::sin(ang), shift));
+    }
+    p.push_back(at(0, length * (0.55f + 0.45f * scale), shift));
+    return p;
+  };
+  const float a = ctx.alpha;
+  out.FillPolygon(body(1, {4 * ctx.scale, 8 * ctx.scale}), Color(0, 0, 0, 0.35f * a));
+  out.FillPolygon(body(1, {}), Faded(theme::Darker(theme::kDanger, 0.3f), a));
+  out.FillPolygon(body(0.78f, {}), Faded(theme::kDanger, a));
+  // A highlight down the lit side, and the gold pin it swings on.
+  out.FillPolygon({at(-radius * 0.45f, -radius * 0.3f), at(-radius * 0.15f, -radius * 0.5f), at(0, length * 0.7f)},
+                  Faded(theme::Lighter(theme::kDanger, 0.35f), a));
+  out.FillCircle(pivot, radius * 0.42f, Faded(theme::kGoldDark, a));
+  out.FillCircle({pivot.x - radius * 0.08f, pivot.y - radius * 0.08f}, radius * 0.3f, Faded(theme::kGoldLight, a));
+}
 
-}  // namespace
+void WheelFlapper::OnStart() {
+  if (!face) return;
+  lastTurn_ = face->Turn();
+  lastSector_ = WheelFace::SectorAtTop(lastTurn_, face->sectors);
+}
+
+double WheelFlapper::stillFor() const { return engine().time().time - lastMoveAt_; }
+
+void WheelFlapper::OnLateUpdate() {
+  if (!face || face->sectors < 1) return;
+  const float turn = face->Turn();
+  const float width = 360.0f / static_cast<float>(face->sectors);
+  const float moved = turn - lastTurn_;
+  turning_ = std::fabs(moved) > 1e-4f;
+  if (turning_) {
+    lastMoveAt_ = engine().time().time;
+    moved_ = true;
+  }
+  // Boundaries passed this frame: a tick each, one sound a frame at most.
+  const int sector = WheelFace::SectorAtTop(turn, face->sectors);
+  const long crossed = std::labs(std::lround(turn / width) - std::lround(lastTurn_ / width));
+  if (crossed > 0 && turning_) {
+    ticks_ += static_cast<int>(crossed);
+    onTick.Raise();
+  }
+  lastSector_ = sector;
+  lastTurn_ = turn;
+  // The next peg presses the flapper over as it comes (the last quarter of a sector),
+  // then lets it go; it springs back on the clock.
+  const float phase = turn / width + 0.5f;
+  const float frac = phase - std::floor(phase);  // 0 just after a peg passed
+  const float toward = moved >= 0 ? frac : 1 - frac;
+  const float press = turning_ ? Clamp01((toward - 0.7f) / 0.3f) : 0;
+  const float decay = static_cast<float>(std::exp(-engine().time().deltaTime * 14.0));
+  kick_ = std::max(press, kick_ * decay);
+  if (pointer) pointer->deflection = (moved >= 0 ? 1.0f : -1.0f) * kMaxDeflection * kick_ * (moved_ ? 1.0f : 0.0f);
+}
+
+bool WheelRim::Lit(int i) const {
+  const double t = engine().time().time;
+  if (flapper && flapper->turning()) return (i + static_cast<int>(t / 0.07)) % 3 == 0;  // a chase
+  if (flapper && flapper->stillFor() < kLandedFlashSeconds) return static_cast<int>(t / 0.16) % 2 == 0;  // all flash
+  return (i + static_cast<int>(t / 0.7)) % 2 == 0;  // waiting: every other bulb, in turn
+}
+
+void WheelRim::Paint(DrawList& out, const PaintContext& ctx) {
+  const Rect& r = ctx.screenRect;
+  const Vec2 c = r.Center();
+  const float outer = std::fmin(r.size.x, r.size.y) / 2, ring = width * ctx.scale, inner = outer - ring;
+  const float a = ctx.alpha;
+  // A shadow on the felt, then the ring bevelled: dark edge, gold body, a lit inner lip.
+  out.FillCircle({c.x, c.y + 14 * ctx.scale}, outer + 6 * ctx.scale, Color(0, 0, 0, 0.35f * a));
+  out.FillCircle(c, outer, Faded(theme::kGoldDeep, a));
+  shapes::FillRing(out, c, inner + ring * 0.12f, outer - ring * 0.1f, Faded(theme::kGoldDark, a), 72);
+  shapes::FillRing(out, c, inner + ring * 0.22f, outer - ring * 0.35f, Faded(theme::kGold, a), 72);
+  shapes::FillRing(out, c, inner - 2 * ctx.scale, inner + ring * 0.12f, Faded(theme::kGoldLight, a), 72);
+  const float bulbRing = inner + ring * 0.5f, bulb = ring * 0.2f;
+  for (int i = 0; i < lights; ++i) {
+    const Vec2 p = Polar(c, bulbRing, 360.0f * i / static_cast<float>(lights) + 180.0f / lights);
+    if (Lit(i)) {
+      out.FillCircle(p, bulb * 2.1f, Faded(theme::kGoldLight, 0.35f * a));
+      out.FillCircle(p, bulb, Faded(Color::RGB8(0xff, 0xf6, 0xd0), a));
+    } else {
+      out.FillCircle(p, bulb, Faded(theme::Darker(theme::kGoldDeep, 0.3f), a));
+      out.FillCircle(p, bulb * 0.55f, Faded(theme::kGoldDeep, a));
+    }
+  }
+}
+
+void WheelHub::Paint(DrawList& out, const PaintContext& ctx) {
+  const Rect& r = ctx.screenRect;
+  const Vec2 c = r.Center();
+  const float rad = std::fmin(r.size.x, r.size.y) / 2, a = ctx.alpha;
+  out.FillCircle({c.x, c.y + 6 * ctx.scale}, rad, Color(0, 0, 0, 0.35f * a));
+  out.FillCircle(c, rad, Faded(theme::kGoldDeep, a));
+  out.FillCircle(c, rad * 0.9f, Faded(theme::kGoldDark, a));
+  out.FillCircle({c.x, c.y - rad * 0.04f}, rad * 0.82f, Faded(theme::kSurface, a));
+  out.FillWedge(c, rad * 0.8f, 100, 70, Faded(Color::White(), 0.5f * a));
+}
 
 WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int sectors, std::vector<Text*>& labels,
-                      float top, float size) {
-  GameObject& rim = Panel(engine, parent, (std::string(name) + "Rim").c_str(), kInk, {0.5f, 1}, {0, top}, {size + 40, size + 40});
-  rim.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
+                      float top, float size, const char* prizeType) {
+  using namespace ui_kit;
+  const std::string base = name;
+  const float ring = std::max(30.0f, size * 0.07f);
+  GameObject& rimObject = engine.CreateObject(base + "Rim", parent);
+  RectTransform::Of(rimObject).Place({0.5f, 1}, {0, top}, {size + 2 * ring, size + 2 * ring});
+  WheelRim& rim = rimObject.AddComponent<WheelRim>();
+  rim.width = ring;
   GameObject& faceObject = engine.CreateObject(name, parent);
   RectTransform::Of(faceObject).Place({0.5f, 1}, {0, top}, {size, size});
   WheelFace& face = faceObject.AddComponent<WheelFace>();
@@ -79,22 +218,39 @@ WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int 
   face.raycastTarget = false;
   WheelLabels& placer = faceObject.AddComponent<WheelLabels>();
   placer.face = &face;
+  const float labelSize = std::clamp(size * 0.4f / std::max(1, sectors) * 3.0f, 30.0f, 50.0f);
   for (int i = 0; i < sectors; ++i) {
     GameObject& l = engine.CreateObject("Sector" + std::to_string(i), faceObject);
     RectTransform::Of(l).Place({0.5f, 0.5f}, {0, 0}, {180, 80});
-    Text& text = l.AddComponent<Text>("", 46);
-    text.color = Color::White();
+    Text& text = l.AddComponent<Text>("", labelSize);
+    text.color = theme::kInkOnDark;
     text.bold = true;
     text.raycastTarget = false;
     labels.push_back(&text);
     placer.labels.push_back(&RectTransform::Of(l));
   }
-  GameObject& hub = Panel(engine, faceObject, (std::string(name) + "Hub").c_str(), kPanel, {0.5f, 0.5f}, {0, 0}, {120, 120});
-  hub.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
-  GameObject& pointer = Panel(engine, parent, (std::string(name) + "Pointer").c_str(), kWarning, {0.5f, 1}, {0, top + size / 2 + 20}, {44, 90});
-  pointer.GetComponent<ImageWidget>()->raycastTarget = false;
+  // The hub shows what the wheel pays.
+  const float hubSize = std::max(150.0f, size * 0.24f);
+  GameObject& hub = engine.CreateObject(base + "Hub", faceObject);
+  RectTransform::Of(hub).Place({0.5f, 0.5f}, {0, 0}, {hubSize, hubSize});
+  hub.AddComponent<WheelHub>();
+  IconAt(engine, hub, (base + "HubCoin").c_str(), Icon::Coin, {0, -hubSize * 0.4f}, hubSize * 0.4f, theme::kGold);
+  Text& type = Label(engine, hub, (base + "HubLabel").c_str(), prizeType, theme::kTypeCaption * hubSize / 200.0f,
+                     {0, -hubSize * 0.74f}, {hubSize * 0.8f, hubSize * 0.2f}, theme::kInk);
+  type.bold = true;
+  type.wrap = false;
+  type.shrinkToFit = true;
+  type.raycastTarget = false;
+  // The flapper hangs over the rim's top, its tip reaching into the first sector.
+  const float pointerWidth = std::max(60.0f, size * 0.09f), pointerLength = pointerWidth * 1.9f;
+  GameObject& pointerObject = engine.CreateObject(base + "Pointer", parent);
+  RectTransform::Of(pointerObject)
+      .Place({0.5f, 1}, {0, top + size / 2 + ring - pointerWidth * 0.1f}, {pointerWidth, pointerLength});
+  WheelFlapper& flapper = faceObject.AddComponent<WheelFlapper>();
+  flapper.face = &face;
+  flapper.pointer = &pointerObject.AddComponent<WheelPointer>();
+  rim.flapper = &flapper;
   return face;
 }
-
 
 }  // namespace khela

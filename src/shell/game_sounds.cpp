@@ -28,6 +28,15 @@ GameSounds Make() {
   AudioClip win = AudioClip::Tone("Win", 523.25, 0.11, 0.3f, pluck, Waveform::Triangle);
   for (double hz : {659.25, 783.99}) win = win.Then(AudioClip::Tone("Win", hz, 0.11, 0.3f, pluck, Waveform::Triangle));
   s.win = Share(win.Then(AudioClip::Tone("Win", 1046.5, 0.4, 0.32f, {0.005, 0.1, 0.6f, 0.15}, Waveform::Triangle)));
+  // A short woody click: a high square blip over a breath of noise, quiet enough to
+  // repeat a dozen times a second.
+  s.tick = Share(AudioClip::Tone("Tick", 2100, 0.012, 0.16f, {0.0005, 0.006, 0.2f, 0.004}, Waveform::Square)
+                     .With(AudioClip::Noise("Tick", 0.01, 0.08f, {0.0005, 0.004, 0.1f, 0.004}, 5)));
+  // Coins pouring in: bright clinks stepping upward, the last one ringing.
+  AudioClip clinks = AudioClip::Tone("Coins", 1568, 0.05, 0.22f, pluck, Waveform::Triangle);
+  for (double hz : {1976.0, 1760.0, 2349.3})
+    clinks = clinks.Then(AudioClip::Tone("Coins", hz, 0.05, 0.22f, pluck, Waveform::Triangle));
+  s.coinsLanded = Share(clinks.Then(AudioClip::Tone("Coins", 2637, 0.22, 0.24f, {0.002, 0.05, 0.4f, 0.12})));
   return s;
 }
 

@@ -14,6 +14,8 @@ struct GameSounds {
   AudioClipPtr otherTurn;  // the turn passes to someone else
   AudioClipPtr coin;       // coins added or taken
   AudioClipPtr win;        // a match won
+  AudioClipPtr tick;         // a wheel's flapper striking a peg
+  AudioClipPtr coinsLanded;  // won coins reaching the balance
 
   static const GameSounds& Get();
 };

@@ -1,5 +1,6 @@
 #include "wallet/nagad.h"
 
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -49,10 +50,12 @@ Routine Nagad::ShowPayTo() {
     co_return;
   }
   const nlohmann::json accounts = read.Result();
-  for (auto [label, key] : {std::pair{bkashPayTo, "bkash"}, std::pair{nagadPayTo, "nagad"}}) {
-    if (!label) continue;
+  for (auto [label, key, number] : {std::tuple{bkashPayTo, wire::requests::kPayToBkash, &bkashNumber},
+                                     std::tuple{nagadPayTo, wire::requests::kPayToNagad, &nagadNumber}}) {
     auto it = accounts.find(key);
     bool set = it != accounts.end() && it->is_string() && !it->get<std::string>().empty();
+    *number = set ? it->get<std::string>() : "";
+    if (!label) continue;
     label->text = set ? "Send to " + it->get<std::string>() : kPayToUnset;
     label->color = set ? theme::kInk : theme::kInkMuted;
   }

@@ -44,6 +44,9 @@ class Nagad : public Component {
   Text* SuccText = nullptr;
   Text* bkashPayTo = nullptr;  // "Send to <number>", or kPayToUnset
   Text* nagadPayTo = nullptr;
+  // The operators' numbers as the server gave them (empty: not set), for the copy buttons.
+  std::string bkashNumber;
+  std::string nagadNumber;
   GameObject* Loading = nullptr;
   Event<> Complete;  // after every submission, whatever its outcome
   CoinRequest user;

@@ -19,8 +19,23 @@ struct PrivateDataSlot {
 PrivateData* PrivateData::Instance(Engine& engine) { return engine.Get<PrivateDataSlot>().instance.get(); }
 
 void PrivateData::SetCoin(int32_t value) {
-  if (CoinText) CoinText->text = std::to_string(value);
+  if (CoinText && !held_) CoinText->text = std::to_string(value);
   InternelCoin = value;
+}
+
+void PrivateData::HoldLabel(double seconds) {
+  held_ = true;
+  heldUntil_ = engine().time().time + seconds;
+}
+
+void PrivateData::ReleaseLabel() {
+  if (!held_) return;
+  held_ = false;
+  if (CoinText) CoinText->text = std::to_string(InternelCoin);
+}
+
+void PrivateData::OnUpdate() {
+  if (held_ && engine().time().time >= heldUntil_) ReleaseLabel();
 }
 
 Transform* PrivateData::CoinLocation() const { return CoinText ? &CoinText->transform() : nullptr; }
@@ -54,6 +69,7 @@ void PrivateData::OnDestroy() {
 }
 
 void PrivateData::OnSceneLoaded(int index) {
+  ReleaseLabel();
   if (index != 0 && canvas) canvas->alpha = 1;
 }
 

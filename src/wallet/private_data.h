@@ -25,12 +25,19 @@ class PrivateData : public Component {
   void SetCoin(int32_t value);
   // Where the balance is shown (the label's transform); null without a label.
   Transform* CoinLocation() const;
+  // While held, the label keeps the balance it shows and Coin() alone follows new
+  // values, so a prize is not shown before its wheel lands. The hold ends on
+  // ReleaseLabel, after `seconds` of engine time, or at the next scene load.
+  void HoldLabel(double seconds);
+  void ReleaseLabel();
+  bool labelHeld() const { return held_; }
 
  protected:
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnUpdate() override;
 
  private:
   void OnSceneLoaded(int index);
@@ -38,6 +45,8 @@ class PrivateData : public Component {
   int32_t InternelCoin = 0;
   int sceneHandle_ = 0;
   bool duplicate_ = false;
+  bool held_ = false;
+  double heldUntil_ = 0;
 };
 
 }  // namespace khela

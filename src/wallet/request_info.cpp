@@ -57,22 +57,22 @@ WindrawInfo ReadWindrawInfo(const std::string& key, const json& record) {
 PlayerSummary ReadPlayerSummary(const json& result) {
   PlayerSummary s;
   if (!result.is_object()) return s;
-  if (std::optional<int32_t> b = ParseCoinValue(result.value("balance", json()))) {
+  if (std::optional<int32_t> b = ParseCoinValue(result.value(wr::kBalance, json()))) {
     s.known = true;
     s.balance = *b;
   }
-  const json rows = result.value("rows", json::array());
+  const json rows = result.value(wr::kRows, json::array());
   if (rows.is_array())
     for (const json& row : rows) {
       if (!row.is_object()) continue;
       LedgerLine line;
-      line.reason = row.value("reason", std::string());
-      const json delta = row.value("delta", json());
+      line.reason = row.value(wr::kRowReason, std::string());
+      const json delta = row.value(wr::kRowDelta, json());
       line.delta = delta.is_number_integer() ? delta.get<int64_t>() : 0;
       s.lines.push_back(std::move(line));
     }
-  s.ledgerMatches = result.value("ledgerMatches", true);
-  const json seen = result.value("referenceSeen", json());
+  s.ledgerMatches = result.value(wr::kLedgerMatches, true);
+  const json seen = result.value(wr::kReferenceSeen, json());
   s.referenceSeen = seen.is_boolean() && seen.get<bool>();
   return s;
 }

@@ -10,6 +10,8 @@
 #include "platform/log/log.h"
 #include "platform/services/auth.h"
 #include "platform/services/game_services.h"
+#include "platform/services/wire/players.h"
+#include "platform/services/wire/requests.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/text.h"
 
@@ -22,8 +24,8 @@ std::vector<RequestResult> ReadRequestResults(RequestResult::Kind kind, const Da
       const nlohmann::json& v = time.Value();
       if (!v.is_string()) continue;
       const std::string decision = v.get<std::string>();
-      if (decision != "Accepted" && decision != "Rejected") continue;
-      out.push_back({kind, amount.Key(), time.Key(), decision == "Accepted"});
+      if (decision != wire::requests::kAccepted && decision != wire::requests::kRejected) continue;
+      out.push_back({kind, amount.Key(), time.Key(), decision == wire::requests::kAccepted});
     }
   return out;
 }
@@ -109,7 +111,7 @@ void RequestResults::OnStart() {
   std::optional<UserInfo> user = services.auth->CurrentUser();
   if (!user || user->userId.empty()) return;
   playerId_ = user->userId;
-  DatabaseReference player = services.database->RootReference().Child("users").Child(playerId_);
+  DatabaseReference player = services.database->RootReference().Child(wire::players::kUsers).Child(playerId_);
   Ref<RequestResults> self(this);
   for (auto [node, kind] : {std::pair{kDepositNode, RequestResult::Kind::Deposit},
                             std::pair{kWithdrawalNode, RequestResult::Kind::Withdrawal}}) {

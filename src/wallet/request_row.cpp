@@ -43,7 +43,7 @@ void RequestRow::SetProblem(const std::string& problem) {
 Routine RequestRow::LoadSummary() {
   ServiceChannel* channel = engine().Get<GameServices>().channel;
   if (!channel) co_return;
-  Task<nlohmann::json> asked = channel->Call(wire::requests::kPlayerSummaryOp, {{"player", key_}});
+  Task<nlohmann::json> asked = channel->Call(wire::requests::kPlayerSummaryOp, {{wire::requests::kPlayer, key_}});
   co_await Done(asked);
   if (!asked.IsCompletedSuccessfully()) {
     if (Balance) Balance->text = "Balance unknown";
@@ -71,7 +71,7 @@ Routine RequestRow::Deciding(std::string op, bool accept) {
   std::string why = "no connection";
   if (channel) {
     if (loading) loading->SetActive(true);
-    Task<nlohmann::json> decided = channel->CallOnce(op, {{"player", key_}, {"accept", accept}});
+    Task<nlohmann::json> decided = channel->CallOnce(op, {{wire::requests::kPlayer, key_}, {wire::requests::kAccept, accept}});
     co_await Done(decided);
     if (loading) loading->SetActive(false);
     if (decided.IsCompletedSuccessfully()) {

@@ -116,7 +116,7 @@ Routine WithDraw::SendRequestCrotine() {
     co_await Done(call);
     if (call.IsCompletedSuccessfully()) {
       filed = true;
-      std::optional<int32_t> left = ParseCoinValue(call.Result().value("balance", nlohmann::json()));
+      std::optional<int32_t> left = ParseCoinValue(call.Result().value(wire::requests::kBalance, nlohmann::json()));
       if (left)
         if (PrivateData* balance = PrivateData::Instance(engine())) balance->SetCoin(*left);
       Say("Request sent. The money comes once it is paid.");

@@ -58,6 +58,7 @@ TEST_F(SceneFlowTest, RegisterSkipThePictureAndSeeTheMenuThenClaimAReferral) {
   d.Ok(d.drive.Click("GetCoin"));
   d.Ok(d.drive.WaitText("ReferralMessage", TextMatch::Equals, "You and your friend got 15 coins", 5));
   d.Ok(d.drive.WaitText("CoinText", TextMatch::Equals, "65", 5));  // through the balance listener
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   d.Ok(d.drive.WaitActive("LoginButton", true, 5));
@@ -129,6 +130,7 @@ TEST_F(SceneFlowTest, TheLogHoldsNoSecretOfSignUpSignInPhoneCodeOrAdminCode) {
     return all.str();
   }();
   const std::string playerId = d.save().GetString("PlayerID");
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   for (const std::string& typed : {wrong, password}) {
@@ -139,6 +141,7 @@ TEST_F(SceneFlowTest, TheLogHoldsNoSecretOfSignUpSignInPhoneCodeOrAdminCode) {
     d.Frames(30);
   }
   d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
+  d.Ok(d.drive.Click("SettingsButton"));
   d.Ok(d.drive.Click("LogOUT"));
   d.Ok(d.drive.WaitScene(kSignInSceneIndex, 5));
   d.Ok(d.drive.Click("ShowPhone"));

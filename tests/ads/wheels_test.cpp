@@ -84,10 +84,28 @@ TEST_F(ServerWheelTest, SpinPaysExactlyTheLabelsPrizeAndASecondSpinIsRefused) {
 
   s.spinner->Spin();
   ASSERT_TRUE(d.RunUntil([&] { return !s.spinner->spinning(); }));
-  EXPECT_EQ(s.spinner->Status->text.rfind("No spin left: the next free spin comes at 00:00 UTC", 0), 0u)
-      << s.spinner->Status->text;
   EXPECT_EQ(s.spinner->transform().localRotation(), rest);
   EXPECT_EQ(server.OperatorGet("users/" + id + "/CoinData"), 50 + prize);
+  // The refusal counts down to the server's next free spin on the engine's clock.
+  ASSERT_TRUE(d.RunUntil([&] { return s.spinner->countingDown(); }));
+  const std::string first = s.spinner->Status->text;
+  ASSERT_EQ(first.rfind("Next free spin in ", 0), 0u) << first;
+  for (int i = 0; i < 150; ++i) d.engine->Tick(1.0 / 60.0);  // 2.5 s
+  const std::string later = s.spinner->Status->text;
+  auto seconds = [](const std::string& t) {
+    const std::string clock = t.substr(t.size() - 8);  // hh:mm:ss
+    return std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60 + std::stoi(clock.substr(6, 2));
+  };
+  const int gone = seconds(first) - seconds(later);  // whole seconds shown, rounded up
+  EXPECT_TRUE(gone == 2 || gone == 3) << first << " then " << later;
+}
+
+TEST(AdSpinnerTest, TheWaitForTheFreeSpinReadsAsAClockRoundedUpToTheSecond) {
+  struct Case { std::int64_t ms; const char* shown; };
+  const Case cases[] = {{0, "00:00:00"},          {1, "00:00:01"},          {59'001, "00:01:00"},
+                        {3'600'000, "01:00:00"},  {86'399'500, "24:00:00"}, {18'753'000, "05:12:33"},
+                        {-5, "00:00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(AdSpinner::Countdown(c.ms), c.shown) << c.ms;
 }
 
 struct Fortune {

@@ -10,6 +10,8 @@
 //   e2e_client upload URL DATADIR FILE CONTENT-TYPE       -> "URL <download address>"
 //   e2e_client signin URL DATADIR EMAIL PASSWORD          -> "PLAYER <id>"
 //   e2e_client link URL                                   -> "OPEN" or "CLOSED <why>" (one bare link)
+//   e2e_client listen URL DATADIR RELPATH SECONDS         -> "VALUE <json>" per value heard, for SECONDS
+//   e2e_client children URL DATADIR RELPATH SECONDS       -> "ADDED|CHANGED|REMOVED <key> <json>" per child event
 //
 // URL may be wss://; KHELA_E2E_CA names the certificates to trust instead of the
 // system's store.
@@ -181,6 +183,32 @@ int main(int argc, char** argv) {
       std::cout << "ACK " << k << std::endl;
     }
     return 0;
+  }
+  if ((cmd == "listen" || cmd == "children") && argc == 6) {
+    auto c = Open(url, dataDir);
+    DatabaseReference at = c->RootReference().Child("users").Child(Me(*c)).Child(argv[4]);
+    bool failed = false;
+    auto on_error = [&failed](const Error& e) {
+      std::cout << "ERROR " << e.code << std::endl;
+      failed = true;
+    };
+    if (cmd == "listen")
+      at.AddValueListener([](const DataSnapshot& s) { std::cout << "VALUE " << s.Value().dump() << std::endl; },
+                          on_error);
+    else
+      at.AddChildListener(
+          [](ChildEvent e, const DataSnapshot& s) {
+            const char* kind = e == ChildEvent::Added ? "ADDED" : e == ChildEvent::Changed ? "CHANGED" : "REMOVED";
+            std::cout << kind << " " << s.Key() << " " << s.Value().dump() << std::endl;
+          },
+          on_error);
+    // Heard values are printed as they come, until the time is up or the link fails.
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::stod(argv[5]));
+    while (!failed && std::chrono::steady_clock::now() < end) {
+      mainThread.Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // frame pacing of this tool
+    }
+    return failed ? 1 : 0;
   }
   if (cmd == "check-acks" && argc == 5) {
     auto c = Open(url, dataDir);

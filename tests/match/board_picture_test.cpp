@@ -23,6 +23,7 @@
 #include "platform/ui/toggle.h"
 #include "platform/ui/image_widget.h"
 #include "scenes/board_plates.h"
+#include "scenes/board_table.h"
 #include "scenes/board_setup_panel.h"
 #include "scenes/choice_chip.h"
 #include "scenes/board_theme.h"
@@ -234,6 +235,30 @@ TEST(BoardPictureTest, TheBannerPlatesAndResultWordsReadOnTheirFills) {
   for (T winner : {T::Blue, T::Red, T::Green, T::Yellow}) {
     m.result->onMatchOver.Raise(winner, 30);
     EXPECT_GE(Ratio(resultText->color, ribbon->color), contrast::kReadableContrast) << TokenTypeName(winner);
+  }
+}
+
+
+// The board seen from either side (the room's second player sees it turned round): the
+// frame's bevel is lit at the top of the screen and in shade at the bottom, and the
+// frame's shadow falls below it, both ways.
+TEST(BoardPictureTest, TheFramesLightStaysAtTheTopOfTheScreenWhenTheBoardIsTurned) {
+  for (float turn : {0.0f, 180.0f}) {
+    SCOPED_TRACE(turn);
+    BoardMatch m(BoardMode::TwoHumans);
+    m.engine.mainCamera()->transform().SetRotation(turn);
+    m.engine.Tick(kStep);
+    const Image img = Picture(m, turn == 0 ? "board_upright.png" : "board_turned.png");
+    ASSERT_GT(img.width(), 0);
+    Camera& cam = *m.engine.mainCamera();
+    // Half way across the bevel, above and below the field, in screen terms.
+    const float mid = (board_table::kFrameHalf + board_table::kFieldHalf) / 2;
+    const Vec2 top = cam.WorldToScreen(turn == 0 ? Vec2{0, mid} : Vec2{0, -mid});
+    const Vec2 bottom = cam.WorldToScreen(turn == 0 ? Vec2{0, -mid} : Vec2{0, mid});
+    const Color lit = img.GetPixel(static_cast<int>(top.x), static_cast<int>(top.y));
+    const Color shade = img.GetPixel(static_cast<int>(bottom.x), static_cast<int>(bottom.y));
+    EXPECT_TRUE(Near(lit, board_theme::kWoodLight)) << lit.r << " " << lit.g << " " << lit.b;
+    EXPECT_TRUE(Near(shade, board_theme::kWoodDark)) << shade.r << " " << shade.g << " " << shade.b;
   }
 }
 

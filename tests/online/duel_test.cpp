@@ -3,6 +3,7 @@
 // opponent leaving, and what the server refuses.
 #include <gtest/gtest.h>
 
+#include "online/online_match.h"
 #include "online/spin_wheel.h"
 #include "online/stake_match_manager.h"
 #include "platform/media/tween.h"
@@ -93,7 +94,7 @@ TEST_F(DuelTest, CoinsFlyTowardsWhomTheStoppedWheelPaid) {
   Meet(a, b);
   auto flying = [](Device& d) {
     std::vector<GameObject*> out;
-    for (Transform* t : d.engine->FindComponent<CoinsManager>()->transform().children())
+    for (Transform* t : d.Find("CoinFlights")->transform().children())
       if (t->gameObject().activeSelf()) out.push_back(&t->gameObject());
     return out;
   };
@@ -180,6 +181,16 @@ TEST_F(DuelTest, SpinsAlternateAndAStopGetsOneAnswerThenBothShowTheResult) {
   const int32_t aLoss = 1000 - Stored(a);
   EXPECT_EQ(a.Label("ResultCoinText"), "Coin: " + std::to_string(aLoss));
   EXPECT_EQ(b.Label("ResultCoinText"), "Coin: " + std::to_string(-aLoss));
+  // Each says it in words with the coins signed: the loser's loss, the winner's gain.
+  struct Said { Device& d; int32_t gained; } said[] = {{a, -aLoss}, {b, aLoss}};
+  for (const Said& x : said) {
+    EXPECT_EQ(x.d.Label("ResultHeadline"), x.gained > 0 ? "You won!" : x.gained < 0 ? "You lost" : "A draw");
+    EXPECT_EQ(x.d.Label("ResultAmount"), x.gained > 0   ? "+" + std::to_string(x.gained)
+                                         : x.gained < 0 ? "-" + std::to_string(-x.gained)
+                                                        : "0");
+    // The balance display, still through the duel, counts to the end balance now.
+    EXPECT_TRUE(Until([&] { return x.d.Label("CoinText") == std::to_string(x.d.Coin()); }, 90));
+  }
   EXPECT_EQ(Stored(a) + Stored(b), sum);
   EXPECT_EQ(a.Coin(), Stored(a));
   EXPECT_EQ(b.Coin(), Stored(b));
@@ -248,6 +259,95 @@ TEST_F(DuelTest, TheServerRefusesSpinsOutOfTurnTwiceAndAfterTheEnd) {
   EXPECT_EQ(Stored(a), aStored);
   EXPECT_EQ(Stored(b), bStored);
   EXPECT_EQ(Wheel(a).TurnCount, 1);
+}
+
+// The balance display holds the starting balance through the duel, whatever the spins
+// booked; Play again on the result leaves the room for a new search, not the menu.
+TEST_F(DuelTest, PlayAgainLooksForANewDuelAndTheBalanceWaitsForTheResult) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  Meet(a, b);
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_NE(a.Coin(), 1000);
+  EXPECT_EQ(a.Label("CoinText"), "1000");
+  ASSERT_TRUE(Spins(b, "SpinButton"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_TRUE(Spins(a, "Exit"));
+  ASSERT_TRUE(Settle(a, b));
+  ASSERT_TRUE(Spins(b, "DontPlay"));
+  ASSERT_TRUE(Until([&] { return Wheel(a).resultShown() && Wheel(b).resultShown(); }, 1200));
+  EXPECT_TRUE(Until([&] { return a.Label("CoinText") == std::to_string(a.Coin()); }, 90));
+  a.Click("PlayAgain");
+  ASSERT_TRUE(Until([&] { return !a.rooms->InRoom(); }, 120));
+  Frames(3);
+  EXPECT_EQ(a.scene(), kMatchSceneIndex);
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom(); }, 240)) << "no new search";
+  EXPECT_TRUE(a.Shown("SearchingPanel"));
+  EXPECT_FALSE(a.Shown("Duel"));
+}
+
+// Cancel on the search leaves the waiting room: the next player who looks is not seated
+// with the one who went back to the menu.
+TEST_F(DuelTest, CancellingTheSearchLeavesTheRoomForTheMenu) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  a.Click("PublicMatch");
+  ASSERT_TRUE(Until([&] { return a.rooms->InRoom() && a.Shown("CancelSearch"); }));
+  a.Click("CancelSearch");
+  ASSERT_TRUE(Until([&] { return a.scene() == kMainMenu && !a.rooms->InRoom(); }, 240));
+  b.Click("PublicMatch");
+  ASSERT_TRUE(Until([&] { return b.rooms->InRoom(); }));
+  Frames(60);
+  EXPECT_EQ(b.rooms->PlayerCount(), 1);
+  EXPECT_TRUE(b.Shown("SearchingPanel"));
+}
+
+// The server decides a duel when the deciding spin is drawn and says so when its wheel
+// stops; a press in between is refused as too late. That refusal takes the spin button
+// away for good (the result follows); a press refused while the server's wheel still
+// turns gives it back.
+TEST_F(DuelTest, ASpinRefusedAsTooLateDoesNotComeBackOneRefusedWhileTheWheelTurnsDoes) {
+  // The server's wheel turns a second longer than the devices' (as behind a slow link):
+  // each device's replay stops while the server still waits on it.
+  games::GameConfig slow;
+  slow.duelPrizes = {20, 20};
+  slow.wheelSecondsPerTurn = SpinWheel::kSecondsPerTurn + 1;
+  UseGames(slow);
+  Device& a = NewPlayer(1000, "Asha");
+  Device& b = NewPlayer(1000, "Bina");
+  Meet(a, b);
+  auto refusedOnce = [&](Device& d) {
+    EXPECT_TRUE(d.Shown("SpinButton"));
+    d.Click("SpinButton");
+    return Until([&] { return !Wheel(d).Status->text.empty(); }, 60);
+  };
+  // Still turning on the server: refused, and the button comes back for this turn.
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(b).spinning; }, 1200));
+  Frames(1);
+  ASSERT_TRUE(refusedOnce(b));
+  EXPECT_EQ(Wheel(b).Status->text, "The wheel is still turning");
+  Frames(2);
+  EXPECT_TRUE(b.Shown("SpinButton"));
+  ASSERT_TRUE(Until([&] { return Wheel(a).TurnCount == 1 && !Wheel(a).spinning; }, 120));
+  Frames(70);  // the server's wheel has stopped
+  ASSERT_TRUE(Spins(b, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(a).spinning && !Wheel(b).spinning; }, 1200));
+  Frames(70);
+  // Decided: a falls under 250 with the next spin; a's press comes too late for the server.
+  server.OperatorSet("users/" + b.id + "/CoinData", 250);
+  ASSERT_TRUE(Spins(a, "SpinButton"));
+  ASSERT_TRUE(Until([&] { return !Wheel(b).spinning; }, 1200));
+  Frames(1);
+  ASSERT_FALSE(Wheel(b).resultShown());
+  ASSERT_TRUE(refusedOnce(b));
+  EXPECT_EQ(Wheel(b).Status->text, "The match has ended");
+  for (int i = 0; i < 40 && !Wheel(b).resultShown(); ++i) {
+    Frames(1);
+    EXPECT_FALSE(b.Shown("SpinButton") || b.Shown("Exit")) << "frame " << i;
+  }
+  EXPECT_TRUE(Until([&] { return Wheel(b).resultShown(); }, 120));
 }
 
 TEST_F(DuelTest, TheOneWhoStaysGetsALastSpinWhenTheOpponentLeaves) {

@@ -61,6 +61,8 @@ TEST_P(LanguageSwitchTest, APressRepaintsTheScreenAtOnceAndKeepsTheChoice) {
   const char* bangla = GetParam() == 0 ? "নতুন অ্যাকাউন্ট খুলুন" : "বন্ধুর কোড আছে?";
   EXPECT_TRUE(Painted(english));
   EXPECT_FALSE(Painted(bangla));
+  // On the menu the switch lives in the settings panel behind the gear.
+  if (GetParam() == kMainMenuSceneIndex) Tap("SettingsButton");
   Tap("Bangla");
   EXPECT_EQ(engine_->Get<Language>().current(), LanguageId::Bangla);
   EXPECT_TRUE(Painted(bangla));

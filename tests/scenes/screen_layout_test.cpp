@@ -101,28 +101,28 @@ TEST(ScreenLayoutTest, TheMenuColumnKeepsItsSpacingAndTheIdFitsBesideItsCopyButt
   Screens s;
   s.Load(kMainMenuSceneIndex);
   Rect tiles = s.RectOf("PlayEntries/PlayComputer");
+  int shown = 0;
   for (Transform* t : s.engine.Find("PlayEntries")->transform().children()) {
     if (!t->gameObject().activeSelf()) continue;
+    ++shown;
     Rect r = RectTransform::Of(t->gameObject()).rect();
     Vec2 lo{std::min(tiles.min.x, r.min.x), std::min(tiles.min.y, r.min.y)};
     Vec2 hi{std::max(tiles.Max().x, r.Max().x), std::max(tiles.Max().y, r.Max().y)};
     tiles = {lo, hi - lo};
   }
+  // A complete grid: two rows of two, no hole.
+  EXPECT_EQ(shown % 2, 0);
   struct Piece { const char* name; Rect rect; };
   const Piece column[] = {
-      {"ProfileCard", s.RectOf("ProfileCard")}, {"LanguageSwitch", s.RectOf("LanguageSwitch")},
-      {"tiles", tiles},                         {"ReferralBox", s.RectOf("ReferralBox")},
-      {"AdminConsole", s.RectOf("AdminConsole")}, {"Down", s.RectOf("CanvasAll/Down")},
+      {"SettingsButton", s.RectOf("SettingsButton")}, {"ProfileCard", s.RectOf("ProfileCard")},
+      {"HeroCard", s.RectOf("HeroCard")},             {"tiles", tiles},
+      {"ReferralBox", s.RectOf("ReferralBox")},       {"Down", s.RectOf("CanvasAll/Down")},
   };
   for (size_t i = 0; i + 1 < std::size(column); ++i)
     EXPECT_GE(column[i].rect.min.y - column[i + 1].rect.Max().y, theme::kSpaceS - 0.01f)
         << column[i].name << " over " << column[i + 1].name;
-  // The Play title shares the switch's row.
-  Rect title = s.RectOf("PlayTitle");
-  EXPECT_FALSE(Overlap(title, column[1].rect));
-  EXPECT_GE(column[0].rect.min.y - title.Max().y, theme::kSpaceS - 0.01f);
-  EXPECT_GE(title.min.y - tiles.Max().y, theme::kSpaceS - 0.01f);
   for (const Piece& p : column) EXPECT_TRUE(OnCanvas(p.rect)) << p.name;
+  EXPECT_FALSE(Overlap(s.RectOf("SettingsButton"), s.RectOf("PrivateData/CoinPanel")));
 
   Rect id = s.RectOf("PlayerIdText");
   EXPECT_FALSE(Overlap(id, s.RectOf("CopyId")));

@@ -123,7 +123,10 @@ TEST_F(SignOutTest, FromEveryScreenAfterItsServicesLoaded) {
     // Signs out there: the screen's own way, or the engine-wide sign-out.
     std::function<void(FullDevice&)> signOut;
   };
-  auto byButton = [](FullDevice& d) { d.Ok(d.drive.Click("LogOUT")); };
+  auto byButton = [](FullDevice& d) {
+    d.Ok(d.drive.Click("SettingsButton"));
+    d.Ok(d.drive.Click("LogOUT"));
+  };
   auto direct = [](FullDevice& d) { SignOutPlayer(*d.engine); };
   auto stay = [](SignOutTest&, FullDevice&) {};
   const Case cases[] = {
@@ -160,6 +163,7 @@ TEST_F(SignOutTest, FromEveryScreenAfterItsServicesLoaded) {
        },
        direct},
       {"admin console", [](SignOutTest&, FullDevice& d) {
+         d.Ok(d.drive.Click("SettingsButton"));
          d.Ok(d.drive.Click("AdminConsole"));
          d.Ok(d.drive.WaitScene(kAdminSceneIndex, 5));
          d.Frames(120);

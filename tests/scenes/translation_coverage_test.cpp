@@ -18,6 +18,8 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "scenes/scenes.h"
+#include "ads/ad_spinner.h"
+#include "scenes/result_card.h"
 #include "support/scratch_engine.h"
 
 namespace khela {
@@ -65,6 +67,11 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
       for (const char* amount : {"500", "invalid"})
         shown.push_back(RequestResultMessage({kind, amount, "09:05 01 May, 2026", accepted}));
   shown.push_back(Nagad::kUsedReference);
+  shown.push_back("Next free spin in " + AdSpinner::Countdown(18'753'000));
+  for (int32_t net : {70, -70, 0}) shown.push_back(ResultMoment::HeadlineFor(net));
+  // The duel's refusals the player reads on the status line (the server's words).
+  for (const char* refusal : {"The match has ended", "The wheel is still turning", "Not your turn"})
+    shown.push_back(refusal);
 
   std::vector<std::string> missing = BuiltInTable(LanguageId::Bangla).Missing(shown);
   std::string list;

@@ -65,3 +65,27 @@ e2e_start_server() {
   base="http://127.0.0.1:$port"
   url="ws://127.0.0.1:$port"
 }
+
+# The keys of the top-level object of the compact JSON on stdin, one a line (the
+# players of `admin get users`: email ids and phone numbers alike, none of the keys
+# nested in their records).
+json_top_keys() {
+  awk 'BEGIN { RS = "\0" } {
+    depth = 0; instr = 0; esc = 0; key = ""
+    for (i = 1; i <= length($0); i++) {
+      c = substr($0, i, 1)
+      if (instr) {
+        if (esc) esc = 0
+        else if (c == "\\") esc = 1
+        else if (c == "\"") { instr = 0; if (depth == 1) last = key }
+        else if (depth == 1) key = key c
+        continue
+      }
+      if (c == "\"") { instr = 1; key = ""; last = "" }
+      else if (c == "{" || c == "[") depth++
+      else if (c == "}" || c == "]") depth--
+      else if (c == ":" && depth == 1 && last != "") { print last; last = "" }
+      else if (c != " " && c != "\n" && c != "\t") last = ""
+    }
+  }'
+}

@@ -11,7 +11,9 @@ constexpr const char* kUsage =
     "khela-bot: bot players for khela-server, built from the game's own scenes.\n"
     "Usage: khela-bot [options]\n"
     "  --count N            bots in this process, each with its own connection, account and folder (1)\n"
-    "  --mix duel=W,board=W,ads=W  how the bots share their time (duel=60,board=30,ads=10)\n"
+    "  --mix duel=W,board=W,ads=W,referral=W,requests=W\n"
+    "                       how the bots share their time (duel=60,board=30,ads=10,referral=2,requests=0);\n"
+    "                       a referral claims another bot's code, requests files a deposit or withdrawal\n"
     "  --plan A,B,...       every bot plays these activities in order, then the run ends\n"
     "  --duration S         seconds to run; 0 runs until interrupted (60)\n"
     "  --seed N             the seed every bot's choices come from (1)\n"
@@ -20,6 +22,8 @@ constexpr const char* kUsage =
     "  --duel-minimum N     coins the server needs for a duel seat (250)\n"
     "  --stake N            stake of the board matches: 100, 250 or 500 (100)\n"
     "  --max-spins N        most spins a bot takes in a duel before asking to stop (6)\n"
+    "  --sms-outbox DIR     the server's outbox/sms folder: bots may sign up by phone, reading their code there\n"
+    "  --phone-share P      per cent of the bots that sign up by phone when --sms-outbox is given (50)\n"
     "  --fixed-activity     bot i keeps to the i-th activity of the mix\n"
     "  --finish S           seconds a bot in a match or lobby has after the duration (120)\n"
     "  --ramp S             seconds over which the bots join one after another (0)\n"
@@ -43,10 +47,33 @@ bool Seconds(const std::string& text, double& out) {
   }
 }
 
+// The activity of a name, or false.
+bool ActivityOf(std::string_view name, Activity& out) {
+  for (Activity a : {Activity::Duel, Activity::Board, Activity::Ads, Activity::Referral, Activity::Requests})
+    if (name == ActivityName(a)) {
+      out = a;
+      return true;
+    }
+  return false;
+}
+
+constexpr const char* kKnown = " (duel, board, ads, referral, requests)";
+
 }  // namespace
 
+const char* ActivityName(Activity activity) {
+  switch (activity) {
+    case Activity::Duel: return "duel";
+    case Activity::Board: return "board";
+    case Activity::Ads: return "ads";
+    case Activity::Referral: return "referral";
+    case Activity::Requests: return "requests";
+  }
+  return "";
+}
+
 bool ParseMix(const std::string& text, ActivityMix& mix, std::string& error) {
-  ActivityMix parsed{0, 0, 0};
+  ActivityMix parsed{0, 0, 0, 0, 0};
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
@@ -59,12 +86,17 @@ bool ParseMix(const std::string& text, ActivityMix& mix, std::string& error) {
       return false;
     }
     const std::string_view name = item.substr(0, eq);
-    if (name == "duel") parsed.duel = weight;
-    else if (name == "board") parsed.board = weight;
-    else if (name == "ads") parsed.ads = weight;
-    else {
-      error = "--mix: unknown activity \"" + std::string(name) + "\" (duel, board, ads)";
+    Activity activity;
+    if (!ActivityOf(name, activity)) {
+      error = "--mix: unknown activity \"" + std::string(name) + "\"" + kKnown;
       return false;
+    }
+    switch (activity) {
+      case Activity::Duel: parsed.duel = weight; break;
+      case Activity::Board: parsed.board = weight; break;
+      case Activity::Ads: parsed.ads = weight; break;
+      case Activity::Referral: parsed.referral = weight; break;
+      case Activity::Requests: parsed.requests = weight; break;
     }
   }
   if (parsed.Total() <= 0) {
@@ -81,13 +113,12 @@ bool ParsePlan(const std::string& text, std::vector<Activity>& plan, std::string
   while (true) {
     const size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);
-    if (name == "duel") parsed.push_back(Activity::Duel);
-    else if (name == "board") parsed.push_back(Activity::Board);
-    else if (name == "ads") parsed.push_back(Activity::Ads);
-    else {
-      error = "--plan: unknown activity \"" + std::string(name) + "\" (duel, board, ads)";
+    Activity activity;
+    if (!ActivityOf(name, activity)) {
+      error = "--plan: unknown activity \"" + std::string(name) + "\"" + kKnown;
       return false;
     }
+    parsed.push_back(activity);
     if (comma == std::string_view::npos) break;
     rest = rest.substr(comma + 1);
   }
@@ -133,11 +164,14 @@ BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& o) {
     else if (arg == "--finish") ok = Seconds(value, o.finish);
     else if (arg == "--ramp") ok = Seconds(value, o.ramp);
     else if (arg == "--progress") ok = Seconds(value, o.progressEvery) && o.progressEvery > 0;
+    else if (arg == "--sms-outbox") ok = !value.empty();
+    else if (arg == "--phone-share") ok = Number(value, o.phoneShare) && o.phoneShare >= 0 && o.phoneShare <= 100;
     else return fail("unknown option " + arg + " (see --help)");
     if (!ok) return fail(arg + ": bad value \"" + value + "\"");
     if (arg == "--server") o.server = value;
     if (arg == "--data-dir") o.dataDir = value;
     if (arg == "--log-level") o.logLevel = value;
+    if (arg == "--sms-outbox") o.smsOutbox = value;
   }
   out.run = true;
   return out;

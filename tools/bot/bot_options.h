@@ -8,14 +8,21 @@
 namespace khela::bot {
 
 // How a bot's time is shared between its activities, in relative weights.
+// A referral claims another bot's code, as a friend passes theirs on; requests files a
+// deposit or withdrawal request through the wallet windows.
 struct ActivityMix {
   int duel = 60;
   int board = 30;
   int ads = 10;
-  int Total() const { return duel + board + ads; }
+  int referral = 2;
+  int requests = 0;
+  int Total() const { return duel + board + ads + referral + requests; }
 };
 
-enum class Activity { Duel, Board, Ads };
+enum class Activity { Duel, Board, Ads, Referral, Requests };
+
+// The activity's name on the command line ("duel", "board", ...).
+const char* ActivityName(Activity activity);
 
 struct BotOptions {
   int count = 1;
@@ -48,6 +55,12 @@ struct BotOptions {
   double progressEvery = 5;
   // The most spins a bot takes in a duel before it asks to stop (drawn from 1 to this).
   int maxSpins = 6;
+  // The server's folder of text messages (its data folder's outbox/sms): when set, a
+  // bot that signs up by phone reads its code from the message sent to its number.
+  std::string smsOutbox;
+  // Of the bots that sign up, the share in per cent that do so by phone (drawn per bot
+  // from its seed); needs smsOutbox.
+  int phoneShare = 50;
 };
 
 struct BotParse {
@@ -56,9 +69,9 @@ struct BotParse {
   std::string message;
 };
 
-// "duel=60,board=30,ads=10": every name known, weights whole and not negative, one above 0.
+// "duel=60,board=30,ads=10,referral=2,requests=0": every name known, weights whole and not negative, one above 0.
 bool ParseMix(const std::string& text, ActivityMix& mix, std::string& error);
-// "duel,board,ads": one or more known activity names.
+// "duel,board,ads,referral,requests": one or more known activity names.
 bool ParsePlan(const std::string& text, std::vector<Activity>& plan, std::string& error);
 BotParse ParseBotOptions(int argc, const char* const* argv, BotOptions& options);
 

@@ -15,6 +15,7 @@ BotRun::BotRun(const BotOptions& options) : options_(options) {
     // Each bot's own stream, drawn from the run's seed.
     setup.seed = options_.seed * 1000003u + static_cast<uint64_t>(i);
     setup.options = &options_;
+    setup.friends = &friends_;
     bots_.push_back(std::make_unique<PlayerBot>(setup));
   }
 }
@@ -34,19 +35,25 @@ RunTotals BotRun::Totals() const {
     t.wheelSpins += s.wheelSpins;
     t.errors += s.errors;
     t.lostPresses += s.lostPresses;
+    t.referrals += s.referrals;
+    t.deposits += s.deposits;
+    t.withdrawals += s.withdrawals;
+    t.phoneSignUps += s.phoneSignUps;
+    t.signUpRetries += s.signUpRetries;
   }
   return t;
 }
 
 void BotRun::Line(std::ostream& out, const char* head, double seconds) const {
   const RunTotals t = Totals();
-  char line[384];
+  char line[640];
   // A duel is counted by both of its players, a two-player board match too.
   std::snprintf(line, sizeof line,
                 "%s %.0f s: %d/%d bots connected, %d duels and %d board matches played (per player), %d duel spins, "
-                "%d ads, %d wheel spins, %d errors (%d duel presses came as the turn ran out)",
+                "%d ads, %d wheel spins, %d errors (%d duel presses came as the turn ran out); %d by phone, "
+                "%d sign-ups pressed again, %d referrals, %d deposit and %d withdrawal requests",
                 head, seconds, t.connected, t.bots, t.duels, t.boards, t.spins, t.ads, t.wheelSpins, t.errors,
-                t.lostPresses);
+                t.lostPresses, t.phoneSignUps, t.signUpRetries, t.referrals, t.deposits, t.withdrawals);
   out << line << std::endl;
 }
 

@@ -12,6 +12,7 @@ namespace khela::bot {
 
 struct RunTotals {
   int bots = 0, connected = 0, duels = 0, boards = 0, spins = 0, ads = 0, wheelSpins = 0, errors = 0, lostPresses = 0;
+  int referrals = 0, deposits = 0, withdrawals = 0, phoneSignUps = 0, signUpRetries = 0;
 };
 
 class BotRun {
@@ -30,6 +31,7 @@ class BotRun {
   void Line(std::ostream& out, const char* head, double seconds) const;
 
   const BotOptions& options_;
+  FriendCodes friends_;
   std::vector<std::unique_ptr<PlayerBot>> bots_;
 };
 

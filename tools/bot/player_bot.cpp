@@ -4,15 +4,20 @@
 #include <chrono>
 #include <filesystem>
 
+#include "accounts/auth_manager.h"
 #include "accounts/connect_services.h"
+#include "accounts/phone_auth.h"
 #include "match/dice.h"
+#include "online/spin_wheel.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "scenes/scenes.h"
+#include "sms_code.h"
 #include "wallet/private_data.h"
+#include "wallet/with_draw.h"
 
 namespace khela::bot {
 
@@ -83,6 +88,19 @@ class PatientClick final : public Action {
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
+// What the forms say (the app's own words).
+constexpr const char* kRegisterFailed = "Register Failed!";
+constexpr const char* kReferralPaid = "You and your friend got 15 coins";
+constexpr const char* kReferralClaimed = "You have already claimed this code";
+constexpr const char* kDepositSent = "Request sent. Your coins come once the payment is checked.";
+constexpr const char* kDepositOpen = "Can't send another request before finish one";
+constexpr const char* kWithdrawalSent = "Request sent. The money comes once it is paid.";
+constexpr const char* kWithdrawalOpen = "Can't send another withdraw request before finish one";
+// A player whose sign-up was refused tries again a few times, a few seconds apart.
+constexpr int kSignUpTries = 6;
+// Seconds a bot waits for another bot's code to claim before it leaves the referral.
+constexpr int kReferralWaits = 60;
+
 }  // namespace
 
 PlayerBot::PlayerBot(const BotSetup& setup)
@@ -99,6 +117,12 @@ PlayerBot::PlayerBot(const BotSetup& setup)
   static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
   for (int i = 0; i < 20; ++i) password_ += kAlphabet[pick(random_)];
+  // Thirteen digits, the bot's number in the last five, so no two bots of a run share one.
+  char phone[24];
+  std::snprintf(phone, sizeof phone, "017%05d%05d", std::uniform_int_distribution<int>(0, 99999)(random_),
+                (setup_.index + 1) % 100000);
+  phone_ = phone;
+  byPhone_ = !options_.smsOutbox.empty() && std::uniform_int_distribution<int>(0, 99)(random_) < options_.phoneShare;
 
   EngineOptions engineOptions;
   engineOptions.seed = setup_.seed;
@@ -180,9 +204,26 @@ void PlayerBot::Do(std::function<void()> fn) { Queue(std::make_unique<DoAction>(
 void PlayerBot::Fail(const std::string& why) {
   ++stats_.errors;
   stats_.lastError = why;
-  Log::Warning(name_ + ": " + why);
+  Log::Warning(name_ + ": " + why + " (" + Situation() + ")");
   queue_.clear();
   phase_ = Phase::Back;
+}
+
+// What the bot's screen and link were at an error, for the operator reading the log.
+std::string PlayerBot::Situation() const {
+  std::string out = "scene " + std::to_string(engine_->activeScene().index) + ", link " + ToString(rooms_->state());
+  if (rooms_->InRoom()) out += ", actor " + std::to_string(rooms_->LocalActorNumber()) + " of " +
+                               std::to_string(rooms_->PlayerCount());
+  if (const std::string ad = driver_->ReadText("RewardedLog").value_or(""); !ad.empty() && phase_ != Phase::Duel &&
+                                                                              phase_ != Phase::Board)
+    out += ", ads \"" + ad + "\"";
+  if (phase_ == Phase::Duel)
+    if (khela::SpinWheel* wheel = engine_->FindComponent<khela::SpinWheel>())
+      out += ", duel: spins " + std::to_string(wheel->TurnCount) + (wheel->MyTurn ? ", own turn" : "") +
+             (wheel->spinning ? ", wheel turning" : "") + (wheel->EndMatch ? ", result came" : ", no result yet") +
+             (wheel->resultShown() ? ", result shown" : "") + ", status \"" +
+             driver_->ReadText("DuelStatus").value_or("") + "\"";
+  return out;
 }
 
 int PlayerBot::Coin() const {
@@ -201,13 +242,17 @@ Activity PlayerBot::Draw() {
     if (mix.duel > 0) weighted.push_back(Activity::Duel);
     if (mix.board > 0) weighted.push_back(Activity::Board);
     if (mix.ads > 0) weighted.push_back(Activity::Ads);
+    if (mix.referral > 0) weighted.push_back(Activity::Referral);
+    if (mix.requests > 0) weighted.push_back(Activity::Requests);
     return weighted[static_cast<size_t>(setup_.index) % weighted.size()];
   }
   std::uniform_int_distribution<int> roll(0, mix.Total() - 1);
   const int r = roll(random_);
   if (r < mix.duel) return Activity::Duel;
   if (r < mix.duel + mix.board) return Activity::Board;
-  return Activity::Ads;
+  if (r < mix.duel + mix.board + mix.ads) return Activity::Ads;
+  if (r < mix.duel + mix.board + mix.ads + mix.referral) return Activity::Referral;
+  return Activity::Requests;
 }
 
 void PlayerBot::Decide() {
@@ -228,7 +273,7 @@ void PlayerBot::Decide() {
         phase_ = Phase::Menu;
         return Decide();
       }
-      if (accountKept_) return SignIn();
+      if (accountKept_ && !byPhone_) return SignIn();
       return SignUp();
     case Phase::Menu:
     case Phase::Earn:
@@ -237,6 +282,7 @@ void PlayerBot::Decide() {
                 kScreenSeconds, "the main menu");
         return;
       }
+      ShowOwnCode();
       if (phase_ == Phase::Menu && !options_.plan.empty() && planned_ >= options_.plan.size()) return;  // played
       return Choose();
     case Phase::Duel:
@@ -252,7 +298,13 @@ void PlayerBot::Decide() {
         accountKept_ = false;
         return;
       }
-      // The menu afresh, whatever window was left open on it.
+      // The menu afresh, whatever window was left open on it: the wallet windows stay
+      // over every scene, so they are closed as a player does, by Escape.
+      if (Shown("lap")) {
+        Queue(Driver::MakeKey(Key::Escape));
+        Queue(Driver::MakeWait(0.2));
+        return;
+      }
       if (rooms_->InRoom()) rooms_->LeaveRoom(false);
       engine_->LoadScene(kMenuScene);
       phase_ = Phase::Menu;
@@ -261,24 +313,78 @@ void PlayerBot::Decide() {
 }
 
 void PlayerBot::SignUp() {
-  std::uniform_int_distribution<int> digits(0, 99999999);
-  char phone[16];
-  std::snprintf(phone, sizeof phone, "017%08d", digits(random_));
+  if (byPhone_) return PhoneSignUp();
   // The form may still be open from a refused try.
   if (!Pressable("RegisterButton")) Click("ShowRegister");
-  const std::string phoneText = phone;
-  Do([this, phoneText] {
+  Do([this] {
     driver_->Type("usernameRegisterField", name_);
     driver_->Type("emailRegisterField", email_);
     driver_->Type("passwordRegisterField", password_);
     driver_->Type("passwordRegisterVerifyField", password_);
-    driver_->Type("RegisterPhone", phoneText);
+    driver_->Type("RegisterPhone", phone_);
   });
+  EmailSignUp(kSignUpTries);
+}
+
+// Presses Register and reads the answer once the form is no longer busy: the picture
+// step, or the form's warning. "Register Failed!" is all a player sees when the server
+// sheds sign-ups (its password hashing full: "the server is busy: try again in a
+// moment"), so the bot does what the player does: waits a few seconds and presses again.
+void PlayerBot::EmailSignUp(int triesLeft) {
   Click("RegisterButton");
-  WaitFor([](const Driver& d) { return d.Aim("SkipPicture").ok; }, kScreenSeconds, "the picture step after sign-up");
-  Click("SkipPicture");
-  WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu after sign-up");
-  Do([this] { accountKept_ = true; });
+  WaitFor([this](const Driver& d) {
+    AuthManager* auth = engine_->FindComponent<AuthManager>();
+    return d.Aim("SkipPicture").ok || (auth && !auth->Waitng && !d.ReadText("warningRegisterText").value_or("").empty());
+  }, kScreenSeconds, "the answer to the sign-up");
+  Do([this, triesLeft] {
+    if (!Pressable("SkipPicture")) {
+      const std::string said = driver_->ReadText("warningRegisterText").value_or("");
+      if (said != kRegisterFailed || triesLeft <= 1) return Fail("the sign-up form said \"" + said + "\"");
+      ++stats_.signUpRetries;
+      Queue(Driver::MakeWait(std::uniform_real_distribution<double>(2, 6)(random_)));
+      return EmailSignUp(triesLeft - 1);
+    }
+    Click("SkipPicture");
+    WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu after sign-up");
+    Do([this] { accountKept_ = true; });
+  });
+}
+
+// The phone form: name, number and address, then the code the server texted, read from
+// its outbox. The same steps sign a phone player in again later.
+void PlayerBot::PhoneSignUp() {
+  if (!Pressable("ChackLgin")) Click("ShowPhone");
+  Do([this] {
+    driver_->Type("PlayerName", name_);
+    driver_->Type("phoneNumber", phone_);
+    driver_->Type("Gamil", email_);
+  });
+  Click("ChackLgin");
+  auto busy = [this] {
+    PhoneAuth* phone = engine_->FindComponent<PhoneAuth>();
+    return !phone || (phone->Loading && phone->Loading->activeSelf());
+  };
+  WaitFor([busy](const Driver& d) {
+    return d.Aim("VerifyOtp").ok || (!busy() && !d.ReadText("DT").value_or("").empty());
+  }, kScreenSeconds, "the code panel");
+  Do([this, busy] {
+    if (!Pressable("VerifyOtp"))
+      return Fail("the phone form said \"" + driver_->ReadText("DT").value_or("") + "\"");
+    const std::optional<std::string> code = SmsCode(options_.smsOutbox, phone_);
+    if (!code) return Fail("no code for the bot's number in the text messages");
+    driver_->Type("OtpField", *code);
+    Click("VerifyOtp");
+    WaitFor([busy](const Driver& d) {
+      const std::string said = d.ReadText("OtpMessage").value_or("");
+      return d.CheckScene(kMenuScene).ok || (!busy() && !said.empty() && !StartsWith(said, "Enter the code sent"));
+    }, kScreenSeconds, "the menu after the code");
+    Do([this] {
+      if (!driver_->CheckScene(kMenuScene).ok)
+        return Fail("the code panel said \"" + driver_->ReadText("OtpMessage").value_or("") + "\"");
+      ++stats_.phoneSignUps;
+      accountKept_ = true;
+    });
+  });
 }
 
 // The bot signed up in this run and its kept sign-in was lost (signed out): the same
@@ -296,6 +402,14 @@ void PlayerBot::Choose() {
   // A bot that went to earn its stake comes back to the same activity.
   if (phase_ != Phase::Earn || activity_ == Activity::Ads) activity_ = Draw();
   const int need = activity_ == Activity::Duel ? options_.duelMinimum : activity_ == Activity::Board ? options_.stake : 0;
+  if (activity_ == Activity::Referral) {
+    phase_ = Phase::Menu;
+    return ClaimReferral(kReferralWaits);
+  }
+  if (activity_ == Activity::Requests) {
+    phase_ = Phase::Menu;
+    return FileRequest();
+  }
   if (activity_ == Activity::Ads) {
     phase_ = Phase::Menu;
     if (!wheelEmpty_) return SpinWheel();
@@ -306,6 +420,119 @@ void PlayerBot::Choose() {
   phase_ = activity_ == Activity::Duel ? Phase::Duel : Phase::Board;
   if (activity_ == Activity::Duel) return StartDuel();
   return StartBoard();
+}
+
+// The id the menu shows is the code friends type: the bot passes it on once.
+void PlayerBot::ShowOwnCode() {
+  if (codeShown_ || !setup_.friends) return;
+  const std::string id = driver_->ReadText("PlayerIdText").value_or("");
+  if (id.empty()) return;
+  setup_.friends->Publish(setup_.index, id);
+  codeShown_ = true;
+}
+
+// Types another bot's code into the referral box and claims it. With no code to claim
+// yet (the others still signing up) the bot waits a little; with none at all it goes
+// on, as a player without a friend's code does.
+void PlayerBot::ClaimReferral(int waitsLeft) {
+  Do([this, waitsLeft] {
+    if (!setup_.friends || !setup_.friends->HasFor(setup_.index)) {
+      if (waitsLeft > 0 && setup_.friends) {
+        Queue(Driver::MakeWait(1));
+        ClaimReferral(waitsLeft - 1);
+      }
+      return;
+    }
+    const std::string code = *setup_.friends->Take(setup_.index, random_);
+    const int before = Coin();
+    const std::string earlier = driver_->ReadText("ReferralMessage").value_or("");
+    driver_->Type("ReferralCode", code);
+    Click("GetCoin");
+    // Paid: the balance shows the 15 coins. Refused: the box says why.
+    WaitFor([this, before, earlier](const Driver& d) {
+      const std::string said = d.ReadText("ReferralMessage").value_or("");
+      return Coin() >= before + 15 || (!said.empty() && said != earlier && said != kReferralPaid);
+    }, kScreenSeconds, "the referral's answer");
+    Do([this, before] {
+      const std::string said = driver_->ReadText("ReferralMessage").value_or("");
+      if (Coin() >= before + 15) ++stats_.referrals;
+      // A pair claimed in an earlier run of kept accounts: the player is told so.
+      else if (said != kReferralClaimed) Fail("the referral box said \"" + said + "\"");
+    });
+  });
+}
+
+// A deposit request, or a withdrawal when the balance covers the smallest one (drawn
+// between the two when both are possible); one open request of each kind at a time,
+// as the server keeps them. Nothing is filed when both are open.
+void PlayerBot::FileRequest() {
+  const bool canWithdraw = !withdrawalOpen_ && Coin() >= WithDraw::kSmallest;
+  if (canWithdraw && (depositOpen_ || std::uniform_int_distribution<int>(0, 1)(random_) == 1)) return Withdraw();
+  if (!depositOpen_) return Deposit();
+  Queue(Driver::MakeWait(1));
+}
+
+void PlayerBot::Deposit() {
+  std::uniform_int_distribution<int> coins(1, 50);
+  const std::string amount = std::to_string(coins(random_) * 100);
+  // The payment's transaction id: the bot's own, never one used before.
+  std::string tid = "BT";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::uniform_int_distribution<int> hex(0, 15);
+  for (int i = 0; i < 14; ++i) tid += kHex[hex(random_)];
+  const bool bkash = std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+  MenuClick("Deposit");
+  WaitFor([](const Driver& d) { return d.Aim("SendDeposit").ok; }, kScreenSeconds, "the deposit window");
+  Do([this, amount, tid, bkash] {
+    Queue(Driver::MakeToggle(bkash ? "DepositBkash" : "DepositNagad", true));
+    driver_->Type("DepositAmount", amount);
+    driver_->Type("DepositPhone", phone_);
+    driver_->Type("DepositTID", tid);
+    const std::string earlier = driver_->ReadText("SuccText").value_or("");
+    Click("SendDeposit");
+    WaitFor([earlier](const Driver& d) {
+      const std::string said = d.ReadText("SuccText").value_or("");
+      return !d.CheckActive("DepositLoading", true).ok && !said.empty() && said != earlier;
+    }, kScreenSeconds, "the deposit request's answer");
+    Do([this] {
+      const std::string said = driver_->ReadText("SuccText").value_or("");
+      if (said == kDepositSent) ++stats_.deposits;
+      // Kept accounts of an earlier run may have one open: the form says so.
+      if (said == kDepositSent || said == kDepositOpen) depositOpen_ = true;
+      else return Fail("the deposit window said \"" + said + "\"");
+      Click("DipositClose");
+    });
+  });
+}
+
+void PlayerBot::Withdraw() {
+  const int coin = Coin();
+  const int amount = std::uniform_int_distribution<int>(WithDraw::kSmallest, std::min(coin, 3 * WithDraw::kSmallest))(random_);
+  const bool bkash = std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+  MenuClick("CashOut");
+  WaitFor([](const Driver& d) { return d.Aim("SendWithdraw").ok; }, kScreenSeconds, "the withdrawal window");
+  Do([this, amount, bkash] {
+    Queue(Driver::MakeToggle(bkash ? "WithdrawBkash" : "WithdrawNagad", true));
+    Queue(Driver::MakeToggle(bkash ? "WithdrawNagad" : "WithdrawBkash", false));
+    driver_->Type("WithdrawAmount", std::to_string(amount));
+    driver_->Type("WithdrawPhone", phone_);
+    const int before = Coin();
+    Click("SendWithdraw");
+    WaitFor([this, before, amount](const Driver& d) {
+      const std::string said = d.ReadText("WithdrawError").value_or("");
+      return !d.CheckActive("WithdrawLoading", true).ok &&
+             (Coin() == before - amount || (!said.empty() && said != kWithdrawalSent));
+    }, kScreenSeconds, "the withdrawal request's answer");
+    Do([this, before, amount] {
+      const std::string said = driver_->ReadText("WithdrawError").value_or("");
+      if (Coin() == before - amount) ++stats_.withdrawals;
+      if (Coin() == before - amount || said == kWithdrawalOpen) withdrawalOpen_ = true;
+      else return Fail("the withdrawal window said \"" + said + "\"");
+      // The X leads back to the deposit window, whose X leads to the menu.
+      Click("WithDrawClose");
+      Click("DipositClose");
+    });
+  });
 }
 
 void PlayerBot::Earn(int) {
@@ -349,11 +576,14 @@ void PlayerBot::WatchAd() {
   // The button takes a press once an ad has loaded.
   MenuClick("RewardedAd");
   WaitFor([](const Driver& d) {
-    return d.CheckActive("HouseAd", true).ok ||
-           d.ReadText("RewardedLog").value_or("").find("No more rewarded ads") != std::string::npos;
+    const std::string log = d.ReadText("RewardedLog").value_or("");
+    return d.CheckActive("HouseAd", true).ok || log.find("No more rewarded ads") != std::string::npos ||
+           StartsWith(log, "Error showing");
   }, kScreenSeconds, "the rewarded ad");
   Do([this] {
     if (!Shown("HouseAd")) {
+      const std::string log = driver_->ReadText("RewardedLog").value_or("");
+      if (StartsWith(log, "Error showing")) return Fail("the rewarded ad did not show: " + log);
       adsEmpty_ = true;
       return;
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bot_options.h"
+#include "friend_codes.h"
 #include "platform/automation/driver.h"
 
 namespace khela {
@@ -34,6 +35,13 @@ struct BotStats {
   int errors = 0;
   // Duel presses that came as the turn ran out (the server took the turn).
   int lostPresses = 0;
+  int referrals = 0;
+  int deposits = 0;
+  int withdrawals = 0;
+  int phoneSignUps = 0;
+  // Sign-ups pressed again after the form said "Register Failed!" (the server sheds
+  // sign-ups while its password hashing is full).
+  int signUpRetries = 0;
   std::string lastError;
 };
 
@@ -43,6 +51,8 @@ struct BotSetup {
   std::string server;
   uint64_t seed = 1;
   const BotOptions* options = nullptr;
+  // The run's referral codes, shared by its bots.
+  FriendCodes* friends = nullptr;
 };
 
 class PlayerBot {
@@ -75,10 +85,18 @@ class PlayerBot {
   void MenuClick(std::string target);
   void Do(std::function<void()> fn);
   void Fail(const std::string& why);
+  std::string Situation() const;
 
   void Decide();
   void SignUp();
+  void EmailSignUp(int triesLeft);
+  void PhoneSignUp();
   void SignIn();
+  void ShowOwnCode();
+  void ClaimReferral(int waitsLeft);
+  void FileRequest();
+  void Deposit();
+  void Withdraw();
   void Choose();
   void Earn(int need);
   void SpinWheel();
@@ -95,7 +113,10 @@ class PlayerBot {
 
   BotSetup setup_;
   const BotOptions& options_;
-  std::string name_, email_, password_;
+  std::string name_, email_, password_, phone_;
+  bool byPhone_ = false;
+  bool codeShown_ = false;
+  bool depositOpen_ = false, withdrawalOpen_ = false;
   bool accountKept_ = false;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ServiceConnection> connection_;

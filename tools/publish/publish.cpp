@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/wire/updates.h"
 #include "server/updates/update_files.h"
 
 namespace khela::publish {
@@ -128,13 +129,16 @@ int Sign(const fs::path& key_file, const std::string& version, const fs::path& p
     err << why << "\n";
     return 1;
   }
-  std::string text = "khela-update\n" + version + "\n" + *digest + "\n";
+  std::string text = wire::updates::SignedText(version, *digest);
   std::array<unsigned char, crypto_sign_BYTES> sig{};
   crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                        sk.data());
   sodium_memzero(sk.data(), sk.size());
   std::string body =
-      nlohmann::json{{"version", version}, {"sha256", *digest}, {"signature", Hex(sig.data(), sig.size())}}.dump(2) +
+      nlohmann::json{{wire::updates::kVersion, version},
+                     {wire::updates::kSha256, *digest},
+                     {wire::updates::kSignature, Hex(sig.data(), sig.size())}}
+              .dump(2) +
       "\n";
   int fd = ::open(signature_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   bool ok = fd >= 0 && WriteAll(fd, body.data(), body.size()) && ::fsync(fd) == 0;

@@ -12,9 +12,17 @@
 #include "platform/log/log.h"
 #include "platform/services/db_path.h"
 #include "platform/services/service_error.h"
+#include "platform/services/wire/accounts.h"
+#include "platform/services/wire/admin.h"
+#include "platform/services/wire/database.h"
+#include "platform/services/wire/files.h"
 #include "platform/services/wire/frame.h"
 
 namespace khela {
+
+namespace accounts = wire::accounts;
+namespace database = wire::database;
+namespace files = wire::files;
 
 using nlohmann::json;
 
@@ -65,8 +73,8 @@ std::string StringMember(const json& j, const char* name) {
 
 DataSnapshot SnapshotFrom(const json& snap) {
   if (!snap.is_object()) return {};
-  auto v = snap.find("value");
-  return DataSnapshot(StringMember(snap, "key"), v == snap.end() ? json() : *v);
+  auto v = snap.find(database::kValue);
+  return DataSnapshot(StringMember(snap, database::kKey), v == snap.end() ? json() : *v);
 }
 
 }  // namespace
@@ -288,12 +296,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     StartLink();
     if (!revoke.empty()) {
       // Requests run in order: this ends the old session before anything else.
-      Request("auth.resume", {{"token", revoke}});
-      Request("auth.signOut", json::object());
+      Request(accounts::kResumeOp, {{accounts::kToken, revoke}});
+      Request(accounts::kSignOutOp, json::object());
       revoke.clear();
     }
     const bool resuming = !token.empty();
-    Task<json> probe = resuming ? Request("auth.resume", {{"token", token}}) : Request("auth.current", json::object());
+    Task<json> probe = resuming ? Request(accounts::kResumeOp, {{accounts::kToken, token}}) : Request(accounts::kCurrentOp, json::object());
     std::weak_ptr<Impl> weak = shared_from_this();
     probe.OnComplete([weak, resuming, epoch = signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
@@ -376,16 +384,16 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     if (it == listeners.end()) return;
     it->second.subscribing = true;
     std::weak_ptr<Impl> weak = shared_from_this();
-    json args = {{"path", it->second.path}};
-    if (it->second.onChild) args["events"] = "child";
-    Request("db.listen", args).OnComplete([weak, id](const Task<json>& t) {
+    json args = {{database::kPath, it->second.path}};
+    if (it->second.onChild) args[database::kEvents] = database::kChildEvents;
+    Request(database::kListenOp, args).OnComplete([weak, id](const Task<json>& t) {
       auto self = weak.lock();
       if (!self) return;
       auto it = self->listeners.find(id);
       if (it == self->listeners.end()) return;
       it->second.subscribing = false;
       const json& r = t.IsFaulted() ? json() : t.Result();
-      auto sid = r.is_object() ? r.find("listener") : r.end();
+      auto sid = r.is_object() ? r.find(database::kListener) : r.end();
       if (t.IsFaulted() || sid == r.end() || !sid->is_number_integer()) {
         // A lost link with a reconnection coming keeps the listener for the next link.
         if (t.IsFaulted() && self->state == LinkState::Closed && self->WillReconnect() && !it->second.removed) return;
@@ -399,13 +407,13 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       const int64_t serverId = sid->get<int64_t>();
       if (it->second.removed) {
         self->listeners.erase(it);
-        self->Request("db.unlisten", {{"listener", serverId}});
+        self->Request(database::kUnlistenOp, {{database::kListener, serverId}});
         return;
       }
       it->second.serverId = serverId;
       self->byServerId[serverId] = id;
       if (it->second.catchingUp) {
-        auto n = r.find("children");
+        auto n = r.find(database::kChildren);
         it->second.catchUpLeft = n != r.end() && n->is_number_integer() ? n->get<int64_t>() : 0;
         it->second.caughtUp.clear();
         if (it->second.catchUpLeft <= 0) self->FinishCatchUp(id);
@@ -430,8 +438,8 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
         return;
       }
       case wire::Frame::Kind::Event:
-        if (f.name == "db.value") DeliverValue(f.body);
-        else if (f.name == "db.child") DeliverChild(f.body);
+        if (f.name == database::kValueEvent) DeliverValue(f.body);
+        else if (f.name == database::kChildEvent) DeliverChild(f.body);
         else DeliverEvent(f.name, f.body);
         return;
       default:
@@ -448,7 +456,7 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
 
   // The live listener an event names, and its id (0 for none).
   ValueListenerId ListenerIdOf(const json& ev) const {
-    auto sid = ev.find("listener");
+    auto sid = ev.find(database::kListener);
     if (sid == ev.end() || !sid->is_number_integer()) return 0;
     auto it = byServerId.find(sid->get<int64_t>());
     if (it == byServerId.end()) return 0;
@@ -465,9 +473,9 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
     const ValueListenerId id = ListenerIdOf(ev);
     Listener* l = id == 0 ? nullptr : &listeners.at(id);
     if (!l || !l->onChild) return;
-    const std::string key = StringMember(ev, "key");
-    const bool gone = StringMember(ev, "type") == "removed";
-    auto v = ev.find("value");
+    const std::string key = StringMember(ev, database::kKey);
+    const bool gone = StringMember(ev, database::kType) == database::kRemoved;
+    auto v = ev.find(database::kValue);
     json value = v == ev.end() ? json() : *v;
     std::optional<ChildEvent> tell;
     auto known = l->children.find(key);
@@ -555,12 +563,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
   std::optional<UserInfo> Account(const json& r) {
     if (!r.is_object()) return std::nullopt;
     UserInfo u;
-    u.userId = StringMember(r, "playerId");
+    u.userId = StringMember(r, accounts::kPlayerId);
     if (u.userId.empty()) return std::nullopt;
-    u.displayName = StringMember(r, "displayName");
-    u.email = StringMember(r, "email");
-    u.phoneNumber = StringMember(r, "phone");
-    std::string t = StringMember(r, "token");
+    u.displayName = StringMember(r, accounts::kDisplayName);
+    u.email = StringMember(r, accounts::kEmail);
+    u.phoneNumber = StringMember(r, accounts::kPhone);
+    std::string t = StringMember(r, accounts::kToken);
     if (!t.empty()) {
       token = t;
       if (!credentials.path().empty() && !credentials.Store(token))
@@ -643,22 +651,22 @@ LinkState ServiceConnection::linkState() const { return impl_->state; }
 // --- CloudDatabase ---
 
 Task<DataSnapshot> ServiceConnection::Read(const std::string& path) {
-  return Then<DataSnapshot>(impl_->Request("db.get", {{"path", path}}), [](const json& r) -> std::optional<DataSnapshot> {
-    if (!r.is_object() || !r.contains("value")) return std::nullopt;
+  return Then<DataSnapshot>(impl_->Request(database::kGetOp, {{database::kPath, path}}), [](const json& r) -> std::optional<DataSnapshot> {
+    if (!r.is_object() || !r.contains(database::kValue)) return std::nullopt;
     return SnapshotFrom(r);
   });
 }
 
 Task<Unit> ServiceConnection::Write(const std::string& path, json value) {
-  return Ignore(impl_->Request("db.set", {{"path", path}, {"value", std::move(value)}}));
+  return Ignore(impl_->Request(database::kSetOp, {{database::kPath, path}, {database::kValue, std::move(value)}}));
 }
 
 Task<Unit> ServiceConnection::Update(const std::string& path, json children) {
-  return Ignore(impl_->Request("db.update", {{"path", path}, {"values", std::move(children)}}));
+  return Ignore(impl_->Request(database::kUpdateOp, {{database::kPath, path}, {database::kValues, std::move(children)}}));
 }
 
 Task<Unit> ServiceConnection::Remove(const std::string& path) {
-  return Ignore(impl_->Request("db.remove", {{"path", path}}));
+  return Ignore(impl_->Request(database::kRemoveOp, {{database::kPath, path}}));
 }
 
 ValueListenerId ServiceConnection::Listen(const std::string& path, ValueListener onChange, ListenerErrorHandler onError) {
@@ -690,7 +698,7 @@ void ServiceConnection::Unlisten(ValueListenerId id) {
   s.listeners.erase(it);
   if (serverId == 0) return;
   s.byServerId.erase(serverId);
-  if (s.state == LinkState::Open) s.Request("db.unlisten", {{"listener", serverId}});
+  if (s.state == LinkState::Open) s.Request(database::kUnlistenOp, {{database::kListener, serverId}});
 }
 
 namespace {
@@ -714,8 +722,8 @@ struct TxnRun {
       run->out.Fail(Error(ServiceError::TransactionRetries, "Transaction lost the race too many times: " + run->path));
       return;
     }
-    json op = {{"path", run->path}, {"expect", current}, {"value", *next}};
-    run->request("db.transaction", {{"ops", json::array({op})}}).OnComplete([run](const Task<json>& t) {
+    json op = {{database::kPath, run->path}, {database::kExpect, current}, {database::kValue, *next}};
+    run->request(database::kTransactionOp, {{database::kOps, json::array({op})}}).OnComplete([run](const Task<json>& t) {
       if (run->owner.expired()) return;
       if (t.IsFaulted()) {
         run->out.Fail(t.error());
@@ -723,7 +731,7 @@ struct TxnRun {
       }
       const json& r = t.Result();
       auto committed = r.is_object() ? r.find("committed") : r.end();
-      auto values = r.is_object() ? r.find("values") : r.end();
+      auto values = r.is_object() ? r.find(database::kValues) : r.end();
       if (committed == r.end() || !committed->is_boolean() || values == r.end() || !values->is_array() ||
           values->size() != 1) {
         run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
@@ -751,17 +759,17 @@ Task<TransactionResult> ServiceConnection::Transact(const std::string& path, Tra
   run->update = std::move(update);
   run->attemptsLeft = impl_->options.transactionAttempts;
   Task<TransactionResult> out = run->out;
-  impl_->Request("db.get", {{"path", path}}).OnComplete([run](const Task<json>& t) {
+  impl_->Request(database::kGetOp, {{database::kPath, path}}).OnComplete([run](const Task<json>& t) {
     if (t.IsFaulted()) {
       run->out.Fail(t.error());
       return;
     }
     const json& r = t.Result();
-    if (!r.is_object() || !r.contains("value")) {
+    if (!r.is_object() || !r.contains(database::kValue)) {
       run->out.Fail(Error(ServiceError::BadResponse, "Unexpected answer from the server"));
       return;
     }
-    TxnRun::Attempt(run, r["value"]);
+    TxnRun::Attempt(run, r[database::kValue]);
   });
   return out;
 }
@@ -780,7 +788,7 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
   if (s.state == LinkState::Idle || s.state == LinkState::Closed) {
     probe = s.OpenLink();  // resumes the kept sign-in, if any, on the new link
   } else if (!s.token.empty()) {
-    probe = s.Request("auth.resume", {{"token", s.token}});
+    probe = s.Request(accounts::kResumeOp, {{accounts::kToken, s.token}});
     std::weak_ptr<Impl> weak = impl_;
     probe.OnComplete([weak, epoch = s.signInEpoch](const Task<json>& t) {
       auto self = weak.lock();
@@ -789,7 +797,7 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
       else if (!t.IsFaulted()) self->Account(t.Result());
     });
   } else {
-    probe = s.Request("auth.current", json::object());
+    probe = s.Request(accounts::kCurrentOp, json::object());
   }
   probe.OnComplete([check](const Task<json>& t) mutable {
     if (!t.IsFaulted()) {
@@ -807,47 +815,47 @@ Task<DependencyStatus> ServiceConnection::CheckDependencies() {
 std::optional<UserInfo> ServiceConnection::CurrentUser() const { return impl_->user; }
 
 Task<UserInfo> ServiceConnection::SignInWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signIn", {{"email", email}, {"password", password}}, "sign-in");
+  return impl_->SignIn(accounts::kSignInOp, {{accounts::kEmail, email}, {accounts::kPassword, password}}, "sign-in");
 }
 
 Task<UserInfo> ServiceConnection::CreateUserWithEmail(std::string_view email, std::string_view password) {
-  return impl_->SignIn("auth.signUp", {{"email", email}, {"password", password}}, "sign-up");
+  return impl_->SignIn(accounts::kSignUpOp, {{accounts::kEmail, email}, {accounts::kPassword, password}}, "sign-up");
 }
 
 Task<Unit> ServiceConnection::SetDisplayName(std::string_view name) {
   std::weak_ptr<Impl> weak = impl_;
   std::string n(name);
-  return Then<Unit>(Refused(impl_->Request("auth.setDisplayName", {{"name", n}}), "setting the name"), [weak, n](const json&) {
+  return Then<Unit>(Refused(impl_->Request(accounts::kSetDisplayNameOp, {{accounts::kName, n}}), "setting the name"), [weak, n](const json&) {
     if (auto self = weak.lock(); self && self->user) self->user->displayName = n;
     return std::optional<Unit>(Unit{});
   });
 }
 
 Task<Unit> ServiceConnection::SendPasswordResetEmail(std::string_view email) {
-  return Ignore(Refused(impl_->Request("auth.sendPasswordReset", {{"email", email}}), "the password reset mail"));
+  return Ignore(Refused(impl_->Request(accounts::kSendPasswordResetOp, {{accounts::kEmail, email}}), "the password reset mail"));
 }
 
 Task<std::string> ServiceConnection::SendPhoneCode(std::string_view phoneNumber) {
-  return Then<std::string>(Refused(impl_->Request("auth.phoneStart", {{"phone", phoneNumber}}), "the phone code"),
+  return Then<std::string>(Refused(impl_->Request(accounts::kPhoneStartOp, {{accounts::kPhone, phoneNumber}}), "the phone code"),
                            [](const json& r) -> std::optional<std::string> {
-                             std::string id = r.is_object() ? StringMember(r, "verificationId") : std::string();
+                             std::string id = r.is_object() ? StringMember(r, accounts::kVerificationId) : std::string();
                              if (id.empty()) return std::nullopt;
                              return id;
                            });
 }
 
 Task<UserInfo> ServiceConnection::SignInWithPhoneCode(std::string_view verificationId, std::string_view code) {
-  return impl_->SignIn("auth.phoneVerify", {{"verificationId", verificationId}, {"code", code}}, "phone sign-in");
+  return impl_->SignIn(accounts::kPhoneVerifyOp, {{accounts::kVerificationId, verificationId}, {accounts::kCode, code}}, "phone sign-in");
 }
 
 Task<Unit> ServiceConnection::UnlockAdmin(std::string_view code) {
-  return Ignore(impl_->Request("admin.unlock", {{"code", code}}));
+  return Ignore(impl_->Request(wire::admin::kUnlockOp, {{wire::admin::kCode, code}}));
 }
 
 void ServiceConnection::SignOut() {
   Impl& s = *impl_;
   ++s.signInEpoch;
-  if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request("auth.signOut", json::object());
+  if (s.state == LinkState::Open || s.state == LinkState::Connecting) s.Request(accounts::kSignOutOp, json::object());
   else if (!s.token.empty()) s.revoke = s.token;  // the server hears of it on the next link
   s.ForgetSignIn();
   // The server ends this session's listeners; tell their owners.
@@ -864,13 +872,13 @@ void ServiceConnection::SignOut() {
 
 Task<Unit> ServiceConnection::Upload(std::string_view path, std::vector<uint8_t> bytes, std::string_view contentType) {
   return Ignore(impl_->Request(
-      "file.upload",
-      {{"path", path}, {"contentType", contentType}, {"data", wire::Base64Encode(bytes.data(), bytes.size())}}));
+      files::kUploadOp,
+      {{files::kPath, path}, {files::kContentType, contentType}, {files::kData, wire::Base64Encode(bytes.data(), bytes.size())}}));
 }
 
 Task<std::string> ServiceConnection::GetDownloadUrl(std::string_view path) {
-  return Then<std::string>(impl_->Request("file.url", {{"path", path}}), [](const json& r) -> std::optional<std::string> {
-    std::string url = r.is_object() ? StringMember(r, "url") : std::string();
+  return Then<std::string>(impl_->Request(files::kUrlOp, {{files::kPath, path}}), [](const json& r) -> std::optional<std::string> {
+    std::string url = r.is_object() ? StringMember(r, files::kUrl) : std::string();
     if (url.empty()) return std::nullopt;
     return url;
   });

@@ -20,7 +20,7 @@ inline constexpr Color kSurfaceSunken = Color::RGB8(0xef, 0xe7, 0xd4);
 inline constexpr Color kSurfaceEdge = Color::RGB8(0xdc, 0xcf, 0xb0);
 // Text.
 inline constexpr Color kInk = Color::RGB8(0x1c, 0x2a, 0x33);
-inline constexpr Color kInkMuted = Color::RGB8(0x6b, 0x72, 0x70);
+inline constexpr Color kInkMuted = Color::RGB8(0x5a, 0x60, 0x5e);  // 4.5:1 or more on every surface
 inline constexpr Color kInkOnDark = Color::RGB8(0xfb, 0xf6, 0xea);
 inline constexpr Color kInkOnGold = Color::RGB8(0x3a, 0x22, 0x05);
 // The coin-gold accent and its shades.
@@ -40,7 +40,7 @@ inline constexpr Color kDisabledInk = Color::RGB8(0x8d, 0x88, 0x7d);
 // Fields.
 inline constexpr Color kFieldFill = Color::RGB8(0xff, 0xff, 0xff);
 inline constexpr Color kFieldBorder = Color::RGB8(0xcf, 0xc4, 0xa8);
-inline constexpr Color kPlaceholder = Color::RGB8(0x9a, 0x95, 0x8a);
+inline constexpr Color kPlaceholder = Color::RGB8(0x6e, 0x6a, 0x62);  // readable (4.5:1) on the field's white
 // What covers a screen under an open panel.
 inline constexpr Color kScrim = Color(0.02f, 0.06f, 0.05f, 0.62f);
 inline constexpr Color kShadow = Color(0, 0, 0, 0.30f);

@@ -33,7 +33,7 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "$base" \
 "$CHECK" "$OUT/signin.png" 540 960 5,5=1f5c45 300,310=ffffff || fail "sign-in screenshot"
 "$CHECK" "$OUT/register.png" 540 960 5,5=1f5c45 400,310=ffffff || fail "registration screenshot"
 "$CHECK" "$OUT/otp.png" 540 960 5,5=0f2c22 370,420=ffffff || fail "code panel screenshot"
-"$CHECK" "$OUT/menu.png" 540 960 5,5=1f5c45 330,700=ffffff || fail "menu screenshot"
+"$CHECK" "$OUT/menu.png" 540 960 5,5=1f5c45 205,778=ffffff || fail "menu screenshot"
 "$CHECK" "$OUT/picker.png" 540 960 || fail "picker screenshot"
 "$CHECK" "$OUT/crop.png" 540 960 || fail "crop screenshot"
 echo "screenshots: ok"

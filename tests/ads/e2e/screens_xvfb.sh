@@ -24,9 +24,10 @@ timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --server "$base" \
 
 # 540 x 960 window, canvas scale 0.5. Menu: the felt backdrop 1f5c45 at the top, the
 # referral field's white, the Down bar fbf6ea. The ad: its creative's backdrop fills the
-# screen. The wheels: their panel's background 0c2a22 and the wheel's dark rim 1c2a33.
-"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=1f5c45 330,700=ffffff 10,950=fbf6ea || fail "shell on the menu"
+# screen. The wheels: their screen's felt 1f5c45 at the top and the gold body f5b72a of
+# the wheel's rim at its left.
+"$CHECK" "$OUT/shell_menu.png" 540 960 5,5=1f5c45 205,778=ffffff 10,950=fbf6ea || fail "shell on the menu"
 "$CHECK" "$OUT/ad_countdown.png" 540 960 || fail "ad with its countdown"
-"$CHECK" "$OUT/reward_wheel.png" 540 960 5,5=0c2a22 60,380=1c2a33 || fail "reward wheel"
-"$CHECK" "$OUT/fortune_wheel.png" 540 960 5,5=0c2a22 60,380=1c2a33 || fail "fortune wheel"
+"$CHECK" "$OUT/reward_wheel.png" 540 960 5,5=1f5c45 60,380=f5b72a || fail "reward wheel"
+"$CHECK" "$OUT/fortune_wheel.png" 540 960 5,5=1f5c45 60,380=f5b72a || fail "fortune wheel"
 echo "screenshots: ok"

@@ -264,5 +264,27 @@ TEST_F(BoardTest, ADeviceHashThatDiffersIsCountedAndLogged) {
   EXPECT_NE(stats->MetricsText().find("khela_board_hash_mismatches_total 1\n"), std::string::npos);
 }
 
+TEST_F(BoardTest, AHashOfAThrowNoLongerKeptIsTakenUnchecked) {
+  Start();
+  // Ones move nothing from home: each throw passes the turn, and the server keeps the
+  // hashes of the last 64 only.
+  const int throws = 70;
+  for (int i = 0; i < throws; ++i) ASSERT_TRUE(Roll(i % 2 == 0 ? 1 : 2, 1).ok()) << i;
+  const auto opening = static_cast<int32_t>(rules::StateHash(rules::Board{}));
+  struct Case {
+    int throwNumber;
+    int code;
+  };
+  const Case cases[] = {
+      {0, 0},                                                          // long gone: unchecked
+      {throws, 0},                                                     // the last: checked
+      {throws + 1, static_cast<int>(wire::RoomError::BadArguments)},  // not thrown yet
+      {-1, static_cast<int>(wire::RoomError::BadArguments)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(1, "Hash", {c.throwNumber, opening}).code, c.code) << c.throwNumber;
+  EXPECT_EQ(stats->hashChecks.load(), 1u);
+  EXPECT_EQ(stats->hashMismatches.load(), 0u);
+}
+
 }  // namespace
 }  // namespace khela::games::testing

@@ -20,7 +20,8 @@ TEST(BotOptions, ReadsEveryFlag) {
   BotOptions o;
   BotParse p = Parse({"--count", "20", "--mix", "duel=1,ads=3", "--duration", "30.5", "--seed", "9", "--server",
                       "ws://127.0.0.1:5000", "--data-dir", "/tmp/x", "--duel-minimum", "0", "--stake", "250",
-                      "--max-spins", "3", "--plan", "board,duel,ads", "--fixed-activity", "--log-level", "debug", "--ramp", "2", "--finish", "45"},
+                      "--max-spins", "3", "--plan", "board,duel,ads,referral,requests",
+                      "--sms-outbox", "/tmp/x/server/outbox/sms", "--phone-share", "100", "--fixed-activity", "--log-level", "debug", "--ramp", "2", "--finish", "45"},
                      o);
   ASSERT_TRUE(p.run) << p.message;
   EXPECT_EQ(o.count, 20);
@@ -34,7 +35,10 @@ TEST(BotOptions, ReadsEveryFlag) {
   EXPECT_EQ(o.duelMinimum, 0);
   EXPECT_EQ(o.stake, 250);
   EXPECT_EQ(o.maxSpins, 3);
-  EXPECT_EQ(o.plan, (std::vector<Activity>{Activity::Board, Activity::Duel, Activity::Ads}));
+  EXPECT_EQ(o.plan, (std::vector<Activity>{Activity::Board, Activity::Duel, Activity::Ads, Activity::Referral,
+                                           Activity::Requests}));
+  EXPECT_EQ(o.smsOutbox, "/tmp/x/server/outbox/sms");
+  EXPECT_EQ(o.phoneShare, 100);
   EXPECT_TRUE(o.fixedActivity);
   EXPECT_EQ(o.logLevel, "debug");
   EXPECT_DOUBLE_EQ(o.ramp, 2);
@@ -54,6 +58,9 @@ TEST(BotOptions, RefusesBadValuesWithTheReason) {
       {{"--mix", "duel=-1"}, "\"duel=-1\" is not NAME=WEIGHT"},
       {{"--mix", "duel"}, "\"duel\" is not NAME=WEIGHT"},
       {{"--mix", "duel=0,board=0"}, "at least one activity"},
+      {{"--mix", "duel=0,referral=0,requests=0"}, "at least one activity"},
+      {{"--phone-share", "101"}, "--phone-share: bad value"},
+      {{"--sms-outbox", ""}, "--sms-outbox: bad value"},
       {{"--plan", "duel,,board"}, "unknown activity \"\""},
       {{"--duration", "-1"}, "--duration: bad value"},
       {{"--stake", "300"}, "--stake: bad value"},
@@ -71,6 +78,18 @@ TEST(BotOptions, RefusesBadValuesWithTheReason) {
     EXPECT_EQ(o.mix.duel, before.mix.duel);
     EXPECT_EQ(o.mix.board, before.mix.board);
   }
+}
+
+TEST(BotOptions, AMixNamesEveryActivityItWeighs) {
+  BotOptions o;
+  BotParse p = Parse({"--mix", "referral=3,requests=2,duel=5"}, o);
+  ASSERT_TRUE(p.run) << p.message;
+  EXPECT_EQ(o.mix.duel, 5);
+  EXPECT_EQ(o.mix.board, 0);
+  EXPECT_EQ(o.mix.ads, 0);
+  EXPECT_EQ(o.mix.referral, 3);
+  EXPECT_EQ(o.mix.requests, 2);
+  EXPECT_EQ(o.mix.Total(), 10);
 }
 
 TEST(BotOptions, HelpRunsNothingAndExitsZero) {

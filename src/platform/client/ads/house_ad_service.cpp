@@ -8,10 +8,12 @@
 #include "platform/log/log.h"
 #include "platform/services/service_channel.h"
 #include "platform/services/service_error.h"
+#include "platform/services/wire/ads.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 
 namespace khela {
 namespace {
@@ -39,7 +41,7 @@ Color ParseColor(const std::string& text, Color fallback) {
   return Color::RGB8((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
 }
 
-bool IsRewarded(const nlohmann::json& ad) { return ad.value("kind", "") == "rewarded"; }
+bool IsRewarded(const nlohmann::json& ad) { return ad.value(wire::ads::kKind, "") == wire::ads::kRewarded; }
 
 }  // namespace
 
@@ -59,7 +61,7 @@ void HouseAdService::Initialize(const std::string& gameId, bool testMode, bool p
                                 AdInitCallbacks callbacks) {
   (void)perPlacementLoad;  // house ads are always loaded one unit at a time, on request
   testMode_ = testMode;
-  Task<nlohmann::json> call = channel_.Call("ad.init", {{"gameId", gameId}, {"testMode", testMode}});
+  Task<nlohmann::json> call = channel_.Call(wire::ads::kInitOp, {{wire::ads::kGameId, gameId}, {wire::ads::kTestMode, testMode}});
   call.OnComplete([this, alive = alive_, callbacks](const Task<nlohmann::json>& t) {
     if (!*alive) return;
     Later([this, callbacks, ok = t.IsCompletedSuccessfully(), error = t.error()] {
@@ -101,7 +103,7 @@ void HouseAdService::Load(const std::string& unit, AdLoadCallbacks callbacks) {
 }
 
 void HouseAdService::Fetch(const std::string& unit, Fetched done) {
-  Task<nlohmann::json> call = channel_.Call("ad.load", {{"unit", unit}});
+  Task<nlohmann::json> call = channel_.Call(wire::ads::kLoadOp, {{wire::ads::kUnit, unit}});
   call.OnComplete([this, alive = alive_, done = std::move(done)](const Task<nlohmann::json>& t) {
     if (!*alive) return;
     bool ok = t.IsCompletedSuccessfully();
@@ -128,13 +130,13 @@ void HouseAdService::Show(const std::string& unit, AdShowCallbacks callbacks) {
     return;
   }
   // A rewarded view begins on the server, which notes when it may end.
-  Task<nlohmann::json> start = channel_.Call("ad.start", {{"unit", unit}});
+  Task<nlohmann::json> start = channel_.Call(wire::ads::kStartOp, {{wire::ads::kUnit, unit}});
   start.OnComplete([this, alive = alive_, unit, ad, callbacks](const Task<nlohmann::json>& t) {
     if (!*alive) return;
     bool ok = t.IsCompletedSuccessfully();
-    std::string view = ok ? t.Result().value("view", "") : "";
+    std::string view = ok ? t.Result().value(wire::ads::kView, "") : "";
     // The server's length is the one its completion check uses.
-    std::int64_t length = ok ? t.Result().value("lengthMs", ad.value("lengthMs", std::int64_t{0})) : 0;
+    std::int64_t length = ok ? t.Result().value(wire::ads::kLengthMs, ad.value(wire::ads::kLengthMs, std::int64_t{0})) : 0;
     Later([this, unit, ad, callbacks, ok, view, length, error = t.error()] {
       if (!ok) {
         showing_ = false;
@@ -143,7 +145,7 @@ void HouseAdService::Show(const std::string& unit, AdShowCallbacks callbacks) {
         return;
       }
       nlohmann::json timed = ad;
-      timed["lengthMs"] = length;
+      timed[wire::ads::kLengthMs] = length;
       Play(unit, timed, view, callbacks);
     });
   });
@@ -167,11 +169,11 @@ void HouseAdService::Play(const std::string& unit, const nlohmann::json& ad, con
   HouseAd house;
   house.unit = unit;
   house.rewarded = IsRewarded(ad);
-  house.title = ad["creative"].value("title", "");
-  house.text = ad["creative"].value("text", "");
-  house.color = ParseColor(ad["creative"].value("color", ""), house.color);
-  house.length = static_cast<double>(ad.value("lengthMs", std::int64_t{0})) / 1000.0;
-  house.skipAfter = static_cast<double>(ad.value("skipAfterMs", std::int64_t{0})) / 1000.0;
+  house.title = ad[wire::ads::kCreative].value(wire::ads::kTitle, "");
+  house.text = ad[wire::ads::kCreative].value(wire::ads::kText, "");
+  house.color = ParseColor(ad[wire::ads::kCreative].value(wire::ads::kColor, ""), house.color);
+  house.length = static_cast<double>(ad.value(wire::ads::kLengthMs, std::int64_t{0})) / 1000.0;
+  house.skipAfter = static_cast<double>(ad.value(wire::ads::kSkipAfterMs, std::int64_t{0})) / 1000.0;
   house.testMode = testMode_;
   if (callbacks.started) callbacks.started(unit);
   EnsurePlayer().Play(house, [this, alive = alive_, unit, view, callbacks](AdShowCompletion how) {
@@ -184,11 +186,11 @@ void HouseAdService::Play(const std::string& unit, const nlohmann::json& ad, con
       return;
     }
     bool skipped = how != AdShowCompletion::Completed;
-    Task<nlohmann::json> done = channel_.CallOnce("ad.complete", {{"view", view}, {"skipped", skipped}});
+    Task<nlohmann::json> done = channel_.CallOnce(wire::ads::kCompleteOp, {{wire::ads::kView, view}, {wire::ads::kSkipped, skipped}});
     done.OnComplete([this, alive, unit, callbacks, how](const Task<nlohmann::json>& t) {
       if (!*alive) return;
       bool ok = t.IsCompletedSuccessfully();
-      std::int64_t paid = ok ? t.Result().value("paid", std::int64_t{0}) : 0;
+      std::int64_t paid = ok ? t.Result().value(wire::ads::kPaid, std::int64_t{0}) : 0;
       Later([this, unit, callbacks, how, ok, paid, error = t.error()] {
         showing_ = false;
         AdShowCompletion outcome = how;
@@ -242,19 +244,36 @@ void HouseAdService::ShowBanner(const std::string& unit, BannerShowCallbacks cal
     GameObject& box = engine_.CreateObject("HouseBannerStrip", strip);
     RectTransform::Of(box);
     box.AddComponent<ImageWidget>().raycastTarget = false;
+    GameObject& accent = engine_.CreateObject("HouseBannerAccent", box);
+    RectTransform& accentRect = RectTransform::Of(accent);
+    accentRect.anchorMin = {0, 0};
+    accentRect.anchorMax = {0, 1};
+    accentRect.sizeDelta = {18, -40};
+    accentRect.anchoredPosition = {30, 0};
+    ImageWidget& accentBar = accent.AddComponent<ImageWidget>();
+    accentBar.raycastTarget = false;
+    accentBar.cornerRadius = 9;
     GameObject& label = engine_.CreateObject("HouseBannerText", box);
-    RectTransform::Of(label).Stretch(20, 20, 0, 0);
+    RectTransform::Of(label).Stretch(60, 20, 0, 0);
     Text& text = label.AddComponent<Text>("", 40);
-    text.color = Color::White();
+    text.color = theme::kInkOnDark;
     text.raycastTarget = false;
     banner_ = Ref<GameObject>(strip);
   }
-  const nlohmann::json& creative = bannerAd_.contains("creative") ? bannerAd_["creative"] : nlohmann::json::object();
-  if (Transform* box = banner_->transform().Find("HouseBannerStrip"))
-    box->gameObject().GetComponent<ImageWidget>()->color =
-        ParseColor(creative.value("color", ""), Color::RGB8(0x1f, 0x6f, 0x5c));
+  const nlohmann::json& creative = bannerAd_.contains(wire::ads::kCreative) ? bannerAd_[wire::ads::kCreative] : nlohmann::json::object();
+  // The strip is the game's own dark felt on every device and for every creative (its
+  // colour would make the bottom of the screen change with each ad); the creative's
+  // colour marks only the accent at its left end.
+  if (Transform* box = banner_->transform().Find("HouseBannerStrip")) {
+    ImageWidget& strip = *box->gameObject().GetComponent<ImageWidget>();
+    strip.color = theme::Darker(theme::kBackdropBottom, 0.45f);
+    strip.cornerRadius = theme::kRadiusM;
+  }
+  if (Transform* accent = banner_->transform().Find("HouseBannerStrip/HouseBannerAccent"))
+    accent->gameObject().GetComponent<ImageWidget>()->color =
+        ParseColor(creative.value(wire::ads::kColor, ""), Color::RGB8(0x1f, 0x6f, 0x5c));
   if (Transform* label = banner_->transform().Find("HouseBannerStrip/HouseBannerText"))
-    label->gameObject().GetComponent<Text>()->text = creative.value("title", "") + ": " + creative.value("text", "");
+    label->gameObject().GetComponent<Text>()->text = creative.value(wire::ads::kTitle, "") + ": " + creative.value(wire::ads::kText, "");
   banner_->SetActive(true);
   PlaceBanner();
   Later([callbacks] {

@@ -31,7 +31,32 @@ inline constexpr const char* kWithdrawalList = "WithDraw/List";
 inline constexpr const char* kDepositResult = "Deposit Result";
 inline constexpr const char* kWithdrawalResult = "WithDraw Result";
 
-// --- members ---
+// --- the ops' members ---
+inline constexpr const char* kPlayer = "player";    // decide and summary: whose request or summary
+inline constexpr const char* kAccept = "accept";    // decide: true accepts, false refuses
+inline constexpr const char* kBalance = "balance";  // the player's balance after the op
+// deposit.payTo's answer: the accounts to pay to (null when not set).
+inline constexpr const char* kPayToBkash = "bkash";
+inline constexpr const char* kPayToNagad = "nagad";
+// A decision, kept at users/{player}/{result}/{amount}/{time} and answered by decide.
+inline constexpr const char* kDecision = "decision";
+inline constexpr const char* kDecisionAmount = "amount";
+inline constexpr const char* kDecisionTime = "time";
+inline constexpr const char* kAccepted = "Accepted";
+inline constexpr const char* kRejected = "Rejected";
+// admin.player.summary's answer: {player, balance, ledgerSum, ledgerMatches,
+// referenceSeen, rows: [{seq, delta, balance, reason, reference, time}]}.
+inline constexpr const char* kLedgerSum = "ledgerSum";
+inline constexpr const char* kLedgerMatches = "ledgerMatches";
+inline constexpr const char* kReferenceSeen = "referenceSeen";
+inline constexpr const char* kRows = "rows";
+inline constexpr const char* kRowSeq = "seq";
+inline constexpr const char* kRowDelta = "delta";
+inline constexpr const char* kRowReason = "reason";
+inline constexpr const char* kRowReference = "reference";
+inline constexpr const char* kRowTime = "time";
+
+// --- the records' members ---
 inline constexpr const char* kByBkash = "ByBkash";
 inline constexpr const char* kByNagad = "ByNagad";
 inline constexpr const char* kHaveBkash = "haveBkash";
