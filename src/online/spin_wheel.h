@@ -112,15 +112,12 @@ class SpinWheel : public Component {
   int32_t replayedNet() const { return replayedNet_; }
 
   static constexpr double kSecondsPerTurn = 5;
-<<<<<<< HEAD
   static constexpr float kReplayedSpinSeconds = 0.2f;
-=======
   // The server's duel refusals that say the turn is not this player's to take (protocol.md).
   static constexpr int kRefusedNotYourTurn = 32021;
   static constexpr int kRefusedEnded = 32023;
   // The server has decided the duel (a refusal said so): nothing more to press; the result follows.
   bool decided() const { return decided_; }
->>>>>>> main
   static constexpr double kLeaveAfterResult = 8;
 
  protected:

@@ -281,9 +281,6 @@ void BuildDuelScene(Engine& e) {
   Label(e, searchCard, "SearchingHint", "Looking for an opponent for a coin duel", theme::kTypeCaption, {0, -345},
         {800, 56}, theme::kInkMuted);
   searchCard.AddComponent<SearchingAnimation>().Text_ = &searchText;
-<<<<<<< HEAD
-  BuildReconnectPanel(e, canvas, {{0.5f, 1}, {250, -470}, {470, 340}});  // over the opponent's card
-=======
   GameObject& stakeChip = Panel(e, searchCard, "SearchingStake", theme::kSurfaceSunken, {0.5f, 1}, {-170, -450},
                                 {300, 96});
   stakeChip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
@@ -302,8 +299,7 @@ void BuildDuelScene(Engine& e) {
   ButtonWith(e, searchCard, "CancelSearch", "Cancel", {0, -640}, [&e] {
     if (AllCanvas* shell = AllCanvas::Instance(e)) shell->RestartGame();
   }, {420, 132}, ButtonKind::Quiet);
-  BuildReconnectPanel(e, canvas);
->>>>>>> main
+  BuildReconnectPanel(e, canvas, {{0.5f, 1}, {260, -470}, {400, 340}});  // over the opponent's card
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;
