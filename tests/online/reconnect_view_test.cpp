@@ -5,7 +5,15 @@
 // leave on both devices.
 #include <gtest/gtest.h>
 
+#include "board/board_model.h"
+#include "board/token.h"
+#include "board/token_manager.h"
+#include "match/dice.h"
+#include "match/dice_manager.h"
+#include "online/board_relay.h"
 #include "online/spin_wheel.h"
+#include "online/win_manager.h"
+#include "platform/engine/camera.h"
 #include "online/stake_match_manager.h"
 #include "platform/ui/layer.h"
 #include "online_fixture.h"
@@ -67,6 +75,54 @@ class ReconnectViewTest : public OnlineTest {
     EXPECT_TRUE(Until([&] { return signIn.IsCompleted(); }));
     again.engine->LoadSceneNow(kMainMenu);
     return again;
+  }
+  // The board: whoever's die is open taps it, then the first token offered; `throws`
+  // times, or to the result.
+  using T = Token::TokenType;
+  static DiceManager& DiceOf(Device& d) { return *d.engine->FindComponent<DiceManager>(); }
+  static TokenManager& TokensOf(Device& d) { return *d.engine->FindComponent<TokenManager>(); }
+  static WinManager& WinOf(Device& d) { return *d.engine->FindComponent<WinManager>(); }
+  static BoardRelay& RelayOf(Device& d) { return *d.engine->FindComponent<BoardRelay>(); }
+  void Tap(Device& d, Vec2 world) {
+    const Vec2 screen = d.engine->mainCamera()->WorldToScreen(world);
+    d.engine->input().FeedPointerPress(screen);
+    Frames(1);
+    d.engine->input().FeedPointerRelease(screen);
+    Frames(1);
+  }
+  Dice* ShownDie(Device& d, T colour) {
+    Dice* die = DiceOf(d).GetCurrentActiveDice();
+    const bool open = die && DiceOf(d).activeDice == colour && die->gameObject().activeInHierarchy() &&
+                      die->EnableUserInteraction() && !die->Rolling();
+    return open ? die : nullptr;
+  }
+  std::vector<Token*> Offered(Device& d, T colour) {
+    std::vector<Token*> out;
+    for (Token* t : TokensOf(d).GetTokensOfType(colour))
+      if (t->SelectionMode()) out.push_back(t);
+    return out;
+  }
+  bool Decided(Device& a, Device& b) { return WinOf(a).called && WinOf(b).called; }
+  bool PlayThrows(Device& a, Device& b, int throws) {
+    for (int n = 0; n < throws && !Decided(a, b); ++n) {
+      Device* mover = nullptr;
+      Dice* die = nullptr;
+      if (!Until([&] {
+            if (Decided(a, b)) return true;
+            if ((die = ShownDie(a, T::Blue))) mover = &a;
+            else if ((die = ShownDie(b, T::Green))) mover = &b;
+            return die != nullptr;
+          }, 3000))
+        return false;
+      if (!die) return true;
+      const T colour = mover == &a ? T::Blue : T::Green;
+      Tap(*mover, die->transform().position());
+      Until([&] { return !Offered(*mover, colour).empty() || !die->Rolling(); }, 200);
+      Frames(2);
+      std::vector<Token*> offered = Offered(*mover, colour);
+      if (!offered.empty()) Tap(*mover, offered.front()->transform().position());
+    }
+    return true;
   }
   static bool Covered(Device& d) {
     GameObject* o = d.Find("ReconnectingPanel");
@@ -182,6 +238,37 @@ TEST_F(ReconnectViewTest, AnAppKilledMidDuelAndStartedAgainInTimeTakesItsSeatBac
   EXPECT_EQ(b->Label("ResultCoinText"), "Coin: " + std::to_string(-aLoss));
   EXPECT_EQ(Stored(a) + Stored(*b), sum);
   EXPECT_EQ(b->Coin(), Stored(*b));
+}
+
+// The same on the board: killed after a few throws, started again, the board opens with
+// every throw and move so far (the same position as the other device's), and the match is
+// played to one result, the pot paid once and every hash the server checked agreeing.
+TEST_F(ReconnectViewTest, AnAppKilledMidBoardMatchAndStartedAgainInTimeTakesItsSeatBackWithTheSameBoard) {
+  Device& a = NewPlayer(1000, "Asha");
+  Device* b = &NewPlayer(1000, "Bina");
+  const int32_t sum = Stored(a) + Stored(*b);  // before the stakes are held
+  MeetOnBoard(a, *b);
+  ASSERT_TRUE(PlayThrows(a, *b, 6));
+  Frames(60);
+  const int throwsBefore = RelayOf(a).lastThrow();
+  ASSERT_GT(throwsBefore, 0);
+
+  b = &Restart(*b);
+  ASSERT_TRUE(Until([&] { return b->engine->FindComponent<BoardRelay>() && !b->Shown("WatingWindow"); }, 600))
+      << ToString(b->rooms->state());
+  ASSERT_TRUE(Until([&] { return RelayOf(*b).lastThrow() == RelayOf(a).lastThrow(); }, 600));
+  ASSERT_TRUE(Until([&] { return BoardOf(TokensOf(a)).places == BoardOf(TokensOf(*b)).places; }, 3000));
+  EXPECT_FALSE(a.rooms->IsAway(2));
+
+  ASSERT_TRUE(PlayThrows(a, *b, 600));
+  ASSERT_TRUE(Until([&] { return Decided(a, *b); }, 600));
+  Frames(30);
+  const bool aWon = a.Label("WinRoLossText") == "Match Win!!";
+  EXPECT_EQ(b->Label("WinRoLossText"), aWon ? "Match loss!!" : "Match Win!!");
+  EXPECT_EQ(Stored(aWon ? a : *b), 1100);  // the pot of 200, paid once
+  EXPECT_EQ(Stored(a) + Stored(*b), sum);
+  EXPECT_EQ(BoardOf(TokensOf(a)).places, BoardOf(TokensOf(*b)).places);
+  EXPECT_EQ(gameStats->hashMismatches.load(), 0u);
 }
 
 }  // namespace
