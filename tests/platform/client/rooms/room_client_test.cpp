@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "tests/platform/client/rooms/rooms_fixture.h"
 
 namespace khela::roomtest {
@@ -738,6 +740,51 @@ TEST_F(HeldSeatRetryTest, ASeatNotTakenBackWithinItsTimeIsGivenUpHereOnceTheTime
     Seconds(b, 3);
     EXPECT_THAT(b.Take(), ElementsAre());  // once
   }
+}
+
+}  // namespace
+}  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+// What a killed app leaves of its match journal: whole lines, and perhaps a last one cut
+// short; the next start reads the room and the calls before the cut, nothing after it.
+TEST(SeatJournalTest, AJournalCutShortByAKillKeepsTheRoomAndTheWholeCallsBeforeTheCut) {
+  testing::ScratchDir dir;
+  const std::string path = (dir.path() / "match_seat.jsonl").string();
+  SeatJournal journal(path);
+  EXPECT_FALSE(journal.Load());
+  journal.Start({{"name", "room-1"}, {"seatGraceSeconds", 30}});
+  journal.Add({{"method", "SpinServer"}, {"n", 1}});
+  journal.Add({{"method", "SpinServer"}, {"n", 2}});
+  {
+    std::ofstream cut(path, std::ios::app);
+    cut << R"({"method": "SpinServer", "n)";
+  }
+  std::optional<SeatJournal::Kept> kept = journal.Load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->joined["name"], "room-1");
+  ASSERT_EQ(kept->calls.size(), 2u);
+  EXPECT_EQ(kept->calls[1]["n"], 2);
+  EXPECT_LT(kept->secondsSinceWritten, 600);
+  // A new room starts the journal again; a match over leaves nothing to take back.
+  journal.Start({{"name", "room-2"}});
+  ASSERT_TRUE(journal.Load());
+  EXPECT_TRUE(journal.Load()->calls.empty());
+  journal.Clear();
+  EXPECT_FALSE(journal.Load());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // A journal without its room line, and one with no path, keep nothing.
+  {
+    std::ofstream broken(path);
+    broken << R"({"method": "SpinServer"})" << "\n";
+  }
+  EXPECT_FALSE(journal.Load());
+  SeatJournal none("");
+  none.Start({{"name", "room-3"}});
+  EXPECT_FALSE(none.active());
+  EXPECT_FALSE(none.Load());
 }
 
 }  // namespace
