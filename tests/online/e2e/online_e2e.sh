@@ -11,7 +11,10 @@
 #   duel-restart: the second device is killed (SIGKILL) after its first spin and started
 #                again on its data folder: its kept sign-in takes the held seat back, the
 #                duel ends by the stop with the same result on both devices, the books agree.
-# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board|duel-restart]...
+#   board-restart: a board match played to its end (slow, as `board`) whose second device is
+#                killed after the first throw and started again: its seat is taken back,
+#                both devices name one winner, the pot is paid once.
+# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board|duel-restart|board-restart]...
 set -euo pipefail
 SERVER=$1
 GAME=$2
@@ -116,9 +119,9 @@ duel_restart() {
   echo "duel-restart: ok (Esha's net $((-ca)))"
 }
 
-board() {  # leave|end
+board() {  # leave|end|restart
   local idle=30 end=120
-  [ "$1" = end ] && { idle=1; end=380; }
+  [ "$1" = leave ] || { idle=1; end=380; }
   e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000 --idle-seconds "$idle"
   make_script 1 Chitra board_join.jsonl DiceBlue "$end"
   make_script 2 Dipu board_join.jsonl DiceGreen "$end"
@@ -127,13 +130,22 @@ board() {  # leave|end
   await_line "$work/Chitra.log" "Joinned A room" 90 || fail "Chitra found no board room"
   start_game Dipu
   local b=$game_pid
-  if [ "$1" = leave ]; then
+  if [ "$1" != end ]; then
     # Once the match runs (the stakes held, Blue has thrown), Dipu's device goes away.
     await_line "$work/Dipu.log" "Throw 1: [1-6] for colour 0" 120 || fail "the match did not start"
     kill -9 "$b" 2>/dev/null || true
   fi
+  if [ "$1" = restart ]; then
+    wait "$b" 2>/dev/null || true
+    echo "--- started again ---" >>"$work/Dipu.log"
+    sed -e "s#@END@#$end#g" "$HERE/board_restarted.jsonl" >"$work/Dipu-again.jsonl"
+    start_game Dipu "$work/Dipu-again.jsonl"
+    b=$game_pid
+    wait "$b" || fail "Dipu's script after the restart"
+    grep -q "Back in the board match of the last run" "$work/Dipu.log" || fail "Dipu's seat was not taken back"
+  fi
   wait "$a" || fail "Chitra's script"
-  [ "$1" = leave ] || wait "$b" || fail "Dipu's script"
+  [ "$1" != end ] || wait "$b" || fail "Dipu's script"
   local ia ib
   ia=$(id_of Chitra)
   ib=$(id_of Dipu)
@@ -163,6 +175,7 @@ for part in "${parts[@]}"; do
     duel) duel ;;
     board-leave) board leave ;;
     board) board end ;;
+    board-restart) board restart ;;
     duel-restart) duel_restart ;;
     *) fail "unknown part $part" ;;
   esac
