@@ -63,9 +63,6 @@ bool ResumeMayGoAgain(int code) {
          code == ServiceError::NotReady;
 }
 
-}  // namespace
-
-namespace {
 // Where a device keeps its match room's events: its data folder.
 std::string JournalPath(const Engine& engine) {
   return engine.dataDir().empty() ? std::string() : engine.dataDir() + "/match_seat.jsonl";
