@@ -217,6 +217,8 @@ std::string PlayerBot::Situation() const {
   if (const std::string ad = driver_->ReadText("RewardedLog").value_or(""); !ad.empty() && phase_ != Phase::Duel &&
                                                                               phase_ != Phase::Board)
     out += ", ads \"" + ad + "\"";
+  if (const std::string wheel = driver_->ReadText("WheelStatus").value_or(""); !wheel.empty() && Shown("Spin"))
+    out += ", wheel \"" + wheel + "\"";
   if (phase_ == Phase::Duel)
     if (khela::SpinWheel* wheel = engine_->FindComponent<khela::SpinWheel>())
       out += ", duel: spins " + std::to_string(wheel->TurnCount) + (wheel->MyTurn ? ", own turn" : "") +
