@@ -77,7 +77,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   rooms::CoinMove move{opponent.id, spinner.id, prizes[item], "duel.spin",
                        room.name() + "#" + tag_ + ":spin" + std::to_string(spins_ + 1), true};
   rooms::WalletResult booked = room.host().MoveCoins(move);
-  if (!booked.ok) return {booked.code, booked.message};
+  if (!booked.ok()) return booked;
   ++spins_;
   ++stats_->spins;
   balances_[spinner.actor == seats_[0].actor ? 0 : 1] = booked.toBalance;
