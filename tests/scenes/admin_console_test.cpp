@@ -2,6 +2,7 @@
 // lists following the requests live while rows are decided.
 #include <algorithm>
 
+#include "layout_checks.h"
 #include "platform/lang/language.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -97,6 +98,26 @@ TEST_F(AdminConsoleTest, ARowReadsInTheReadersLanguageWithBdtBesideTheCoins) {
   d.Frames(2);
   EXPECT_EQ(Text(row, "Ledger"), "+\u09eb\u09e6  সাইন-আপ উপহার");
   EXPECT_EQ(Text(row, "AmountBdt"), "3 BDT");  // 500 coins at 200 a taka, a part taka paid whole
+}
+
+// The console with a request of each kind passes the screens' layout checks in both
+// languages.
+TEST_F(AdminConsoleTest, TheConsoleWithRowsReadsClearlyAndTakesAThumb) {
+  Player p = MakePlayer("p@b.com", "3000");
+  FileDeposit(p, "500");
+  for (LanguageId language : {LanguageId::English, LanguageId::Bangla}) {
+    SCOPED_TRACE(LanguageCode(language));
+    AppDevice d(server, DeviceDir(std::string("layout-") + LanguageCode(language)));
+    d.engine->Get<Language>().Use(language);
+    SignInConsole(d, "admin@b.com");
+    ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id) != nullptr; }));
+    ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id)->summary().known; }));
+    d.Frames(30);
+    for (const auto& f : layout_checks::LowContrastTexts(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::SmallTouchTargets(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::OverlappingTexts(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::WrappingCaptions(*d.engine)) ADD_FAILURE() << f.what;
+  }
 }
 
 TEST_F(AdminConsoleTest, AcceptingCreditsTheStoredBalanceAsText) {
