@@ -5,7 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
