@@ -219,9 +219,10 @@ EMSCRIPTEN_KEEPALIVE void khela_press(const char* name) {
 
 // What a player's finger needs to find an object (the browser tests tap by touch): as
 // JSON, whether it is shown, its text, where a press on it would land and whether it
-// would reach it ("aim": "" or why not), the world points on screen of every shown object
-// of that name (the four pawns of a colour share one), and which button took the last click in which
-// frame. Points are CSS pixels from the canvas's top-left corner. The caller frees it.
+// would reach it ("aim": "" or why not), the world points on screen of every shown
+// object of that name (the four pawns of a colour share one), and which button took the
+// last click in which frame. Points are CSS pixels from the canvas's top-left corner.
+// The caller frees it.
 EMSCRIPTEN_KEEPALIVE char* khela_inspect(const char* target) {
   nlohmann::json out = nlohmann::json::object();
   if (g_app && g_app->loop) {
@@ -246,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE char* khela_inspect(const char* target) {
     out["clickFrame"] = events.lastClickFrame();
     out["frame"] = engine.time().frameCount;
   }
-  std::string text = out.dump();
+  // A label's text is the player's; bytes that are not UTF-8 come out replaced.
+  std::string text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* copy = static_cast<char*>(malloc(text.size() + 1));
   memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
