@@ -500,7 +500,7 @@ void PlayerBot::Deposit() {
       // Kept accounts of an earlier run may have one open: the form says so.
       if (said == kDepositSent || said == kDepositOpen) depositOpen_ = true;
       else return Fail("the deposit window said \"" + said + "\"");
-      Click("CloseDeposit");
+      Click("DipositClose");
     });
   });
 }
@@ -528,9 +528,9 @@ void PlayerBot::Withdraw() {
       if (Coin() == before - amount) ++stats_.withdrawals;
       if (Coin() == before - amount || said == kWithdrawalOpen) withdrawalOpen_ = true;
       else return Fail("the withdrawal window said \"" + said + "\"");
-      // Back leads to the deposit window, whose Close leads to the menu.
-      Click("CloseWithdraw");
-      Click("CloseDeposit");
+      // The X leads back to the deposit window, whose X leads to the menu.
+      Click("WithDrawClose");
+      Click("DipositClose");
     });
   });
 }
