@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -23,12 +24,23 @@ struct Lobby::Room {
   std::unique_ptr<RoomLogic> logic;
   // Seats kept for members whose link dropped (connection 0), by actor: until when,
   // and the events they missed meanwhile, for their return.
+  struct Missed {
+    std::shared_ptr<const std::string> text;
+    bool call = false;
+  };
   struct Held {
     double until = 0;
-    std::vector<std::shared_ptr<const std::string>> missed;
+    std::vector<Missed> missed;
     bool overflow = false;
   };
   std::map<int, Held> held;
+  // In a room with logic, per seat: the calls that went out on its link (how many, and
+  // the latest few), so that a return can get again those its dead link lost.
+  struct CallLog {
+    uint64_t sent = 0;
+    std::deque<std::shared_ptr<const std::string>> recent;
+  };
+  std::map<int, CallLog> calls;
   std::set<std::string> givenUp;  // players whose held seat ran out: a late return is refused
 
   int master() const { return members.empty() ? 0 : members.front().actor; }
@@ -78,6 +90,7 @@ class Lobby::Context final : public RoomContext {
   }
   double now() const override { return lobby_.clock_(); }
   bool stopping() const override { return lobby_.stopping_; }
+  void Unlist() override { lobby_.Unlist(room_); }
 
  private:
   static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
@@ -230,24 +243,36 @@ void Lobby::PushToRoom(Room& r, const json& event, ConnectionId except) {
 }
 
 void Lobby::Deliver(Room& room, const Member& m, const json& event) {
+  const bool call = event.value("event", "") == wire::room_event::kCall;
+  auto text = [&] {
+    return std::make_shared<const std::string>(event.dump(-1, ' ', false, json::error_handler_t::replace));
+  };
   if (m.connection != 0) {
     push_(m.connection, event);
+    if (call && room.logic && limits_.seatGraceSeconds > 0) NoteCall(room, m.actor, text());
     return;
   }
-  if (room.held.count(m.actor))
-    DeliverText(room, m, std::make_shared<const std::string>(event.dump(-1, ' ', false, json::error_handler_t::replace)));
+  if (room.held.count(m.actor)) DeliverText(room, m, text(), call);
 }
 
-void Lobby::DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event) {
+void Lobby::DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event, bool call) {
   if (m.connection != 0) {
     SendText(m.connection, event);
+    if (call && room.logic && limits_.seatGraceSeconds > 0) NoteCall(room, m.actor, event);
     return;
   }
   auto it = room.held.find(m.actor);
   if (it == room.held.end()) return;
   // A held seat keeps a bounded backlog: one event too many gives the seat up.
   if (it->second.missed.size() >= limits_.maxMissedEvents) it->second.overflow = true;
-  else it->second.missed.push_back(event);
+  else it->second.missed.push_back({event, call});
+}
+
+void Lobby::NoteCall(Room& room, int actor, const std::shared_ptr<const std::string>& event) {
+  Room::CallLog& log = room.calls[actor];
+  ++log.sent;
+  log.recent.push_back(event);
+  if (log.recent.size() > limits_.recentCalls) log.recent.pop_front();
 }
 
 void Lobby::HoldSeat(Room& room, ConnectionId id) {
@@ -268,7 +293,7 @@ void Lobby::HoldSeat(Room& room, ConnectionId id) {
   }
 }
 
-OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& shared) {
+OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& shared, std::optional<uint64_t> after) {
   Room& room = *shared;
   auto seat = std::find_if(room.members.begin(), room.members.end(),
                            [&](const Member& m) { return m.connection == 0 && m.playerId == c.playerId; });
@@ -286,7 +311,17 @@ OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>&
   joined["created"] = false;
   joined["resumed"] = true;
   push_(c.connection, joined);
-  for (const auto& e : held.missed) SendText(c.connection, e);
+  // First the calls that went out on the dead link after the last one the device got
+  // (the server sent them before it noticed), then what was kept since.
+  Room::CallLog& log = room.calls[back.actor];
+  if (after && *after < log.sent) {
+    const size_t lost = static_cast<size_t>(std::min<uint64_t>(log.sent - *after, log.recent.size()));
+    for (size_t i = log.recent.size() - lost; i < log.recent.size(); ++i) SendText(c.connection, log.recent[i]);
+  }
+  for (const auto& e : held.missed) {
+    SendText(c.connection, e.text);
+    if (e.call) NoteCall(room, back.actor, e.text);
+  }
   json event = {{"event", wire::room_event::kPlayerBack}, {"room", room.name}, {"actor", back.actor}, {"id", back.playerId}};
   for (const auto& m : room.members)
     if (m.actor != back.actor) Deliver(room, m, event);
@@ -383,11 +418,11 @@ OpResult Lobby::Prepare(const std::string& playerId, RoomOptions& settled, std::
   logic = factory();
   settled.lobby = settled.logic;
   RoomLogic::Outcome configured = logic->Configure(settled);
-  if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
+  if (configured.refused()) return configured;
   if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
   // The seat is checked before anything is held: a balance is read from the database.
   RoomLogic::Outcome admitted = logic->Admit(*host_, playerId);
-  if (admitted.code != 0) return OpResult{admitted.code, admitted.message, nullptr};
+  if (admitted.refused()) return admitted;
   return {};
 }
 
@@ -438,11 +473,15 @@ std::shared_ptr<Lobby::Room> Lobby::RoomOf(ConnectionId id) const {
   return it == conns_.end() ? nullptr : it->second.room;
 }
 
-OpResult Lobby::Join(const Caller& c, const std::string& name) { return JoinByName(c, name, false); }
+OpResult Lobby::Join(const Caller& c, const std::string& name, std::optional<uint64_t> after) {
+  return JoinByName(c, name, false, after);
+}
 
-OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name) { return JoinByName(c, name, true); }
+OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name, std::optional<uint64_t> after) {
+  return JoinByName(c, name, true, after);
+}
 
-OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly) {
+OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly, std::optional<uint64_t> after) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::shared_ptr<Room> room;
   {
@@ -471,7 +510,7 @@ OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resume
         if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
         const Room::Held* h = held ? &room->held[seat->actor] : nullptr;
         if (h && !h->overflow && clock_() < h->until) {
-          result = Resume(conn, c, room);
+          result = Resume(conn, c, room, after);
         } else {
           if (held) {
             room->givenUp.insert(c.playerId);
@@ -488,10 +527,10 @@ OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resume
     }
   }
   if (room && !room->gone && room->logic)
-    if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+    if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.refused()) {
       std::unique_lock lock(mu_);
       ++counters_.joinFailures;
-      return OpResult{admitted.code, admitted.message, nullptr};
+      return admitted;
     }
   std::function<void()> hook;
   OpResult result;
@@ -569,10 +608,10 @@ OpResult Lobby::JoinRandom(const Caller& c, const std::string& asked, const Room
     if (room) {
       roomLock = std::unique_lock(room->mu);
       if (!room->gone && room->logic)
-        if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+        if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.refused()) {
           std::unique_lock lock(mu_);
           ++counters_.joinFailures;
-          return OpResult{admitted.code, admitted.message, nullptr};
+          return admitted;
         }
     }
     {
@@ -605,6 +644,7 @@ void Lobby::RemoveSeat(const std::shared_ptr<Room>& shared, int actor, bool inac
   Member gone = *it;
   room.members.erase(it);
   room.held.erase(actor);
+  room.calls.erase(actor);
   --counters_.players;
   if (room.members.empty()) {
     if (auto j = joinable_.find(room.options.lobby); j != joinable_.end()) {
@@ -725,6 +765,17 @@ OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
   return {};
 }
 
+void Lobby::Unlist(Room& room) {
+  std::unique_lock lock(mu_);
+  FlushList();
+  if (!room.options.visible || room.gone) return;
+  room.options.visible = false;
+  Reindex(room);
+  PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
+                        {"open", room.options.open}, {"visible", room.options.visible}}, 0);
+  ListChanged();
+}
+
 bool Lobby::TakeToken(Conn& conn) {
   // Every known player has its bucket (ConnFor made it), so the lobby's shared lock is enough.
   auto found = buckets_.find(conn.playerId);
@@ -843,7 +894,7 @@ OpResult Lobby::Relay(const Caller& c, const CallText& call) {
   ++calls_.relayed;
   calls_.deliveries += room->members.size() - 1;
   for (const auto& m : room->members)
-    if (m.connection != c.connection) DeliverText(*room, m, event);
+    if (m.connection != c.connection) DeliverText(*room, m, event, true);
   return {};
 }
 
@@ -899,7 +950,7 @@ OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
   Member sender = *from;
   Context ctx(*this, *room);
   RoomLogic::Outcome out = room->logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);
-  if (out.code != 0) return OpResult{out.code, out.message, nullptr};
+  if (out.refused()) return out;
   return {};
 }
 

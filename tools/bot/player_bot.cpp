@@ -217,6 +217,8 @@ std::string PlayerBot::Situation() const {
   if (const std::string ad = driver_->ReadText("RewardedLog").value_or(""); !ad.empty() && phase_ != Phase::Duel &&
                                                                               phase_ != Phase::Board)
     out += ", ads \"" + ad + "\"";
+  if (const std::string wheel = driver_->ReadText("WheelStatus").value_or(""); !wheel.empty() && Shown("Spin"))
+    out += ", wheel \"" + wheel + "\"";
   if (phase_ == Phase::Duel)
     if (khela::SpinWheel* wheel = engine_->FindComponent<khela::SpinWheel>())
       out += ", duel: spins " + std::to_string(wheel->TurnCount) + (wheel->MyTurn ? ", own turn" : "") +
@@ -500,7 +502,7 @@ void PlayerBot::Deposit() {
       // Kept accounts of an earlier run may have one open: the form says so.
       if (said == kDepositSent || said == kDepositOpen) depositOpen_ = true;
       else return Fail("the deposit window said \"" + said + "\"");
-      Click("DipositClose");
+      CloseWallet(3);
     });
   });
 }
@@ -528,10 +530,20 @@ void PlayerBot::Withdraw() {
       if (Coin() == before - amount) ++stats_.withdrawals;
       if (Coin() == before - amount || said == kWithdrawalOpen) withdrawalOpen_ = true;
       else return Fail("the withdrawal window said \"" + said + "\"");
-      // The X leads back to the deposit window, whose X leads to the menu.
-      Click("WithDrawClose");
-      Click("DipositClose");
+      CloseWallet(3);
     });
+  });
+}
+
+// Back to the menu from the wallet windows as a player goes: the back key closes one
+// level (the withdrawal window leads back to the deposit window, that one to the menu).
+void PlayerBot::CloseWallet(int presses) {
+  Queue(Driver::MakeKey(Key::Escape));
+  Queue(Driver::MakeWait(0.2));
+  Do([this, presses] {
+    if (!Shown("lap")) return;
+    if (presses <= 1) return Fail("the wallet windows did not close");
+    CloseWallet(presses - 1);
   });
 }
 
@@ -556,9 +568,10 @@ void PlayerBot::SpinWheel() {
     }
     const int before = Coin();
     Click("Spin");
-    WaitFor([this, before](const Driver& d) {
-      return Coin() > before || StartsWith(d.ReadText("WheelStatus").value_or(""), "No spin left");
-    }, 15, "the wheel's prize");
+    // The button is off from the press until the server refused the spin (no spin left)
+    // or the wheel has turned to its prize; the prize is on the balance before that.
+    WaitFor([this, before](const Driver& d) { return Coin() > before || d.Aim("Spin").ok; }, kScreenSeconds,
+            "the wheel's answer");
     Do([this, before] {
       if (Coin() > before) {
         ++stats_.wheelSpins;
