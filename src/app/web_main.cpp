@@ -18,6 +18,7 @@
 #include "app/app_session.h"
 #include "app/scene_choice.h"
 #include "match/game_master.h"
+#include "online/match_restore.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/automation/driver.h"
@@ -291,6 +292,9 @@ int main() {
     g_app->services = ConnectGameServices(engine, server);
     ServiceConnection& services = *g_app->services;
     g_app->rooms = std::make_unique<RoomClient>(engine, services, [&services] { return services.CheckDependencies(); });
+    // A reload within a match seat's held time takes the seat back, as a restart does on
+    // the desktop.
+    OpenRestoredMatches(engine, *g_app->rooms);
     // On the web the page itself is the update: no package is ever fetched.
     engine.Get<GameServices>().updateAddress.clear();
   }
