@@ -17,6 +17,8 @@
 #include "platform/sdl/window.h"
 #include "scenes/board_scene.h"
 #include "scenes/main_menu_scene.h"
+#include "scenes/reward_screens.h"
+#include "ads/ad_spinner.h"
 #include "scenes/scenes.h"
 
 namespace khela {
@@ -92,6 +94,22 @@ void BM_BoardFrameBangla(benchmark::State& state) {
   RunScene(state, kBoardSceneIndex, ComputersPlay, LanguageId::Bangla);
 }
 BENCHMARK(BM_BoardFrameBangla)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reward wheel open on the menu and turning all the while (a spin of 30 turns): its
+// face, labels, flapper and chasing rim lights change every frame, the worst of the
+// wheel screens (the duel's wheel is the same piece).
+void WheelTurning(Engine& e) {
+  e.sceneLoaded.Add([&e](int index) {
+    if (index != kMainMenuSceneIndex) return;
+    RewardScreens* screens = e.FindComponent<RewardScreens>();
+    if (!screens || !screens->spinner) return;
+    screens->OpenRewardWheel();
+    screens->spinner->StartRoutine(screens->spinner->OtherSpinTheWheel(30, 30 * 360 + 135, 0));
+  });
+}
+
+void BM_RewardWheelFrame(benchmark::State& state) { RunScene(state, kMainMenuSceneIndex, WheelTurning); }
+BENCHMARK(BM_RewardWheelFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace khela

@@ -68,6 +68,7 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
     return;
   }
   started_ = true;
+  room.Unlist();  // the seats are the match's: a random join must not land in one left free
   ++stats_->boardMatchesStarted;
   room.Send(0, kView, wire::games::board::kStart, {players_, static_cast<int32_t>(stake_)});
   Record();  // throw 0: the opening position

@@ -78,6 +78,7 @@ class Lobby::Context final : public RoomContext {
   }
   double now() const override { return lobby_.clock_(); }
   bool stopping() const override { return lobby_.stopping_; }
+  void Unlist() override { lobby_.Unlist(room_); }
 
  private:
   static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
@@ -723,6 +724,17 @@ OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
     ListChanged();
   }
   return {};
+}
+
+void Lobby::Unlist(Room& room) {
+  std::unique_lock lock(mu_);
+  FlushList();
+  if (!room.options.visible || room.gone) return;
+  room.options.visible = false;
+  Reindex(room);
+  PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
+                        {"open", room.options.open}, {"visible", room.options.visible}}, 0);
+  ListChanged();
 }
 
 bool Lobby::TakeToken(Conn& conn) {

@@ -200,6 +200,10 @@ class Lobby {
   struct Bucket;
   class Context;
 
+  // The room's visible flag cleared by its logic, as SetFlag would: called under the
+  // room's lock (never the lobby's).
+  void Unlist(Room& room);
+
   // The lobby's record of a connection, now acting for `playerId`.
   Conn& ConnFor(ConnectionId id, const std::string& playerId);
   // One connection of the player is gone from the lobby's records.

@@ -96,6 +96,9 @@ class RoomContext {
   virtual void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
   // The lobby's clock (monotonic seconds): the one timers run on.
   virtual double now() const = 0;
+  // The room is no longer offered to random joins nor shown in the room list (a match
+  // under way has its players); a join by name is answered as before.
+  virtual void Unlist() {}
   // The server is stopping: members leave because their links close, not by choice.
   virtual bool stopping() const { return false; }
 };

@@ -16,6 +16,12 @@ namespace khela {
 
 using namespace ui_kit;
 
+namespace {
+// Where the "+N" of coins won pops up (canvas units from the top centre).
+constexpr float kGainX = 1080.0f / 2 - 215 - 195 - 95;
+constexpr float kGainY = -90;
+}  // namespace
+
 // The balance display that lives through every later scene: a dark pill with a coin
 // and the balance, which counts up or down when it changes. A copy built with a
 // reloaded menu removes itself (PrivateData).
@@ -49,7 +55,10 @@ void BuildBalanceDisplay(Engine& engine) {
   GameObject& arrivalObject = Group(engine, root, "CoinArrival");
   CoinArrival& arrival = arrivalObject.AddComponent<CoinArrival>();
   arrival.coins = &CoinFlightLayer(engine, arrivalObject, "CoinArrivalFlights", CoinArrival::kMostCoins);
-  Text& gain = Label(engine, arrivalObject, "CoinGain", "", 60, {325, -210}, {360, 90}, theme::kGoldLight);
+  // Just left of the pill, on its line: clear of what screens put under it (the wheels' tabs).
+  Text& gain = Label(engine, arrivalObject, "CoinGain", "", 60, {kGainX, kGainY}, {170, 90}, theme::kGoldLight);
+  gain.alignment = TextAnchor::MiddleRight;
+  gain.wrap = false;
   gain.bold = true;
   gain.raycastTarget = false;
   gain.gameObject().SetActive(false);

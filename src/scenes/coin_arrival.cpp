@@ -109,6 +109,10 @@ Routine CoinArrival::Arrive(int32_t amount) {
 
 void CoinArrival::OnLateUpdate() {
   if (!gain) return;
+  if (!placed_) {
+    gainTop_ = gain->rectTransform().anchoredPosition.y;  // where the scene put it
+    placed_ = true;
+  }
   const double t = popStartedAt_ < 0 ? kPopSeconds : engine().time().time - popStartedAt_;
   const bool shown = t < kPopSeconds;
   if (gain->gameObject().activeSelf() != shown) gain->gameObject().SetActive(shown);
@@ -118,7 +122,7 @@ void CoinArrival::OnLateUpdate() {
   const float swell = t < 0.18 ? static_cast<float>(1 + 0.35 * t / 0.18) : std::max(1.0f, 1.35f - (k - 0.13f) * 2.5f);
   gain->fontSize = 60 * swell;
   RectTransform& r = gain->rectTransform();
-  r.anchoredPosition.y = -210 + 70 * k;
+  r.anchoredPosition.y = gainTop_ + 36 * k;
   gain->color.a = k < 0.7f ? 1 : 1 - (k - 0.7f) / 0.3f;
 }
 

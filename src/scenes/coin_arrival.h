@@ -54,6 +54,8 @@ class CoinArrival : public Component {
  private:
   Routine Arrive(int32_t amount);
   double popStartedAt_ = -1;
+  float gainTop_ = 0;
+  bool placed_ = false;
   int landings_ = 0;
 };
 

@@ -126,6 +126,24 @@ class LeaveCountdown : public Component {
   double shownAt_ = 0;
 };
 
+// While the result shows, the duel under it is put away (not painted, not pressed): the
+// result stands on the felt alone.
+class HidesWhileShown : public Component {
+ public:
+  Ref<CanvasGroup> hidden;
+
+ protected:
+  void OnEnable() override { Set(0); }
+  void OnDisable() override { Set(1); }
+
+ private:
+  void Set(float alpha) {
+    if (!hidden) return;
+    hidden->alpha = alpha;
+    hidden->interactable = hidden->blocksRaycasts = alpha > 0;
+  }
+};
+
 struct PlayerCard {
   Text* name;
   Text* net;
@@ -187,10 +205,10 @@ void BuildDuelScene(Engine& e) {
 
   GameObject& duel = Group(e, canvas, "Duel");
   Title(e, duel, "DuelTitle", "Spin duel", {0, -205}, {900, 90}, theme::kTypeTitle, theme::kInkOnDark);
-  PlayerCard me = Player(e, duel, "My", -260, "You", theme::kTeal, "Your turn");
+  PlayerCard me = Player(e, duel, "My", -260, "You", theme::kTealDark, "Your turn");
   PlayerCard other = Player(e, duel, "Others", 260, "Opponent", theme::Darker(theme::kDanger, 0.1f), "Their turn");
   // "VS" on a badge of its own in the gap between the cards.
-  GameObject& versus = Panel(e, duel, "VersusBadge", theme::kGoldDark, {0.5f, 1}, {0, -470}, {116, 116});
+  GameObject& versus = Panel(e, duel, "VersusBadge", theme::kGoldDeep, {0.5f, 1}, {0, -470}, {116, 116});
   versus.GetComponent<ImageWidget>()->shape = ImageWidget::Shape::Circle;
   Text& vs = Label(e, versus, "Versus", "VS", theme::kTypeLabel, {0, -58}, {110, 60}, theme::kInkOnDark);
   vs.bold = true;
@@ -233,10 +251,10 @@ void BuildDuelScene(Engine& e) {
 
   wheel.coinsManager = &CoinFlightLayer(e, duel, "CoinFlights", SpinWheel::kCoinsPerFlight);
 
-  // The result over the whole duel screen (not a layer: the balance display above it
-  // takes the won coins): what it came to, the coins signed, the stars, and the way on.
+  // The result in the duel's place (not a layer: the balance display above it takes the
+  // won coins): what it came to, the coins signed, the stars, and the way on.
   GameObject& result = Group(e, canvas, "WinCanvers");
-  Panel(e, result, "ResultScrim", theme::kScrim);
+  result.AddComponent<HidesWhileShown>().hidden = &duel.AddComponent<CanvasGroup>();
   GameObject& resultCard = Card(e, result, "ResultCard", {0, -20}, {920, 1040}, {0.5f, 0.5f});
   Label(e, resultCard, "ResultTitle", "Match over", theme::kTypeLabel, {0, -60}, {860, 56}, theme::kInkMuted).bold =
       true;
@@ -285,14 +303,14 @@ void BuildDuelScene(Engine& e) {
                                 {300, 96});
   stakeChip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
   IconAt(e, stakeChip, "SearchingStakeCoin", Icon::Coin, {-95, -48}, 60, theme::kGold);
-  Label(e, stakeChip, "SearchingStakeLabel", "Stake", theme::kTypeCaption, {15, -28}, {170, 40}, theme::kInkMuted);
+  Label(e, stakeChip, "SearchingStakeLabel", "Stake", theme::kTypeCaption, {15, -28}, {170, 40}, theme::kInk);
   Label(e, stakeChip, "SearchingStakeValue", std::to_string(kDuelStake), theme::kTypeLabel, {15, -66}, {170, 44},
         theme::kInk)
       .bold = true;
   GameObject& timerChip = Panel(e, searchCard, "SearchingTimer", theme::kSurfaceSunken, {0.5f, 1}, {170, -450},
                                 {300, 96});
   timerChip.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusPill;
-  Label(e, timerChip, "SearchingTimeLabel", "Waiting", theme::kTypeCaption, {0, -28}, {280, 40}, theme::kInkMuted);
+  Label(e, timerChip, "SearchingTimeLabel", "Waiting", theme::kTypeCaption, {0, -28}, {280, 40}, theme::kInk);
   Text& clock = Label(e, timerChip, "SearchingTime", "0:00", theme::kTypeLabel, {0, -66}, {280, 44}, theme::kInk);
   clock.bold = true;
   searchCard.AddComponent<SearchTimer>().label = &clock;

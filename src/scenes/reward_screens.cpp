@@ -1,5 +1,6 @@
 #include "scenes/reward_screens.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -7,7 +8,9 @@
 #include "ads/fortune_wheel_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
@@ -53,6 +56,31 @@ class CloseOnBack : public Component {
   }
 };
 
+// The fortune counter's change: green for a prize, red for a turn's cost, swelling for a
+// moment each time it changes.
+class DeltaPop : public Component {
+ public:
+  Ref<Text> label;
+  float size = theme::kTypeHeading;
+
+ protected:
+  void OnLateUpdate() override {
+    if (!label) return;
+    if (label->text != seen_) {
+      seen_ = label->text;
+      changedAt_ = engine().time().time;
+    }
+    const bool gain = !seen_.empty() && seen_[0] == '+';
+    label->color = gain ? Color::RGB8(0x1e, 0x7a, 0x43) : theme::kDanger;
+    const double t = engine().time().time - changedAt_;
+    label->fontSize = size * static_cast<float>(t < 0.25 ? 1 + 0.3 * std::sin(t / 0.25 * 3.14159265) : 1);
+  }
+
+ private:
+  std::string seen_;
+  double changedAt_ = -10;
+};
+
 // Keeps a tab's look: gold while it is the open screen's, quiet cream otherwise.
 void MarkTab(Button* tab, bool active) {
   if (!tab) return;
@@ -95,8 +123,38 @@ GameObject& WheelScreen(Engine& e, GameObject& canvas, const char* name) {
 // selection ring of its own.
 static void ClearBarSelection(Engine& engine) { engine.Get<EventSystem>().SetSelected(nullptr); }
 
+void RewardScreens::Cover() {
+  if (!canvas || covering()) return;
+  for (Transform* child : canvas->transform().children()) {
+    GameObject& o = child->gameObject();
+    if (&o == rewardWheel.get() || &o == fortuneWheel.get() || o.name() == "Background") continue;
+    CanvasGroup* group = o.GetComponent<CanvasGroup>();
+    if (!group) {
+      group = &o.AddComponent<CanvasGroup>();
+      group->SetEnabled(false);
+    }
+    covered_.push_back({group, group->alpha, group->interactable, group->blocksRaycasts, group->enabled()});
+    group->SetEnabled(true);
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+  }
+}
+
+void RewardScreens::Uncover() {
+  for (const Covered& c : covered_) {
+    if (!c.group) continue;
+    c.group->alpha = c.alpha;
+    c.group->interactable = c.interactable;
+    c.group->blocksRaycasts = c.blocksRaycasts;
+    c.group->SetEnabled(c.enabled);
+  }
+  covered_.clear();
+}
+
 void RewardScreens::OpenRewardWheel() {
   ClearBarSelection(engine());
+  Cover();
   if (fortuneWheel) fortuneWheel->SetActive(false);
   if (rewardWheel) rewardWheel->SetActive(true);
   if (spinner && !spinner->spinning()) spinner->RefreshInfo();
@@ -104,6 +162,7 @@ void RewardScreens::OpenRewardWheel() {
 
 void RewardScreens::OpenFortuneWheel() {
   ClearBarSelection(engine());
+  Cover();
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(true);
 }
@@ -111,12 +170,14 @@ void RewardScreens::OpenFortuneWheel() {
 void RewardScreens::Close() {
   if (rewardWheel) rewardWheel->SetActive(false);
   if (fortuneWheel) fortuneWheel->SetActive(false);
+  Uncover();
   // A spin left behind still turning must not keep the balance still.
   if (PrivateData* data = PrivateData::Instance(engine())) data->ReleaseLabel();
 }
 
 RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
   RewardScreens& screens = engine.CreateObject("RewardScreens").AddComponent<RewardScreens>();
+  screens.canvas = &canvasObject;
   screens.gameObject().AddComponent<CloseOnBack>().screens = &screens;
 
   // The reward wheel: one free spin a day and one per watched ad, paid by the server.
@@ -180,6 +241,7 @@ RewardScreens& BuildRewardScreens(Engine& engine, GameObject& canvasObject) {
                       theme::kGoldDeep);
   delta.bold = true;
   delta.wrap = false;
+  counter.AddComponent<DeltaPop>().label = &delta;
   Button& turn = ButtonWith(engine, fortune, "TurnButton", "Turn (300)", {0, kActionY}, [] {}, {600, 150});
   fortune.SetActive(false);
   GameObject& manager = engine.CreateObject("FortuneWheelManager", fortune);

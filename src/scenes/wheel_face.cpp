@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
+#include "platform/media/image.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/shapes.h"
@@ -43,6 +44,63 @@ int WheelFace::SectorAtTop(float turn, int sectors) {
 
 void WheelFace::Paint(DrawList& out, const PaintContext& ctx) {
   if (sectors < 1) return;
+  const float turn = Turn();
+  const bool turning = painted_ && turn != lastTurn_;
+  lastTurn_ = turn;
+  painted_ = true;
+  if (!turning) return PaintShapes(out, ctx);
+  const Rect& r = ctx.screenRect;
+  const float rad = std::fmin(r.size.x, r.size.y) / 2;
+  const int diameter = std::max(2, static_cast<int>(std::ceil(rad * 2)));
+  const std::shared_ptr<Image>& picture = Picture(diameter, ctx.scale);
+  // The picture shows the face unturned; it turns clockwise on screen by -turn degrees.
+  const Vec2 c = r.Center();
+  const float a = -turn * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a), h = diameter / 2.0f;
+  auto at = [&](float x, float y) { return Vec2{c.x + x * cs - y * sn, c.y + x * sn + y * cs}; };
+  const Vec2 corners[4] = {at(-h, -h), at(h, -h), at(h, h), at(-h, h)};
+  out.FillImage(corners, picture, Color::White().WithAlpha(ctx.alpha));
+}
+
+const std::shared_ptr<Image>& WheelFace::Picture(int diameter, float scale) {
+  if (picture_ && picture_->width() == diameter && pictureSectors_ == sectors && pictureScale_ == scale)
+    return picture_;
+  picture_ = std::make_shared<Image>(diameter, diameter);
+  pictureSectors_ = sectors;
+  pictureScale_ = scale;
+  Image& img = *picture_;
+  const float rad = diameter / 2.0f, width = 360.0f / static_cast<float>(sectors);
+  auto blend = [](Color under, Color over, float k) {
+    return Color(under.r + (over.r - under.r) * k, under.g + (over.g - under.g) * k, under.b + (over.b - under.b) * k,
+                 under.a);
+  };
+  for (int y = 0; y < diameter; ++y)
+    for (int x = 0; x < diameter; ++x) {
+      const float dx = x + 0.5f - rad, dy = y + 0.5f - rad, d = std::sqrt(dx * dx + dy * dy);
+      const float cover = Clamp01(rad + 0.5f - d);
+      if (cover <= 0) continue;
+      float deg = std::atan2(dx, -dy) * 180.0f / kPi;  // clockwise from the top
+      if (deg < 0) deg += 360;
+      const int sector = static_cast<int>(std::floor((deg + width / 2) / width)) % sectors;
+      const Color col = colors.empty() ? color : colors[static_cast<std::size_t>(sector) % colors.size()];
+      Color p = blend(theme::Darker(col, 0.28f), theme::Lighter(col, 0.08f), d / rad);
+      if (d > rad * 0.93f) p = blend(p, Color::Black(), 0.22f);
+      // The divider and peg of the nearest sector edge.
+      const float edge = std::round((deg + width / 2) / width) * width - width / 2;
+      const float off = (deg - edge) * kPi / 180.0f;
+      const float across = std::fabs(d * std::sin(off));
+      if (d > rad * 0.2f && d < rad * 0.985f) p = blend(p, theme::kGoldLight, 0.9f * Clamp01(1.75f * scale + 0.5f - across));
+      const Vec2 peg = Polar({rad, rad}, rad * 0.94f, edge);
+      const float toPeg = std::hypot(x + 0.5f - peg.x, y + 0.5f - peg.y);
+      p = blend(p, theme::kGoldDark, Clamp01(8 * scale + 0.5f - toPeg));
+      const float toLight = std::hypot(x + 0.5f - peg.x + 2 * scale, y + 0.5f - peg.y + 2 * scale);
+      p = blend(p, theme::kGoldLight, Clamp01(4 * scale + 0.5f - toLight));
+      p.a = cover;
+      img.SetPixel(x, y, p);
+    }
+  return picture_;
+}
+
+void WheelFace::PaintShapes(DrawList& out, const PaintContext& ctx) {
   const Rect& r = ctx.screenRect;
   const Vec2 c = r.Center();
   const float rad = std::fmin(r.size.x, r.size.y) / 2;
@@ -158,7 +216,7 @@ void WheelFlapper::OnLateUpdate() {
   if (pointer) pointer->deflection = (moved >= 0 ? 1.0f : -1.0f) * kMaxDeflection * kick_ * (moved_ ? 1.0f : 0.0f);
 }
 
-bool WheelRim::Lit(int i) const {
+bool WheelLights::Lit(int i) const {
   const double t = engine().time().time;
   if (flapper && flapper->turning()) return (i + static_cast<int>(t / 0.07)) % 3 == 0;  // a chase
   if (flapper && flapper->stillFor() < kLandedFlashSeconds) return static_cast<int>(t / 0.16) % 2 == 0;  // all flash
@@ -176,6 +234,13 @@ void WheelRim::Paint(DrawList& out, const PaintContext& ctx) {
   shapes::FillRing(out, c, inner + ring * 0.12f, outer - ring * 0.1f, Faded(theme::kGoldDark, a), 72);
   shapes::FillRing(out, c, inner + ring * 0.22f, outer - ring * 0.35f, Faded(theme::kGold, a), 72);
   shapes::FillRing(out, c, inner - 2 * ctx.scale, inner + ring * 0.12f, Faded(theme::kGoldLight, a), 72);
+}
+
+void WheelLights::Paint(DrawList& out, const PaintContext& ctx) {
+  const Rect& r = ctx.screenRect;
+  const Vec2 c = r.Center();
+  const float outer = std::fmin(r.size.x, r.size.y) / 2, ring = width * ctx.scale, inner = outer - ring;
+  const float a = ctx.alpha;
   const float bulbRing = inner + ring * 0.5f, bulb = ring * 0.2f;
   for (int i = 0; i < lights; ++i) {
     const Vec2 p = Polar(c, bulbRing, 360.0f * i / static_cast<float>(lights) + 180.0f / lights);
@@ -207,8 +272,11 @@ WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int 
   const float ring = std::max(30.0f, size * 0.07f);
   GameObject& rimObject = engine.CreateObject(base + "Rim", parent);
   RectTransform::Of(rimObject).Place({0.5f, 1}, {0, top}, {size + 2 * ring, size + 2 * ring});
-  WheelRim& rim = rimObject.AddComponent<WheelRim>();
-  rim.width = ring;
+  rimObject.AddComponent<WheelRim>().width = ring;
+  GameObject& lightsObject = engine.CreateObject(base + "Lights", parent);
+  RectTransform::Of(lightsObject).Place({0.5f, 1}, {0, top}, {size + 2 * ring, size + 2 * ring});
+  WheelLights& lights = lightsObject.AddComponent<WheelLights>();
+  lights.width = ring;
   GameObject& faceObject = engine.CreateObject(name, parent);
   RectTransform::Of(faceObject).Place({0.5f, 1}, {0, top}, {size, size});
   WheelFace& face = faceObject.AddComponent<WheelFace>();
@@ -249,7 +317,7 @@ WheelFace& PrizeWheel(Engine& engine, GameObject& parent, const char* name, int 
   WheelFlapper& flapper = faceObject.AddComponent<WheelFlapper>();
   flapper.face = &face;
   flapper.pointer = &pointerObject.AddComponent<WheelPointer>();
-  rim.flapper = &flapper;
+  lights.flapper = &flapper;
   return face;
 }
 

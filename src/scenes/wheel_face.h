@@ -3,10 +3,11 @@
 // rectangle, turned by its object's rotation (degrees, counter-clockwise positive, as the
 // wheels turn it). Sector i is centred `i x 360 / sectors` degrees clockwise from the top
 // before turning. WheelLabels keeps a set of upright labels on their sectors as the wheel
-// turns. Around it: WheelRim (a bevelled gold rim with lights that blink while the wheel
-// waits, chase while it turns and flash when it lands), WheelHub (the bevelled centre
+// turns. Around it: WheelRim (a bevelled gold rim) with WheelLights (bulbs that blink
+// while the wheel waits, chase while it turns and flash when it lands), WheelHub (the bevelled centre
 // with the prize's coin) and WheelPointer, a flapper that WheelFlapper knocks aside at
 // every peg that passes it and counts as a tick. Everything moves on the engine's clock.
+#include <memory>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -18,6 +19,7 @@ namespace khela {
 
 class Engine;
 class GameObject;
+class Image;
 class RectTransform;
 class Text;
 class Transform;
@@ -36,6 +38,18 @@ class WheelFace : public Graphic {
   // The sector under the pointer at the top for a turn (0 .. sectors - 1).
   static int SectorAtTop(float turn, int sectors);
   void Paint(DrawList& out, const PaintContext& ctx) override;
+
+ private:
+  // At rest the face is painted as shapes (the painter keeps their picture); while it
+  // turns, a picture of the unturned face made once is painted turned, which costs one
+  // textured quad a frame instead of the face's shapes.
+  void PaintShapes(DrawList& out, const PaintContext& ctx);
+  const std::shared_ptr<Image>& Picture(int diameter, float scale);
+  std::shared_ptr<Image> picture_;
+  int pictureSectors_ = 0;
+  float pictureScale_ = 0;
+  float lastTurn_ = 0;
+  bool painted_ = false;
 };
 
 class WheelLabels : public Component {
@@ -89,15 +103,24 @@ class WheelFlapper : public Component {
   double lastMoveAt_ = -1000;
 };
 
-// The rim: a gold ring with `lights` bulbs. The face's flapper tells it the wheel's
-// motion: bulbs blink in turn while it waits, chase while it turns, all flash for a
-// moment after it lands.
+// The rim: a bevelled gold ring `width` wide round the face; it never changes, so the
+// painter keeps its picture.
 class WheelRim : public Graphic {
  public:
-  static constexpr double kLandedFlashSeconds = 1.6;
   WheelRim() { raycastTarget = false; }
-  int lights = 20;
   float width = 40;  // canvas units of ring outside the face
+  void Paint(DrawList& out, const PaintContext& ctx) override;
+};
+
+// The rim's `lights` bulbs, painted apart from the ring (they change several times a
+// second). The face's flapper tells them the wheel's motion: they blink in turn while it
+// waits, chase while it turns and all flash for a moment after it lands.
+class WheelLights : public Graphic {
+ public:
+  static constexpr double kLandedFlashSeconds = 1.6;
+  WheelLights() { raycastTarget = false; }
+  int lights = 20;
+  float width = 40;  // the ring's width, as the rim's
   const WheelFlapper* flapper = nullptr;
   // Whether bulb i is lit now.
   bool Lit(int i) const;

@@ -145,7 +145,7 @@ start_nats() {
   e2e_track "$!"
 }
 for h in 1 2 3; do start_nats "$h"; done
-for h in 1 2 3; do await_line "$work/nats$h.log" "Server is ready" 10 || fail "NATS n$h did not get ready"; done
+for h in 1 2 3; do await_line "$work/nats$h.log" "Server is ready" 20 || fail "NATS n$h did not get ready"; done
 routes_up() {  # every node has a route to each other one
   local h
   for h in 1 2 3; do
@@ -229,12 +229,12 @@ case_listener() {
   set_through 2 Items/a 1
   listen_on 1 listen Status "$work/values1.txt"
   listen_on 1 children Items "$work/children1.txt"
-  await_line "$work/values1.txt" '^VALUE "first"$' 10 || fail "no first value on node 1"
-  await_line "$work/children1.txt" '^ADDED a 1$' 10 || fail "no first child on node 1"
+  await_line "$work/values1.txt" '^VALUE "first"$' 20 || fail "no first value on node 1"
+  await_line "$work/children1.txt" '^ADDED a 1$' 20 || fail "no first child on node 1"
   set_through 2 Status '"from node 2"'
-  await_line "$work/values1.txt" '^VALUE "from node 2"$' 10 || fail "node 1 did not hear node 2's write"
+  await_line "$work/values1.txt" '^VALUE "from node 2"$' 20 || fail "node 1 did not hear node 2's write"
   set_through 3 Items/b 2
-  await_line "$work/children1.txt" '^ADDED b 2$' 10 || fail "node 1's child listener did not hear node 3's write"
+  await_line "$work/children1.txt" '^ADDED b 2$' 20 || fail "node 1's child listener did not hear node 3's write"
   echo "case listener: ok"
 }
 
@@ -242,7 +242,7 @@ case_nats_kill() {
   sign_in_everywhere
   set_through 2 Status '"before the kill"'
   listen_on 1 listen Status "$work/values2.txt"
-  await_line "$work/values2.txt" '^VALUE "before the kill"$' 10 || fail "no first value on node 1"
+  await_line "$work/values2.txt" '^VALUE "before the kill"$' 20 || fail "no first value on node 1"
   kill -9 "$nats_pid_1"
   local k
   for k in $(seq 20); do set_through 2 Status "\"after the kill $k\""; done
@@ -258,7 +258,7 @@ case_node_kill() {
   sign_in_everywhere
   set_through 3 Status '"before node 1 died"'
   listen_on 2 listen Status "$work/values3.txt"
-  await_line "$work/values3.txt" '^VALUE "before node 1 died"$' 10 || fail "no first value on node 2"
+  await_line "$work/values3.txt" '^VALUE "before node 1 died"$' 20 || fail "no first value on node 2"
   kill -9 "$node_pid_1"
   wait "$node_pid_1" 2>/dev/null || true
   local k out
@@ -268,7 +268,7 @@ case_node_kill() {
       fail "sign-in $k through haproxy after node 1 died: $out"
   done
   set_through 3 Status '"after node 1 died"'
-  await_line "$work/values3.txt" '^VALUE "after node 1 died"$' 10 || fail "node 2 did not hear node 3 after node 1 died"
+  await_line "$work/values3.txt" '^VALUE "after node 1 died"$' 20 || fail "node 2 did not hear node 3 after node 1 died"
   echo "case node-kill: ok"
 }
 

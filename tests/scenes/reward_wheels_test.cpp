@@ -116,7 +116,7 @@ TEST(WheelFaceTest, TheFlapperTicksOncePerPegAndSpringsBackWhenTheWheelStops) {
 TEST(WheelFaceTest, TheRimsLightsWaitChaseAndFlashWithTheWheel) {
   Menu m;
   m.screens->OpenRewardWheel();
-  WheelRim& rim = *m.engine.Find("RewardWheelRim")->GetComponent<WheelRim>();
+  WheelLights& rim = *m.engine.Find("RewardWheelLights")->GetComponent<WheelLights>();
   WheelFace& face = m.Face("RewardWheelPanel/RewardWheel");
   auto lit = [&] {
     int n = 0;
@@ -139,7 +139,7 @@ TEST(WheelFaceTest, TheRimsLightsWaitChaseAndFlashWithTheWheel) {
     allOff = allOff || lit() == 0;
   }
   EXPECT_TRUE(allOn && allOff);
-  m.Run(static_cast<int>(WheelRim::kLandedFlashSeconds * 60));
+  m.Run(static_cast<int>(WheelLights::kLandedFlashSeconds * 60));
   EXPECT_EQ(lit(), rim.lights / 2);
 }
 

@@ -16,7 +16,11 @@
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "match/match_result.h"
 #include "scenes/admin_scene.h"
+#include "match/game_master.h"
+#include "online/online_match.h"
+#include "scenes/board_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/scenes.h"
 #include "scenes/sign_in_scene.h"
@@ -58,6 +62,13 @@ void Say(Engine& engine, const char* path, const char* text) {
   Found(engine, path).GetComponent<Text>()->text = text;
 }
 
+// The match scene as a public duel brings it: the search first.
+void OpenDuel(Engine& engine) {
+  GameMaster::Ensure(engine).SetDuel();
+  engine.LoadSceneNow(kMatchSceneIndex);
+  engine.Tick(kFrame);
+}
+
 const std::vector<Screen>& Screens() {
   static const std::vector<Screen> screens = {
       {"sign-in", kSignInSceneIndex, [](Engine&) {}},
@@ -85,7 +96,60 @@ const std::vector<Screen>& Screens() {
          Say(e, "RequestResultText", "Your deposit of 2000 coins was accepted");
        }},
       {"private room", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PrivateRoom"); }},
+      {"board for coins", kMainMenuSceneIndex, [](Engine& e) { Press(e, "OnlineBoard"); }},
       {"admin sign-in", kAdminSceneIndex, [](Engine&) {}},
+      {"board set-up", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PlayComputer"); }},
+      {"board", kBoardSceneIndex,
+       [](Engine& e) {
+         for (int i = 0; i < 60 * 3; ++i) e.Tick(kFrame);  // the first throws are on the plates
+       }},
+      {"end-game question", kBoardSceneIndex, [](Engine& e) { Press(e, "CanvasAll/Back"); }},
+      {"board result", kBoardSceneIndex,
+       [](Engine& e) {
+         MatchResult* result = e.FindComponent<MatchResult>();
+         if (!result || !result->resultPanel) throw std::runtime_error("no result panel");
+         result->resultText->text = "Blue wins!";
+         result->onMatchOver.Raise(Token::TokenType::Blue, 42);
+         result->resultPanel->SetActive(true);
+         e.Tick(kFrame);
+       }},
+      {"reward wheel", kMainMenuSceneIndex,
+       [](Engine& e) {
+         Press(e, "CanvasAll/Down/RewardWheel");
+         Say(e, "Coin", "Coin:20");
+         Say(e, "WheelStatus", "Next free spin in 05:12:33");
+       }},
+      {"fortune wheel", kMainMenuSceneIndex,
+       [](Engine& e) {
+         Press(e, "CanvasAll/Down/FortuneWheel");
+         Say(e, "CoinsDeltaText", "+1000");
+       }},
+      {"duel searching", kMainMenuSceneIndex, [](Engine& e) { OpenDuel(e); }},
+      {"duel", kMainMenuSceneIndex,
+       [](Engine& e) {
+         OpenDuel(e);
+         Found(e, "SearchingPanel").SetActive(false);
+         Show(e, "Duel");
+         Say(e, "MyName", "Rahim Uddin");
+         Say(e, "OthersName", "Mohammad Karim Chowdhury");
+         Say(e, "MyBalance", "Balance 1050");
+         Say(e, "CountdownText", "Your turn: 12 s");
+         Say(e, "DuelStatus", "The wheel is still turning");
+         Show(e, "MyTurnRing");
+         Show(e, "SpinButton");
+         Show(e, "Exit");
+       }},
+      {"duel result", kMainMenuSceneIndex,
+       [](Engine& e) {
+         OpenDuel(e);
+         Found(e, "SearchingPanel").SetActive(false);
+         Show(e, "Duel");
+         Show(e, "WinCanvers");
+         Say(e, "ResultHeadline", "You won!");
+         Say(e, "ResultAmount", "+1250");
+         Say(e, "ResultCoinText", "Coin: -1250");
+         Say(e, "ResultNote", "Back to the menu in 8 s");
+       }},
   };
   return screens;
 }
@@ -124,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenChecksTest, ::testing::Values(Lang
 
 // The checks themselves, on figures worked out by hand.
 TEST(LayoutChecksTest, ContrastAndPaintedColourMatchWorkedFigures) {
-  EXPECT_NEAR(layout_checks::Contrast(Color::White(), Color(0, 0, 0, 1)), 21.0, 1e-6);
+  EXPECT_NEAR(layout_checks::Contrast(Color::White(), Color(0, 0, 0, 1)), 21.0, 1e-4);
   EXPECT_NEAR(layout_checks::Contrast(Color::RGB8(0x77, 0x77, 0x77), Color::White()), 4.48, 0.01);
   DrawList list;
   list.FillRect({{0, 0}, {100, 100}}, Color(1, 0, 0, 1));

@@ -3,9 +3,9 @@
 # on a scratch khela-server: the duel's searching panel, the duel mid-spin on both
 # devices, the duel's result with its stars, the board's stake choice and a board match
 # mid-game on both devices (the server playing the turns nobody throws after 1 s).
-#   screens_online.sh SERVER GAME OUT
+#   screens_online.sh SERVER GAME OUT [LANGUAGE]   (en by default; bn paints them in Bangla)
 set -euo pipefail
-SERVER=$1 GAME=$2 OUT=$3
+SERVER=$1 GAME=$2 OUT=$3 LANGUAGE=${4:-en}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../support/e2e_lib.sh"
 e2e_init online-screens
@@ -19,7 +19,7 @@ make_script() {  # n name screens-file who
   sed -e "s#@OUT@#$OUT#g" -e "s#@WHO@#${4:-}#g" "$HERE/$3" >>"$work/$2.jsonl"
 }
 start_window() {  # name
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --log-level debug --server "$base" --data-dir "$work/$1" --script "$work/$1.jsonl" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$GAME" --language "$LANGUAGE" --log-level debug --server "$base" --data-dir "$work/$1" --script "$work/$1.jsonl" \
     >"$work/$1.log" 2>&1 &
   game_pid=$!
   e2e_track "$game_pid"

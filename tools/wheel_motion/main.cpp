@@ -1,4 +1,4 @@
-// khela-motion OUT_DIR [en|bn] [--frames]: paints the reward wheel's landing and the won coins'
+// khela-wheel-motion OUT_DIR [en|bn] [--frames]: paints the reward wheel's landing and the won coins'
 // flight to the balance as strips of frames on the engine's fixed clock (60 frames a
 // second), each strip one PNG of frames side by side, left to right:
 //   wheel-landing.png  the last second of a spin to sector 3, the flapper ticking, the
@@ -62,10 +62,10 @@ int Run(const std::filesystem::path& outDir, const std::string& language, bool f
   std::string error;
   auto painter = OffscreenPainter::Create(kWidth, kHeight, error);
   if (!painter) {
-    std::fprintf(stderr, "khela-motion: %s\n", error.c_str());
+    std::fprintf(stderr, "khela-wheel-motion: %s\n", error.c_str());
     return 1;
   }
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "khela-motion-data";
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "khela-wheel-motion-data";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   int rc = 0;
@@ -81,7 +81,7 @@ int Run(const std::filesystem::path& outDir, const std::string& language, bool f
     PrivateData* balance = PrivateData::Instance(engine);
     RewardScreens* screens = engine.FindComponent<RewardScreens>();
     if (!balance || !screens || !screens->spinner) {
-      std::fprintf(stderr, "khela-motion: the menu has no balance or reward wheel\n");
+      std::fprintf(stderr, "khela-wheel-motion: the menu has no balance or reward wheel\n");
       return 1;
     }
     balance->SetCoin(50);
@@ -130,7 +130,7 @@ int Run(const std::filesystem::path& outDir, const std::string& language, bool f
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: khela-motion OUT_DIR [en|bn] [--frames]\n");
+    std::fprintf(stderr, "usage: khela-wheel-motion OUT_DIR [en|bn] [--frames]\n");
     return 2;
   }
   std::string language = "en";
