@@ -20,7 +20,10 @@
 #              answered again within 15 s;
 #   bench      (only when named) durable writes for 10 s from 3*N clients (N: the
 #              environment's KHELA_BENCH_CLIENTS, default 4), first all on node 1, then
-#              N on each node; prints the acknowledged writes per second.
+#              N on each node; prints the acknowledged writes per second; then 20
+#              writes through node 2, one at a time, each timed from the moment its
+#              writer (a client process) has its answer and ends to the moment node 1's
+#              listener hears it (median and largest; below 0: heard before that).
 #
 #   tests/cluster/cluster.sh KHELA_SERVER E2E_CLIENT [case...]
 # Needs root, ip, PostgreSQL 15, nats-server and haproxy (scripts/bootstrap installs
@@ -44,6 +47,15 @@ source "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_init cluster
 chmod 755 "$work"
 started=$(date +%s.%N)
+# Seconds since a `date +%s.%N` reading.
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+# The processes whose parent is $1 (from /proc: field 4 of stat, after the name's parenthesis).
+children_of() {
+  local f
+  for f in /proc/[0-9]*/stat; do
+    awk -v p="$1" '{ sub(/^.*\) /, ""); if ($2 == p) { split(FILENAME, d, "/"); print d[3] } }' "$f" 2>/dev/null || true
+  done
+}
 
 # Names of this run's own: several runs may share the machine.
 tag=$(printf '%04x' $((RANDOM % 65536)))
@@ -75,7 +87,11 @@ cleanup_cluster() {
 trap cleanup_cluster EXIT
 
 # --- hosts -------------------------------------------------------------------
-ip netns add "$hub"; made_ns+=("$hub")
+if ! ip netns add "$hub" 2>/dev/null; then
+  echo "skipped: network namespaces cannot be made here"
+  exit 77
+fi
+made_ns+=("$hub")
 ip -n "$hub" link add br0 type bridge
 ip -n "$hub" link set br0 up
 for h in "${hosts[@]}"; do
@@ -196,7 +212,7 @@ for _ in $(seq 100); do
   on 4 curl -s -o /dev/null --max-time 1 "http://$(addr 4):8080/" && break
   sleep 0.1
 done
-up=$(echo "$(date +%s.%N) - $started" | bc)
+up=$(since "$started")
 echo "cluster up in ${up}s"
 
 # --- the cases --------------------------------------------------------------------
@@ -281,7 +297,7 @@ case_pg_kill() {
   await_line "$work/pg-acks.txt" '^ACK 100$' 30 || fail "the writer made no progress: $(tail -2 "$work/pg-acks.txt")"
   # The primary and every process it started, at once.
   postmaster=$(head -1 "$work/pg1/postmaster.pid")
-  backends=$(ps -o pid= --ppid "$postmaster" || true)
+  backends=$(children_of "$postmaster")
   kill -9 "$postmaster" $backends 2>/dev/null || true
   local killed_at
   killed_at=$(date +%s.%N)
@@ -294,7 +310,7 @@ case_pg_kill() {
     sleep 0.1
   done
   local back
-  back=$(echo "$(date +%s.%N) - $killed_at" | bc)
+  back=$(since "$killed_at")
   awk -v b="$back" 'BEGIN { exit !(b < 15) }' || fail "writes were not answered within 15 s of the kill (${back}s)"
   out=$(client 2 check-acks "$node_url" "$work/app2" "$work/pg-acks.txt") || fail "after the fail-over: $out"
   echo "case pg-kill: ok ($(grep "^STOP" "$work/pg-acks.txt"); $(grep -c '^ACK ' "$work/pg-acks.txt") acknowledged writes all there; writes answered again ${back}s after the kill)"
@@ -325,6 +341,22 @@ case_bench() {
   one=$(write_rate 10 $((3 * n)) 1)
   three=$(write_rate 10 "$n" 1 2 3)
   echo "bench: durable writes per second, $((3 * n)) clients: one node $one, three nodes $three"
+  # Node 1's listener, each line stamped as it arrives.
+  ip netns exec "$(ns 1)" timeout 120 "$CLIENT" listen "$node_url" "$work/app1" Lag 110 2>/dev/null |
+    while IFS= read -r line; do echo "$(date +%s.%N) $line"; done >"$work/lag-heard.txt" &
+  e2e_track "$!"
+  await_line "$work/lag-heard.txt" 'VALUE' 20 || fail "no first value of Lag on node 1"
+  local k
+  : >"$work/lag-acked.txt"
+  for k in $(seq 20); do
+    set_through 2 Lag "$k"
+    echo "$(date +%s.%N) $k" >>"$work/lag-acked.txt"
+    await_line "$work/lag-heard.txt" " VALUE $k\$" 20 || fail "node 1 did not hear write $k"
+  done
+  awk 'NR == FNR { acked[$2] = $1; next } $2 == "VALUE" && ($3 in acked) { print ($1 - acked[$3]) * 1000 }' \
+    "$work/lag-acked.txt" "$work/lag-heard.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "bench: writer on node 2 done to node 1 heard, 20 writes: median %.1f ms, largest %.1f ms\n", v[int((NR + 1) / 2)], v[NR] }'
+
 }
 
 for c in "${cases[@]}"; do

@@ -6,7 +6,8 @@
 #      held back can tell A; NATS started again: every listener on A ends at the latest
 #      value (A reads its watched nodes again itself), and writes through a restarted B
 #      reach A again;
-#   3. both nodes stop cleanly on SIGTERM with their NATS links up.
+#   3. a sign-out through B closes the event stream A serves for that token;
+#   4. both nodes stop cleanly on SIGTERM with their NATS links up.
 # Starts its own PostgreSQL (as the postgres user, in a scratch folder only its Unix
 # socket leads to) and nats-server on loopback; removes everything on exit. Needs root
 # (runuser), PostgreSQL 15 and nats-server: without them it exits 77 (skipped).
@@ -88,6 +89,17 @@ set_on_b Items/a 3
 await_line "$work/children.txt" '^ADDED b 2$' 20 || fail "A's child listener missed B's new child"
 await_line "$work/children.txt" '^CHANGED a 3$' 20 || fail "A's child listener missed B's change"
 
+# A sign-out through B ends the token's event stream on A.
+printf 'Authorization: Bearer %s\n' "$(cat "$work/app-b/credentials")" >"$work/auth-b.hdr"
+curl -sS -N --max-time 120 -H @"$work/auth-b.hdr" -H 'Accept: text/event-stream' \
+  "http://127.0.0.1:$port_a/db/users/$player/Status" >"$work/sse-b.txt" 2>"$work/sse-b.err" &
+stream_b=$!
+e2e_track "$stream_b"
+await_line "$work/sse-b.txt" '^event: value' 20 || fail "no first event on A's stream of B's token"
+out=$(timeout 30 "$CLIENT" signout "$url_b" "$work/app-b") || fail "sign-out through B: $out"
+timeout 20 tail --pid="$stream_b" -f /dev/null || fail "A's stream of the signed-out token stayed open"
+out=$(timeout 30 "$CLIENT" signin "$url_b" "$work/app-b" two@example.com secret123) || fail "signin on B again: $out"
+
 # 2. NATS dies; B's writes are stored but cannot be told; NATS comes back and A catches up.
 kill -9 "$nats_pid"
 wait "$nats_pid" 2>/dev/null || true
@@ -110,7 +122,7 @@ await_line "$work/sse.txt" 'while down 3' 20 || fail "A's event stream did not e
 # A listener hears each value once: no value arrived twice in a row.
 [ -z "$(uniq -d "$work/values.txt")" ] || fail "a value was sent twice: $(cat "$work/values.txt")"
 grep -q "the NATS link is back" "$work/a.log" || fail "A did not say it read its watched nodes again"
-# 3. A clean stop, with the bus linked and listeners open.
+# 4. A clean stop, with the bus linked and listeners open.
 for pid in "$pid_a" "$server_pid"; do
   kill -TERM "$pid"
   code=0
