@@ -13,6 +13,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
+#include "platform/ui/theme.h"
 #include "wallet/coin_value.h"
 
 namespace khela {
@@ -111,13 +112,20 @@ Routine PhoneAuth::SendCode(std::string number) {
   Show(Loading, false);
   Show(OtpPanel, true);
   if (OtpField) OtpField->SetText("");
-  if (OtpMessage) OtpMessage->text = "Enter the code sent to " + number;
+  // Where the code went is news, not an error.
+  SayOnCodePanel("Enter the code sent to " + number, false);
+}
+
+void PhoneAuth::SayOnCodePanel(const std::string& text, bool refusal) {
+  if (!OtpMessage) return;
+  OtpMessage->text = text;
+  OtpMessage->color = refusal ? theme::kDanger : theme::kInk;
 }
 
 void PhoneAuth::VerifyOtp() {
   if (verificationId_.empty() || !OtpField || (Loading && Loading->activeSelf())) return;
   if (OtpField->text().empty()) {
-    if (OtpMessage) OtpMessage->text = "Enter the code from the text message";
+    SayOnCodePanel("Enter the code from the text message", true);
     return;
   }
   Show(Loading, true);
@@ -142,7 +150,7 @@ Routine PhoneAuth::CheckCode(std::string code) {
   if (verify.IsFaulted()) {
     Log::Warning("Phone verification failed: " + verify.error().message);
     Show(Loading, false);
-    if (OtpMessage) OtpMessage->text = CodeFailureMessage(verify.error());
+    SayOnCodePanel(CodeFailureMessage(verify.error()), true);
     co_return;
   }
   verificationId_.clear();

@@ -69,6 +69,8 @@ class PhoneAuth : public Component {
   void Login(int32_t Amount);
   Routine Update_username(std::string data, std::string PlayerID);
   void Fail(Text* label, const std::string& message);
+  // The code panel's line: news in ink, a refusal in red.
+  void SayOnCodePanel(const std::string& text, bool refusal);
 
   std::string verificationId_;
   std::string number_, name_, email_;

@@ -85,8 +85,66 @@ void UploadProfilePic::ScrollBy(int rows) {
   Refresh();
 }
 
+std::string UploadProfilePic::FolderHeading(const std::string& folder, const std::string& home) {
+  const std::string sep = " \u203a ";
+  fs::path f = fs::path(folder).lexically_normal(), h = fs::path(home).lexically_normal();
+  std::string out;
+  if (!home.empty()) {
+    fs::path rel = f.lexically_relative(h);
+    if (!rel.empty() && *rel.begin() != "..") {
+      out = "Home";
+      for (const fs::path& part : rel)
+        if (part != "." && !part.empty()) out += sep + part.string();
+      return out;
+    }
+  }
+  std::vector<std::string> parts;
+  for (const fs::path& part : f)
+    if (part != "/" && !part.empty() && part != ".") parts.push_back(part.string());
+  if (parts.empty()) return "/";
+  if (parts.size() >= 2) out = parts[parts.size() - 2] + sep;
+  return out + parts.back();
+}
+
+std::shared_ptr<const Image> UploadProfilePic::Thumbnail(const std::string& path) {
+  if (auto it = thumbnails_.find(path); it != thumbnails_.end()) return it->second;
+  if (thumbnails_.size() >= 256) thumbnails_.clear();  // a long browse keeps memory bounded
+  std::shared_ptr<const Image> made;
+  std::error_code ec;
+  uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > 0 && size <= kThumbnailMaxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Result<Image> picture = DecodeImage(bytes);
+    if (picture.ok() && !picture.value().empty()) {
+      // The centred square, sampled down to the thumbnail's side.
+      const Image& full = picture.value();
+      int side = std::min(full.width(), full.height());
+      int x0 = (full.width() - side) / 2, y0 = (full.height() - side) / 2;
+      auto small = std::make_shared<Image>(kThumbnailSide, kThumbnailSide);
+      for (int y = 0; y < kThumbnailSide; ++y)
+        for (int x = 0; x < kThumbnailSide; ++x)
+          small->SetPixel(x, y, full.GetPixel(x0 + x * side / kThumbnailSide, y0 + y * side / kThumbnailSide));
+      made = small;
+    }
+  }
+  thumbnails_[path] = made;
+  return made;
+}
+
 void UploadProfilePic::Refresh() {
-  if (PickerPath) PickerPath->text = folder_;
+  if (PickerPath) {
+    const char* home = std::getenv("HOME");
+    PickerPath->text = FolderHeading(folder_, home ? home : "");
+  }
+  for (size_t i = 0; i < PickerThumbnails.size(); ++i) {
+    RawImage* thumb = PickerThumbnails[i];
+    if (!thumb) continue;
+    size_t at = static_cast<size_t>(top_) + i;
+    std::shared_ptr<const Image> picture = at < rows_.size() && !rowIsFolder_[at] ? Thumbnail(rows_[at]) : nullptr;
+    thumb->texture = picture;
+    thumb->gameObject().SetActive(picture != nullptr);
+  }
   for (size_t i = 0; i < PickerEntries.size(); ++i) {
     GameObject* entry = PickerEntries[i];
     if (!entry) continue;

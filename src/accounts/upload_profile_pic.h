@@ -16,6 +16,7 @@
 // uploaded; when the upload has finished the main menu opens.
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class UploadProfilePic : public Component {
   // kPickerRows buttons ("PickerEntry0" ...) with a Text child each.
   std::vector<GameObject*> PickerEntries;
   InputField* PickerFolderField = nullptr;  // a folder to open (GoToFolder)
+  // One small picture per entry row (scene data, may be empty): a picture file's own
+  // picture, shrunk; hidden for folders and files that are not pictures.
+  std::vector<RawImage*> PickerThumbnails;
+  static constexpr int kThumbnailSide = 96;
+  // Files larger than this get no thumbnail (reading them would stall the list).
+  static constexpr uintmax_t kThumbnailMaxBytes = 4 * 1024 * 1024;
   // The crop panel, the picture in it and the square's frame (a child of the picture).
   GameObject* CropPanel = nullptr;
   RawImage* CropPicture = nullptr;
@@ -78,6 +85,10 @@ class UploadProfilePic : public Component {
   void UsePicture(const std::string& path);
 
   const std::string& folder() const { return folder_; }
+  // The folder as the picker's heading shows it: under the home folder "Home" and the
+  // folders below it, elsewhere the last two folders, joined by " › " (no temporary or
+  // system path shown in full).
+  static std::string FolderHeading(const std::string& folder, const std::string& home);
   const std::vector<std::string>& selected() const { return selected_; }
   // The first folder entry shown, and how many the folder has (with "..").
   int top() const { return top_; }
@@ -97,6 +108,8 @@ class UploadProfilePic : public Component {
   void CropInput();
 
   std::string folder_;
+  std::shared_ptr<const Image> Thumbnail(const std::string& path);
+  std::map<std::string, std::shared_ptr<const Image>> thumbnails_;  // by path; null: none
   std::vector<std::string> rows_;     // full paths shown on the entry buttons
   std::vector<bool> rowIsFolder_;
   std::vector<std::string> selected_;  // in the order the player picked them

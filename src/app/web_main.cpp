@@ -5,9 +5,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "accounts/connect_services.h"
 #include "platform/services/game_services.h"
@@ -16,12 +19,14 @@
 #include "match/game_master.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
+#include "platform/automation/driver.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/lang/language.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_mixer.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_fit.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/web/browser_hooks.h"
@@ -146,6 +151,27 @@ void Frame() {
   TellPageAboutField();
 }
 
+// A point of the engine's screen as CSS pixels from the canvas's top-left corner: the
+// portrait screen sits letter-boxed in the canvas's pixels, which the page shows at its
+// CSS size.
+nlohmann::json CanvasCssPoint(khela::Vec2 screen) {
+  int w = 0, h = 0;
+  double cssW = 0, cssH = 0;
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  if (w <= 0 || h <= 0) return nullptr;
+  const khela::Rect viewport = khela::PortraitViewport({static_cast<float>(w), static_cast<float>(h)});
+  return {(viewport.min.x + screen.x) * cssW / w, (viewport.min.y + screen.y) * cssH / h};
+}
+
+// Every active object of that exact name, depth first from the roots.
+void CollectNamed(khela::Transform& t, const std::string& name, std::vector<khela::GameObject*>& out) {
+  khela::GameObject& o = t.gameObject();
+  if (!o.activeInHierarchy()) return;
+  if (o.name() == name) out.push_back(&o);
+  for (khela::Transform* child : t.children()) CollectNamed(*child, name, out);
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   // A hidden tab runs no frames; on return the clock resumes without a catch-up burst
   // (a frame counts at most a tenth of a second).
@@ -188,6 +214,41 @@ EMSCRIPTEN_KEEPALIVE void khela_press(const char* name) {
   if (k != khela::Key::Backspace && k != khela::Key::Return) return;
   g_app->engine->input().FeedKeyDown(k);
   g_app->held.push_back(k);
+}
+
+// What a player's finger needs to find an object (the browser tests tap by touch): as
+// JSON, whether it is shown, its text, where a press on it would land and whether it
+// would reach it ("aim": "" or why not), the world points on screen of every shown object
+// of that name (the four pawns of a colour share one), and which button took the last click in which
+// frame. Points are CSS pixels from the canvas's top-left corner. The caller frees it.
+EMSCRIPTEN_KEEPALIVE char* khela_inspect(const char* target) {
+  nlohmann::json out = nlohmann::json::object();
+  if (g_app && g_app->loop) {
+    khela::Engine& engine = *g_app->engine;
+    khela::Driver driver(engine);
+    khela::GameObject* o = driver.Find(target);
+    out["found"] = o != nullptr;
+    out["active"] = o && o->activeInHierarchy();
+    if (auto text = driver.ReadText(target)) out["text"] = *text;
+    khela::Vec2 p;
+    khela::DriveResult aim = driver.Aim(target, &p);
+    out["aim"] = aim ? "" : aim.message;
+    if (aim || driver.ScreenPointOf(target, &p)) out["point"] = CanvasCssPoint(p);
+    std::vector<khela::GameObject*> named;
+    for (khela::GameObject* root : engine.RootObjects()) CollectNamed(root->transform(), target, named);
+    nlohmann::json points = nlohmann::json::array();
+    for (khela::GameObject* each : named) points.push_back(CanvasCssPoint(driver.WorldToScreen(each->transform().position())));
+    out["points"] = points;
+    khela::EventSystem& events = engine.Get<khela::EventSystem>();
+    khela::Selectable* clicked = events.lastClicked();
+    out["clicked"] = clicked ? khela::Driver::PathOf(clicked->gameObject()) : "";
+    out["clickFrame"] = events.lastClickFrame();
+    out["frame"] = engine.time().frameCount;
+  }
+  std::string text = out.dump();
+  char* copy = static_cast<char*>(malloc(text.size() + 1));
+  memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
 }
 
 // Runs a JSON-lines script (the desktop's automation steps) from the page: the script
@@ -249,6 +310,7 @@ int main() {
   window.height = 915;
   window.highDensity = true;
   window.hostPaced = true;
+  window.keepAspect = false;
   window.makeHooks = [] { return std::make_unique<BrowserHooks>(); };
   AudioMixer& mixer = engine.Get<AudioMixer>();
   window.audio = [&mixer](float* out, int frames) { mixer.Mix(out, frames, 2); };

@@ -1,5 +1,7 @@
 #include "scenes/admin_scene.h"
 
+#include <optional>
+
 #include <functional>
 #include <string>
 
@@ -14,7 +16,10 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "scenes/follow_line.h"
 #include "scenes/ui_kit.h"
+#include "wallet/private_data.h"
+#include "wallet/with_draw.h"
 #include "wallet/admin_manager.h"
 #include "wallet/get_request_info.h"
 #include "wallet/request_coin.h"
@@ -44,6 +49,16 @@ Toggle& ServiceFlag(Engine& e, GameObject& row, const char* name, const char* ca
   return t;
 }
 
+// The administrator's own coins have no place on the console: the balance pill, kept
+// from the menu, stays hidden while the console shows (the next scene shows it again).
+class NoBalancePill : public Component {
+ protected:
+  void OnLateUpdate() override {
+    PrivateData* data = PrivateData::Instance(engine());
+    if (data && data->canvas) data->canvas->alpha = 0;
+  }
+};
+
 // The parts both row kinds have: the frame, the amount, the balance and ledger lines,
 // the status line and the two buttons.
 struct RowParts {
@@ -54,7 +69,7 @@ struct RowParts {
 };
 
 RowParts RowFrame(Engine& e, GameObject& row, RequestRow& logic, const char* acceptCaption, const char* refuseCaption,
-                  std::function<void(bool)> decide) {
+                  bool payout, std::function<void(bool)> decide) {
   RowParts parts;
   parts.row = &row;
   row.AddComponent<LayoutElement>().preferredHeight = kRowSize.y;
@@ -63,12 +78,24 @@ RowParts RowFrame(Engine& e, GameObject& row, RequestRow& logic, const char* acc
   parts.phone = &LeftLabel(e, row, "Phone", "", theme::kTypeCaption, {-130, -100}, {660, 44}, theme::kInkMuted);
   parts.amount = &Label(e, row, "Amount", "", theme::kTypeTitle, {340, -70}, {240, 90}, theme::kGoldDeep);
   parts.amount->bold = true;
-  Label(e, row, "AmountUnit", "coins", theme::kTypeCaption, {340, -130}, {240, 40}, theme::kInkMuted);
+  // The unit, and the money the coins stand for at the wallet's rate (what the player
+  // pays for a deposit, what a withdrawal pays out).
+  Text& unit = Label(e, row, "AmountUnit", "coins", theme::kTypeCaption, {340, -130}, {240, 40}, theme::kInkMuted);
+  Text& money = Label(e, row, "AmountBdt", "", theme::kTypeLabel, {340, -175}, {240, 50}, theme::kInk);
+  money.bold = true;
+  (void)unit;
+  Text* amount = parts.amount;
+  Follow(row, money, [amount, payout] {
+    std::optional<CoinWorth> worth = WorthOf(amount->text);
+    if (!worth || worth->coins <= 0) return std::string();
+    int32_t bdt = payout ? worth->bdt : (worth->coins + 199) / 200;
+    return std::to_string(bdt) + " BDT";
+  });
   logic.Balance = &LeftLabel(e, row, "Balance", "", theme::kTypeCaption, {-220, -220}, {480, 44});
   logic.Balance->bold = true;
-  logic.Ledger = &Label(e, row, "Ledger", "", 26, {-220, -295}, {480, 110}, theme::kInkMuted);
+  logic.Ledger = &Label(e, row, "Ledger", "", theme::kTypeCaption - 2, {-220, -295}, {480, 110}, theme::kInkMuted);
   logic.Ledger->alignment = TextAnchor::UpperLeft;
-  // The player's own data and the ledger's reason codes are shown as they are.
+  // The player's own data and the ledger's lines are shown as they are.
   for (Text* asIs : {parts.player, parts.phone, logic.Ledger}) asIs->translate = false;
   logic.Status = &LeftLabel(e, row, "Status", "", 26, {0, -368}, {900, 40}, theme::kDanger);
   logic.Status->wrap = true;
@@ -92,7 +119,7 @@ GameObject& RowObject(Engine& e, GameObject& container, const char* name) {
 RequestCoin& DepositRow(Engine& e, GameObject& container) {
   GameObject& row = RowObject(e, container, "RequestCoin");
   RequestCoin& r = row.AddComponent<RequestCoin>();
-  RowParts parts = RowFrame(e, row, r, "Accept: credit coins", "Reject", [&r](bool accept) { r.Confrom(accept); });
+  RowParts parts = RowFrame(e, row, r, "Accept: credit coins", "Reject", false, [&r](bool accept) { r.Confrom(accept); });
   r.PlayerID = parts.player;
   r.m_PhoneNumber = parts.phone;
   r.m_Amount = parts.amount;
@@ -111,7 +138,7 @@ RequestCoin& DepositRow(Engine& e, GameObject& container) {
 WithDrawContainer& WithdrawRow(Engine& e, GameObject& container) {
   GameObject& row = RowObject(e, container, "WithDrawContainer");
   WithDrawContainer& r = row.AddComponent<WithDrawContainer>();
-  RowParts parts = RowFrame(e, row, r, "Paid", "Refuse: coins stay charged",
+  RowParts parts = RowFrame(e, row, r, "Paid", "Refuse: coins stay charged", true,
                             [&r](bool accept) { r.Confrom(accept); });
   r.m_PlayerID = parts.player;
   r.m_PhoneNumber = parts.phone;
@@ -161,6 +188,7 @@ GameObject& ListCard(Engine& e, GameObject& parent, const char* name, const char
 void BuildAdminScene(Engine& engine) {
   Engine& e = engine;
   GameObject& canvas = Screen(e);
+  canvas.AddComponent<NoBalancePill>();
   AdminManager& admin = e.CreateObject("AdminManager").AddComponent<AdminManager>();
   GetRequestInfo& info = e.CreateObject(RequestRow::kConsoleObject).AddComponent<GetRequestInfo>();
   admin.requestInfo = &info;

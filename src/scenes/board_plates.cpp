@@ -5,6 +5,7 @@
 
 #include "board/board_turn.h"
 #include "board/match_room.h"
+#include "accounts/player_records.h"
 #include "board/token_manager.h"
 #include "match/dice.h"
 #include "match/dice_manager.h"
@@ -12,7 +13,9 @@
 #include "match/turn_manager.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/media/image.h"
 #include "platform/media/sprite_renderer.h"
+#include "platform/storage/save_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/rect_transform.h"
@@ -163,6 +166,10 @@ void PlayerPlate::OnLateUpdate() {
     detail->text = balance ? std::to_string(data->Coin()) : who == TokenTypeName(colour) ? "" : TokenTypeName(colour);
   }
   if (coin) coin->SetEnabled(balance);
+  // The own picture stands in for the drawn figure on this device's plate.
+  const bool ownPicture = picture && mine && signedIn;
+  if (picture) picture->SetEnabled(ownPicture);
+  if (person) person->SetEnabled(!ownPicture);
   const double wave = 0.5 + 0.5 * std::sin(engine().time().time * 6.283185307179586 / kPulsePeriod);
   if (glow) {
     glow->SetEnabled(HasTurn());
@@ -184,6 +191,11 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
                        int order) {
   using board_table::RoundedRect;
   GameObject& root = e.CreateObject("PlayerPlates");
+  // The picture the player chose, cut round, as the menu shows it.
+  std::shared_ptr<const Image> own;
+  if (SaveStore& save = e.Get<SaveStore>(); save.FileExists(kLocalPicturePath))
+    if (Result<Image> loaded = save.LoadImage(kLocalPicturePath); loaded.ok() && !loaded.value().empty())
+      own = std::make_shared<Image>(std::move(loaded).value());
   for (int k = 0; k < 4; ++k) {
     const auto colour = static_cast<Token::TokenType>(k);
     const std::string colourName = TokenTypeName(colour);
@@ -217,6 +229,12 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     lit(shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
               Color::White().WithAlpha(0.18f), 6),
         face, {-0.2f, 0.25f});
+    SpriteRenderer* picture = nullptr;
+    if (own) {
+      picture = &shape("Picture", face, Sprite::Picture(own), {kAvatar - 0.1f, kAvatar - 0.1f}, Color::White(), 6);
+      picture->SetEnabled(false);
+      picture->gameObject().AddComponent<FaceCamera>();  // upright on the screen
+    }
     // The die's slot, the colour's, sunk into the plate; the die sits in it when thrown.
     shape("DieSlot", DieCentre(colour), RoundedRect({2.3f, 2.1f}, 0.36f), {2.3f, 2.1f},
           Color::Black().WithAlpha(0.28f), 4);
@@ -253,6 +271,7 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     plate.tokens = &tokens;
     plate.art = &art;
     plate.glow = &glow;
+    plate.picture = picture;
     plate.words = &words;
     words.SetActive(false);
   }

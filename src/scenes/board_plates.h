@@ -59,6 +59,7 @@ class PlayerPlate : public Component {
   Text* tap = nullptr;
   IconWidget* coin = nullptr;
   IconWidget* person = nullptr;
+  SpriteRenderer* picture = nullptr;  // the signed-in player's own picture, when kept on this device
 
   // Who plays the colour, as the plate names them: the signed-in player's name or "You"
   // for this device's own player, "Opponent" for the other device's, "Computer", or the

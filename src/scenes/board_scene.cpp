@@ -58,6 +58,8 @@ namespace {
 
 using T = Token::TokenType;
 constexpr const char* kColourNames[4] = {"Blue", "Red", "Green", "Yellow"};
+constexpr const char* kYouWon = "You won!";
+constexpr const char* kYouLost = "You lost";
 using namespace board_theme;
 
 // Sorting orders: board art, then trails, highlights, tokens (which sort themselves by
@@ -264,6 +266,9 @@ ObjectTemplate TokenTemplate(int colour) {
     PawnLayer(e, o, shadow, "Head", {0, 0.16f}, 0.48f, kLight[colour], kPawnHead);
     PawnLayer(e, o, shadow, "Shine", {-0.1f, 0.26f}, 0.16f, Color::White().WithAlpha(0.75f), kPawnShine);
     o.AddComponent<BoxCollider2D>().size = {0.9f, 0.9f};
+    // Upright on the screen whichever way the board is seen, also when the room's seat
+    // is known only after the token was made.
+    o.AddComponent<FaceCamera>();
     GameObject& ind = e.CreateObject("Indicator", o);
     Animator& anim = ind.AddComponent<Animator>();
     anim.AddParameter("Landed", Animator::ParamType::Trigger);
@@ -478,11 +483,17 @@ void BuildBoardScene(Engine& e) {
   Text& resultText = AddLabel(e, ribbon, "resultText", "", kTitleFont, {0.5f, 0.5f}, {0, 0}, {760, 150});
   resultText.color = Color::White();
   resultText.bold = true;
-  Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -280}, {840, 100});
-  resultTurns.color = kInk;
+  // Against the computer the player's own outcome stands under the ribbon.
+  Text& resultOwn = AddLabel(e, resultCard, "resultOwn", "", theme::kTypeHeading, {0.5f, 1}, {0, -250}, {840, 70});
+  resultOwn.bold = true;
+  Text& resultTurns = AddLabel(e, resultCard, "resultTurns", "", kBodyFont, {0.5f, 1}, {0, -330}, {840, 70});
+  resultTurns.color = theme::kInkMuted;
   MatchResult& result = e.CreateObject("MatchResult").AddComponent<MatchResult>();
-  ui_kit::ButtonWith(e, resultCard, "GoToMainMenu", "Menu", {0, -470}, [&result] { result.GoToMainMenu(); },
-                     {520, 132});
+  ui_kit::ButtonWith(e, resultCard, "GoToMainMenu", "Menu", {-200, -500}, [&result] { result.GoToMainMenu(); },
+                     {360, 132}, ui_kit::ButtonKind::Quiet);
+  // The same match again: the choices stay kept in GameMaster.
+  ui_kit::ButtonWith(e, resultCard, "PlayAgain", "Play again", {200, -500},
+                     [&e] { e.LoadScene(kBoardSceneIndex); }, {360, 132});
   result.PlayerBlue = finish[0];
   result.PlayerRed = finish[1];
   result.PlayerGreen = finish[2];
@@ -490,12 +501,23 @@ void BuildBoardScene(Engine& e) {
   result.resultPanel = &resultPanel;
   result.resultText = &resultText;
   result.winAudioClip = GameSounds::Get().win;
-  result.onMatchOver.Add([&ribbonFill, &resultText, &resultTurns](Token::TokenType winner, int turns) {
+  result.onMatchOver.Add([&ribbonFill, &resultText, &resultOwn, &resultTurns, &tokenManager](Token::TokenType winner,
+                                                                                              int turns) {
     // The ribbon takes the winner's colour; its words take ink where white would not read.
     const int k = static_cast<int>(winner);
     ribbonFill.color = kColours[k];
     resultText.color = contrast::ReadableOn(kColours[k], Color::White(), kInk);
     resultTurns.text = "after " + std::to_string(turns) + " turns";
+    // One person against the computer: that person won or lost.
+    int people = 0;
+    bool personWon = false;
+    for (auto& [colour, tokens] : tokenManager.Tokens())
+      if (!tokens.empty() && tokens.front()->Player() == Token::TokenPlayer::Human) {
+        ++people;
+        personWon = colour == winner;
+      }
+    resultOwn.text = people == 1 ? (personWon ? kYouWon : kYouLost) : "";
+    resultOwn.color = personWon ? theme::Darker(theme::kSuccess, 0.35f) : theme::kInkMuted;
   });
   resultPanel.SetActive(false);
 

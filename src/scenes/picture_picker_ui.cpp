@@ -63,7 +63,14 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
     text.bold = false;
     text.wrap = false;
     text.fontSize = theme::kTypeLabel;
-    RectTransform::Of(text.gameObject()).Stretch(theme::kSpaceL, theme::kSpaceL, 0, 0);
+    RectTransform::Of(text.gameObject()).Stretch(theme::kSpaceL + 110, theme::kSpaceL, 0, 0);
+    // The picture file's own picture at the row's left.
+    GameObject& thumb = engine.CreateObject(("PickerThumb" + std::to_string(i)).c_str(), entry.gameObject());
+    RectTransform::Of(thumb).Place({0, 0.5f}, {theme::kSpaceM + 50, 0}, {100, 100});
+    RawImage& thumbImage = thumb.AddComponent<RawImage>();
+    thumbImage.raycastTarget = false;
+    thumb.SetActive(false);
+    step.PickerThumbnails.push_back(&thumbImage);
     step.PickerEntries.push_back(&entry.gameObject());
   }
   const float footer = listTop - listHeight;

@@ -19,6 +19,7 @@
 #include "scenes/picture_picker_ui.h"
 #include "scenes/sign_in_flow.h"
 #include "scenes/dismiss_control.h"
+#include "scenes/sign_in_resend.h"
 #include "scenes/ui_kit.h"
 
 namespace khela {
@@ -48,6 +49,18 @@ GameObject& NoNetworkPanel(Engine& engine, GameObject& parent, const char* name,
   return layer;
 }
 
+// A field with its label over it, so a filled field keeps its meaning: the label's top
+// at `y`, the field under it; the next row starts kRowStep lower.
+constexpr float kRowStep = 176;
+InputField& LabeledField(Engine& engine, GameObject& form, const char* name, const char* label,
+                         const char* placeholder, float y, ContentType type = ContentType::Standard) {
+  Text& over = Label(engine, form, (std::string(name) + "Label").c_str(), label, theme::kTypeCaption, {0, y - 20},
+                     {760, 40}, theme::kInkMuted);
+  over.alignment = TextAnchor::MiddleLeft;
+  over.bold = true;
+  return Field(engine, form, name, placeholder, {0, y - 40 - 6 - theme::kMinTouch / 2}, type);
+}
+
 }  // namespace
 
 void BuildSignInScene(Engine& engine) {
@@ -62,44 +75,53 @@ void BuildSignInScene(Engine& engine) {
   PhoneAuth& phoneAuth = engine.CreateObject("PhoneAuth").AddComponent<PhoneAuth>();
   SignInFlow& flow = engine.CreateObject("SignInFlow").AddComponent<SignInFlow>();
   flow.authManager = &auth;
-  const Vec2 formSize{920, 1320};
-  const Vec2 formAt{0, -120};
+  const Vec2 formSize{920, 1400};
+  const Vec2 formAt{0, -100};
 
   // Email sign-in.
   GameObject& login = Card(engine, email, "LoginPanel", formAt, formSize, {0.5f, 0.5f});
   flow.LoginPanel = &login;
   Title(engine, login, "LoginTitle", "Sign in", {0, -90}, {860, 100});
-  auth.emailLoginField = &Field(engine, login, "emailLoginField", "Email", {0, -230}, ContentType::EmailAddress);
-  auth.passwordLoginField = &Field(engine, login, "passwordLoginField", "Password", {0, -374}, ContentType::Password);
+  auth.emailLoginField =
+      &LabeledField(engine, login, "emailLoginField", "Email", "name@example.com", -170, ContentType::EmailAddress);
+  auth.passwordLoginField = &LabeledField(engine, login, "passwordLoginField", "Password", "Your password",
+                                          -170 - kRowStep, ContentType::Password);
+  // Signing in asks for the password once: the check that both password fields agree
+  // reads this hidden copy, which follows the one the player types.
   auth.passwordLoginVerifyField =
-      &Field(engine, login, "passwordLoginVerifyField", "Confirm password", {0, -518}, ContentType::Password);
-  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", theme::kTypeLabel, {0, -618}, {860, 64}, kWarning);
-  Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -730}, [&auth] { auth.LoginButton(); });
-  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -876}, [&auth] { auth.ForgetButton(); },
+      &Field(engine, login, "passwordLoginVerifyField", "", {0, -518}, ContentType::Password);
+  auth.passwordLoginVerifyField->gameObject().SetActive(false);
+  InputField* loginVerify = auth.passwordLoginVerifyField;
+  auth.passwordLoginField->onValueChanged.Add([loginVerify](const std::string& typed) { loginVerify->SetText(typed); });
+  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", theme::kTypeLabel, {0, -560}, {860, 64}, kWarning);
+  Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -670}, [&auth] { auth.LoginButton(); });
+  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -816}, [&auth] { auth.ForgetButton(); },
              {640, 126}, ButtonKind::Quiet);
-  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1060}, [&flow] { flow.ShowRegister(); },
-             {640, 132}, ButtonKind::Secondary);
-  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1206}, [&flow] { flow.ShowPhone(); },
+  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -925}, {860, 50}, theme::kInkMuted);
+  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1030}, [&flow] { flow.ShowRegister(); },
              {640, 126}, ButtonKind::Quiet);
-  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -968}, {860, 50}, theme::kInkMuted);
+  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1176}, [&flow] { flow.ShowPhone(); },
+             {640, 126}, ButtonKind::Quiet);
   SetDefaultButton(login, signIn);
 
   // Registration.
   GameObject& reg = Card(engine, email, "RegisterPanel", formAt, formSize, {0.5f, 0.5f});
   flow.RegisterPanel = &reg;
   Title(engine, reg, "RegisterTitle", "Create an account", {0, -90}, {860, 100});
-  auth.usernameRegisterField = &Field(engine, reg, "usernameRegisterField", "User name", {0, -220});
-  auth.emailRegisterField = &Field(engine, reg, "emailRegisterField", "Email", {0, -360}, ContentType::EmailAddress);
-  auth.passwordRegisterField =
-      &Field(engine, reg, "passwordRegisterField", "Password", {0, -500}, ContentType::Password);
-  auth.passwordRegisterVerifyField =
-      &Field(engine, reg, "passwordRegisterVerifyField", "Confirm password", {0, -640}, ContentType::Password);
-  auth.RegisterPhone = &Field(engine, reg, "RegisterPhone", "Phone number", {0, -780}, ContentType::IntegerNumber);
+  auth.usernameRegisterField = &LabeledField(engine, reg, "usernameRegisterField", "User name", "The name others see", -160);
+  auth.emailRegisterField = &LabeledField(engine, reg, "emailRegisterField", "Email", "name@example.com",
+                                          -160 - kRowStep, ContentType::EmailAddress);
+  auth.passwordRegisterField = &LabeledField(engine, reg, "passwordRegisterField", "Password", "Choose a password",
+                                             -160 - 2 * kRowStep, ContentType::Password);
+  auth.passwordRegisterVerifyField = &LabeledField(engine, reg, "passwordRegisterVerifyField", "Confirm password",
+                                                   "The same again", -160 - 3 * kRowStep, ContentType::Password);
+  auth.RegisterPhone = &LabeledField(engine, reg, "RegisterPhone", "Phone number", "01XXXXXXXXX", -160 - 4 * kRowStep,
+                                     ContentType::IntegerNumber);
   auth.warningRegisterText =
-      &Label(engine, reg, "warningRegisterText", "", theme::kTypeLabel, {0, -880}, {860, 64}, kWarning);
+      &Label(engine, reg, "warningRegisterText", "", theme::kTypeLabel, {0, -1060}, {860, 64}, kWarning);
   Button& registerButton =
-      ButtonWith(engine, reg, "RegisterButton", "Register", {0, -996}, [&auth] { auth.RegisterButton(); });
-  ButtonWith(engine, reg, "ShowLogin", "I have an account", {0, -1160}, [&flow] { flow.ShowLogin(); }, {640, 126},
+      ButtonWith(engine, reg, "RegisterButton", "Register", {0, -1150}, [&auth] { auth.RegisterButton(); });
+  ButtonWith(engine, reg, "ShowLogin", "I have an account", {0, -1296}, [&flow] { flow.ShowLogin(); }, {640, 126},
              ButtonKind::Quiet);
   SetDefaultButton(reg, registerButton);
   reg.SetActive(false);
@@ -205,13 +227,15 @@ void BuildSignInScene(Engine& engine) {
   GameObject& phonePanel = Card(engine, phone, "PhonePanel", formAt, formSize, {0.5f, 0.5f});
   flow.PhonePanel = &phonePanel;
   Title(engine, phonePanel, "PhoneTitle", "Sign in with phone", {0, -90}, {860, 100});
-  phoneAuth.PlayerName = &Field(engine, phonePanel, "PlayerName", "Your name", {0, -230});
-  phoneAuth.phoneNumber = &Field(engine, phonePanel, "phoneNumber", "Phone number", {0, -374});
-  phoneAuth.Gamil = &Field(engine, phonePanel, "Gamil", "Email", {0, -518}, ContentType::EmailAddress);
-  phoneAuth.DT = &Label(engine, phonePanel, "DT", "", theme::kTypeLabel, {0, -618}, {860, 64}, kWarning);
+  phoneAuth.PlayerName = &LabeledField(engine, phonePanel, "PlayerName", "Your name", "The name others see", -170);
+  phoneAuth.phoneNumber =
+      &LabeledField(engine, phonePanel, "phoneNumber", "Phone number", "01XXXXXXXXX", -170 - kRowStep);
+  phoneAuth.Gamil = &LabeledField(engine, phonePanel, "Gamil", "Email", "name@example.com", -170 - 2 * kRowStep,
+                                  ContentType::EmailAddress);
+  phoneAuth.DT = &Label(engine, phonePanel, "DT", "", theme::kTypeLabel, {0, -736}, {860, 64}, kWarning);
   Button& sendCode =
-      ButtonWith(engine, phonePanel, "ChackLgin", "Send code", {0, -730}, [&phoneAuth] { phoneAuth.ChackLgin(); });
-  ButtonWith(engine, phonePanel, "ShowLogin", "Sign in with email", {0, -876}, [&flow] { flow.ShowLogin(); },
+      ButtonWith(engine, phonePanel, "ChackLgin", "Send code", {0, -846}, [&phoneAuth] { phoneAuth.ChackLgin(); });
+  ButtonWith(engine, phonePanel, "ShowLogin", "Sign in with email", {0, -992}, [&flow] { flow.ShowLogin(); },
              {640, 126}, ButtonKind::Quiet);
   SetDefaultButton(phonePanel, sendCode);
   phonePanel.SetActive(false);
@@ -220,15 +244,20 @@ void BuildSignInScene(Engine& engine) {
   Layer& otpLayer = Dialog(engine, phone, "OtpPanel", {920, 780}, {0, 0}, [&phoneAuth] { phoneAuth.CancelOtp(); });
   GameObject& otp = otpLayer.gameObject();
   Title(engine, otp, "OtpTitle", "Enter the code", {0, -90}, {640, 100});
-  phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", theme::kTypeLabel, {0, -200}, {860, 100}, kWarning);
+  // Says where the code went (ink) or why it was refused (PhoneAuth turns it red).
+  phoneAuth.OtpMessage = &Label(engine, otp, "OtpMessage", "", theme::kTypeLabel, {0, -200}, {860, 100}, theme::kInk);
   phoneAuth.OtpField = &Field(engine, otp, "OtpField", "6-digit code", {0, -330}, ContentType::IntegerNumber);
   phoneAuth.OtpField->characterLimit = 6;
   phoneAuth.OtpField->alignment = TextAnchor::MiddleCenter;
   phoneAuth.OtpField->fontSize = theme::kTypeHeading;
   RectTransform::Of(phoneAuth.OtpField->gameObject()).sizeDelta = {520, 140};
   Button& verify = ButtonWith(engine, otp, "VerifyOtp", "Verify", {0, -490}, [&phoneAuth] { phoneAuth.VerifyOtp(); });
-  ButtonWith(engine, otp, "ResendOtp", "Resend", {0, -640}, [&phoneAuth] { phoneAuth.ResendOtp(); }, {520, 126},
-             ButtonKind::Quiet);
+  Button& resend = ButtonWith(engine, otp, "ResendOtp", ResendCountdown::kReady, {0, -640},
+                              [&phoneAuth] { phoneAuth.ResendOtp(); }, {520, 126}, ButtonKind::Quiet);
+  ResendCountdown& resendWait = resend.gameObject().AddComponent<ResendCountdown>();
+  resendWait.button = &resend;
+  resendWait.caption = resend.gameObject().GetComponentInChildren<Text>();
+  resend.onClick.Add([&resendWait] { resendWait.Restart(); });
   DismissControl(engine, otp, "CancelOtp", [&phoneAuth] { phoneAuth.CancelOtp(); });
   SetDefaultButton(otp, verify);
   phoneAuth.OtpPanel = &otp;

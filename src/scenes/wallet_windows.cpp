@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/toggle_group.h"
+#include "scenes/follow_line.h"
 #include "scenes/radio_tile.h"
 #include "scenes/ui_kit.h"
 #include "shell/all_canvas.h"
@@ -58,25 +59,6 @@ GameObject& Well(Engine& e, GameObject& parent, const char* name, float y, Vec2 
 
 constexpr Color kBkash = Color::RGB8(0xd1, 0x20, 0x53);
 constexpr Color kNagad = Color::RGB8(0xe8, 0x6a, 0x12);
-
-// Keeps a display line in step with a value read every frame (a figure the wallet's
-// form holds, the balance): `text` is what the line shows for it.
-class FollowLine : public Component {
- public:
-  Text* line = nullptr;
-  std::function<std::string()> text;
-
- protected:
-  void OnLateUpdate() override {
-    if (line && text) line->text = text();
-  }
-};
-
-void Follow(GameObject& host, Text& line, std::function<std::string()> text) {
-  FollowLine& f = host.AddComponent<FollowLine>();
-  f.line = &line;
-  f.text = std::move(text);
-}
 
 // What a number of coins costs: the wallet's one rate, 200 coins a taka, a part taka
 // paid as a whole one.

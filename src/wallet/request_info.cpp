@@ -77,12 +77,35 @@ PlayerSummary ReadPlayerSummary(const json& result) {
   return s;
 }
 
+std::string LedgerReasonWords(const std::string& reason) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"signup.email", "Sign-up gift"},
+      {"signup.phone", "Sign-up gift"},
+      {"deposit.request", "Deposit requested"},
+      {"admin.deposit.decide", "Deposit accepted"},
+      {"withdraw.request", "Withdrawal requested"},
+      {"admin.withdraw.decide", "Withdrawal decided"},
+      {"wallet.referral", "Referral reward"},
+      {"referral.pair", "Referral reward"},
+      {"wheel.spin", "Reward wheel"},
+      {"ad.complete", "Rewarded ad"},
+      {"duel.spin", "Duel"},
+      {"room.flip", "Duel"},
+      {"board.stake", "Board match stake"},
+      {"board.pot", "Board match won"},
+      {"board.refund", "Board match stake back"},
+  };
+  for (const auto& [op, words] : kWords)
+    if (reason == op) return words;
+  return reason;
+}
+
 std::string LedgerText(const PlayerSummary& summary, size_t maxLines) {
   std::string text;
   for (size_t i = 0; i < summary.lines.size() && i < maxLines; ++i) {
     const LedgerLine& l = summary.lines[i];
     if (!text.empty()) text += '\n';
-    text += (l.delta > 0 ? "+" : "") + std::to_string(l.delta) + "  " + l.reason;
+    text += (l.delta > 0 ? "+" : "") + std::to_string(l.delta) + "  " + LedgerReasonWords(l.reason);
   }
   return text.empty() ? "No ledger rows" : text;
 }

@@ -49,7 +49,11 @@ struct PlayerSummary {
   bool referenceSeen = false;
 };
 PlayerSummary ReadPlayerSummary(const nlohmann::json& result);
-// "+15 wallet.referral" style lines, one a line, newest first.
+// A ledger reason (a wallet operation's name, "admin.deposit.decide") in words an
+// operator reads ("Deposit accepted"); a reason it does not know comes back as it is.
+std::string LedgerReasonWords(const std::string& reason);
+// "+15  Referral reward" style lines (the signed change, the reason in words), one a
+// line, newest first; "No ledger rows" when there are none.
 std::string LedgerText(const PlayerSummary& summary, size_t maxLines);
 
 }  // namespace khela

@@ -2,6 +2,7 @@
 
 #include "accounts/text_animation.h"
 #include "accounts_fixture.h"
+#include "platform/ui/theme.h"
 
 namespace khela {
 namespace {
@@ -139,14 +140,18 @@ TEST_F(PhoneAuthTest, ExpiredCodeSaysSoAndResendGivesAWorkingOne) {
   d.Fill("Rana", "01712000222", "rana@b.com");
   d.phone->ChackLgin();
   ASSERT_TRUE(d.CodePanelShown());
+  // Where the code went is news in ink; a refusal is red.
+  EXPECT_EQ(d.phone->OtpMessage->color, theme::kInk);
   std::string old = LatestSmsCode();
   server.AdvanceMs(11 * 60 * 1000);
   d.Type("OtpField", old);
   d.phone->VerifyOtp();
   ASSERT_TRUE(d.RunUntil([&] { return d.Label("OtpMessage").rfind("The code has expired", 0) == 0; }));
+  EXPECT_EQ(d.phone->OtpMessage->color, theme::kDanger);
   d.phone->ResendOtp();
   ASSERT_TRUE(d.RunUntil([&] { return server.Outbox("sms").size() == 2; }));
   d.Frames(3);
+  EXPECT_EQ(d.phone->OtpMessage->color, theme::kInk);
   d.Type("OtpField", LatestSmsCode());
   d.phone->VerifyOtp();
   ASSERT_TRUE(d.RunUntil([&] { return d.scene() == 1; }));

@@ -3,12 +3,14 @@
 // a square moved, zoomed, cancelled and confirmed.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "accounts/crop_selection.h"
 #include "accounts/upload_profile_pic.h"
 #include "accounts_fixture.h"
 #include "platform/media/png.h"
 #include "platform/ui/button.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/picture_picker_ui.h"
 
@@ -237,6 +239,60 @@ TEST_F(PicturePickerTest, TheCropSquareMovesZoomsCancelsAndIsWhatIsKept) {
   EXPECT_EQ(local->width(), kept.size);
   EXPECT_EQ(local->GetPixel(kept.size / 2, kept.size / 2), Color::RGB8(30, 30, 200));  // all blue now
   EXPECT_EQ(local->GetPixel(0, 0).a, 0);
+}
+
+}  // namespace
+}  // namespace khela
+
+namespace khela {
+namespace {
+
+// A row for a picture file shows the picture's own centre, shrunk; folders and files
+// that are not pictures show none.
+TEST_F(PicturePickerTest, PictureRowsShowTheirOwnThumbnailAndOthersNone) {
+  Image picture(40, 20, Color::RGB8(200, 30, 30));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 10; x < 30; ++x) picture.SetPixel(x, y, Color::RGB8(30, 30, 200));  // the centred square
+  WritePng(pictures.path() / "a.png", picture);
+  { std::ofstream(pictures.path() / "b.png") << "not a picture, whatever its name says"; }
+  fs::create_directories(pictures.path() / "c");
+  PickerDevice d(server, DeviceDir("thumbs"));
+  d.step->PickProfilePic();
+  d.step->OpenFolder(pictures.path().string());
+  d.Frames(1);
+  std::map<std::string, RawImage*> byLabel;
+  for (size_t i = 0; i < d.step->PickerEntries.size(); ++i) {
+    GameObject* row = d.step->PickerEntries[i];
+    if (!row->activeSelf()) continue;
+    byLabel[row->GetComponentInChildren<Text>()->text] = d.step->PickerThumbnails[i];
+  }
+  ASSERT_TRUE(byLabel.count("a.png") && byLabel.count("b.png") && byLabel.count("[c]"));
+  RawImage* thumb = byLabel["a.png"];
+  ASSERT_TRUE(thumb->gameObject().activeSelf());
+  ASSERT_NE(thumb->texture, nullptr);
+  EXPECT_EQ(thumb->texture->width(), UploadProfilePic::kThumbnailSide);
+  Color left = thumb->texture->GetPixel(0, 10), right = thumb->texture->GetPixel(95, 10);
+  EXPECT_LT(left.r, 0.5f) << "the thumbnail is the centred square, not the red margins";
+  EXPECT_LT(right.r, 0.5f);
+  EXPECT_FALSE(byLabel["b.png"]->gameObject().activeSelf());
+  EXPECT_FALSE(byLabel["[c]"]->gameObject().activeSelf());
+}
+
+TEST(PickerHeadingTest, TheFolderIsNamedFromHomeOrByItsLastTwoFolders) {
+  struct Case {
+    const char* folder;
+    const char* home;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"/tmp/tmp.Ab12/home/Pictures/Holiday", "/tmp/tmp.Ab12/home", "Home \u203a Pictures \u203a Holiday"},
+      {"/tmp/tmp.Ab12/home", "/tmp/tmp.Ab12/home/", "Home"},
+      {"/tmp/tmp.Ab12/other/Downloads", "/tmp/tmp.Ab12/home", "other \u203a Downloads"},
+      {"/home/rahim-2/x", "/home/rahim", "rahim-2 \u203a x"},  // a neighbour of home is not under it
+      {"/media", "", "media"},
+      {"/", "/home/rahim", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UploadProfilePic::FolderHeading(c.folder, c.home), c.heading) << c.folder;
 }
 
 }  // namespace

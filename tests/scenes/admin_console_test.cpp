@@ -96,7 +96,7 @@ TEST_F(AdminConsoleTest, AcceptingCreditsTheStoredBalanceAsText) {
   EXPECT_TRUE(row.m_haveBkash->isOn());
   EXPECT_FALSE(row.m_HaveNagad->isOn());
   EXPECT_EQ(Text(row, "Balance"), "Balance: 120");
-  EXPECT_EQ(Text(row, "Ledger"), "+50  signup.email");
+  EXPECT_EQ(Text(row, "Ledger"), "+50  Sign-up gift");
   EXPECT_FALSE(d.Active("DepositEmpty"));
   d.Ok(d.drive.Click("RequestCoin/Accept"));
   ASSERT_TRUE(d.RunUntil([&] { return d.console().depositRows() == 0; }));
@@ -154,7 +154,7 @@ TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
   WithDrawContainer& row = *first.console().withdrawal(p.id);
   ASSERT_TRUE(first.RunUntil([&] { return row.summary().known; }));
   EXPECT_EQ(Text(row, "Balance"), "Balance: 3000");
-  EXPECT_EQ(Text(row, "Ledger"), "-2000  withdraw.request\n+50  signup.email");
+  EXPECT_EQ(Text(row, "Ledger"), "-2000  Withdrawal requested\n+50  Sign-up gift");
   EXPECT_TRUE(row.Flag->gameObject().activeSelf());
   EXPECT_NE(row.Refuse->gameObject().GetComponentInChildren<khela::Text>()->text.find("coins stay charged"),
             std::string::npos);
@@ -166,7 +166,7 @@ TEST_F(AdminConsoleTest, TwoConsolesFollowNewAndDecidedRequests) {
     WithDrawContainer* w = d.console().withdrawal(p.id);
     return d.console().depositRows() == 0 && w && Text(*w, "Balance") == "Balance: 3300";
   }));
-  EXPECT_EQ(Text(*second.console().withdrawal(p.id), "Ledger").rfind("+300  admin.deposit.decide\n", 0), 0u);
+  EXPECT_EQ(Text(*second.console().withdrawal(p.id), "Ledger").rfind("+300  Deposit accepted\n", 0), 0u);
   // Refused on the second console: both lose the row, the coins stay charged.
   second.console().withdrawal(p.id)->Confrom(false);
   ASSERT_TRUE(both([&](AppDevice& d) { return d.console().withdrawRows() == 0; }));

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/contrast.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -15,9 +16,6 @@
 
 namespace khela::layout_checks {
 namespace {
-
-double Linear(float c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double Luminance(Color c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
 
 Color Over(Color top, Color under) {
   float a = top.a;
@@ -141,10 +139,7 @@ std::string Figure(double v) {
 
 }  // namespace
 
-double Contrast(Color a, Color b) {
-  double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(Color a, Color b) { return contrast::Ratio(a, b); }
 
 Color PaintedAt(const DrawList& list, size_t end, Vec2 p, Color clear) {
   Color at = clear;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/draw_list.h"
+#include "platform/ui/contrast.h"
 
 namespace khela {
 
@@ -17,7 +18,7 @@ class Engine;
 
 namespace layout_checks {
 
-inline constexpr double kMinContrast = 4.5;
+inline constexpr double kMinContrast = contrast::kReadableContrast;
 
 // WCAG's contrast ratio of two opaque colours (1 .. 21).
 double Contrast(Color a, Color b);

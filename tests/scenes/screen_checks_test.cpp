@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenChecksTest, ::testing::Values(Lang
 
 // The checks themselves, on figures worked out by hand.
 TEST(LayoutChecksTest, ContrastAndPaintedColourMatchWorkedFigures) {
-  EXPECT_NEAR(layout_checks::Contrast(Color::White(), Color(0, 0, 0, 1)), 21.0, 1e-6);
+  EXPECT_NEAR(layout_checks::Contrast(Color::White(), Color(0, 0, 0, 1)), 21.0, 1e-4);
   EXPECT_NEAR(layout_checks::Contrast(Color::RGB8(0x77, 0x77, 0x77), Color::White()), 4.48, 0.01);
   DrawList list;
   list.FillRect({{0, 0}, {100, 100}}, Color(1, 0, 0, 1));

@@ -17,10 +17,13 @@
 #include "platform/ui/text.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/theme.h"
+#include "scenes/admin_scene.h"
 #include "scenes/board_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/scenes.h"
 #include "shell/all_canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "wallet/private_data.h"
 #include "support/scratch_engine.h"
 
 namespace khela {
@@ -135,6 +138,25 @@ TEST(ScreenLayoutTest, TheMenuColumnKeepsItsSpacingAndTheIdFitsBesideItsCopyButt
   s.engine.input().FeedPointerRelease(at);
   s.engine.Tick(kFrame);
   EXPECT_EQ(s.engine.platform().GetClipboard(), kWideId);
+}
+
+}  // namespace
+}  // namespace khela
+
+namespace khela {
+namespace {
+
+// The administrator's console shows no coins pill; back on the menu it shows again.
+TEST(ScreenLayoutTest, TheAdminConsoleHidesTheBalancePillAndTheMenuShowsIt) {
+  Screens s;
+  s.Load(kMainMenuSceneIndex);
+  PrivateData* data = PrivateData::Instance(s.engine);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->canvas->alpha, 1);
+  s.Load(kAdminSceneIndex);
+  EXPECT_EQ(data->canvas->alpha, 0);
+  s.Load(kMainMenuSceneIndex);
+  EXPECT_EQ(data->canvas->alpha, 1);
 }
 
 }  // namespace

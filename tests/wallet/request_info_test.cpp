@@ -89,7 +89,8 @@ TEST(PlayerSummaryTest, BalanceLedgerRowsAndTheMatchFlag) {
   EXPECT_TRUE(s.known);
   EXPECT_EQ(s.balance, 620);
   EXPECT_TRUE(s.ledgerMatches);
-  EXPECT_EQ(LedgerText(s, 2), "+500  admin.deposit.decide\n-30  duel.transfer");
+  // Reasons in words; one the table does not know stays as it is.
+  EXPECT_EQ(LedgerText(s, 2), "+500  Deposit accepted\n-30  duel.transfer");
 
   PlayerSummary none = ReadPlayerSummary({{"balance", nullptr}, {"rows", json::array()}, {"ledgerMatches", true}});
   EXPECT_FALSE(none.known);

@@ -1,8 +1,8 @@
 // What the browser tests share: a real khela-server serving the built page, and
 // headless chromium in a phone's shape (412x915 CSS pixels at 2.625, touch, a phone's
 // user agent) driving the page through the app's own automation steps.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,11 +20,12 @@ export const phone = {
     'Chrome/120.0.0.0 Mobile Safari/537.36',
 };
 
-// khela-server on a free loopback port, its data in a scratch folder.
-export async function startServer() {
+// khela-server on a free loopback port, its data in a scratch folder; `extra`: more of
+// its options.
+export async function startServer(extra = []) {
   const dir = mkdtempSync(join(tmpdir(), 'khela-web-test-'));
   const child = spawn(process.env.KHELA_SERVER_BIN,
-    ['--listen', '127.0.0.1:0', '--data-dir', join(dir, 'server'), '--play-dir', process.env.KHELA_PLAY_DIR],
+    ['--listen', '127.0.0.1:0', '--data-dir', join(dir, 'server'), '--play-dir', process.env.KHELA_PLAY_DIR, ...extra],
     { stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   const address = await new Promise((resolve, reject) => {
@@ -37,7 +38,15 @@ export async function startServer() {
   });
   return {
     url: 'http://' + address + '/play/',
+    base: 'http://' + address,
     dir,
+    log: () => log,
+    // khela-server's admin command on this server's data: its output, or a throw when it
+    // fails (e.g. a ledger that does not sum to the balance).
+    admin(...args) {
+      return execFileSync(process.env.KHELA_SERVER_BIN, ['admin', ...args, '--data-dir', join(dir, 'server')],
+        { encoding: 'utf8' });
+    },
     async stop() {
       child.kill('SIGTERM');
       if (child.exitCode === null) await once(child, 'exit');
@@ -111,4 +120,78 @@ export function signUp(name, email) {
     { click: 'SkipPicture' },
     { wait_scene: 1, timeout: 30 },
   ];
+}
+
+// The end-to-end steps the desktop's headless client runs (tests/online/e2e), with their
+// placeholders filled: `fill` maps a placeholder's name to its text.
+export function e2eSteps(file, fill = {}) {
+  const text = readFileSync(new URL('../online/e2e/' + file, import.meta.url), 'utf8')
+    .replace(/@([A-Z]+)@/g, (m, name) => (name in fill ? fill[name] : m));
+  return text.split('\n').filter((l) => l.trim() && !l.startsWith('#')).map((l) => JSON.parse(l));
+}
+
+// What the app says about an object: shown, text, where a finger lands (page CSS
+// pixels), whether a press there reaches it, and the last click.
+export async function inspect(page, target) {
+  return Promise.race([page.evaluate((t) => window.khelaInspect(t), target), page.failed]);
+}
+
+// Waits until `check(seen)` holds for what the app says about `target`.
+async function until(page, target, check, timeout, what) {
+  const end = Date.now() + timeout;
+  let seen;
+  for (;;) {
+    seen = await inspect(page, target);
+    if (check(seen)) return seen;
+    if (Date.now() > end) throw new Error(what + ' ' + target + ': ' + JSON.stringify(seen));
+    await page.waitForTimeout(50);
+  }
+}
+
+// A finger's tap on a button: once a press there would reach it and still does a moment
+// later (a finger cannot hit a button shown for one frame), a touch at its centre; then
+// the button must have taken the click, or be gone with the scene it closed.
+export async function touchClick(page, target) {
+  const reachable = (s) => s.aim === '' && s.point;
+  let before;
+  for (const end = Date.now() + 10000; ;) {
+    await until(page, target, reachable, Math.max(0, end - Date.now()), 'cannot reach');
+    await page.waitForTimeout(150);
+    before = await inspect(page, target);
+    if (reachable(before)) break;
+  }
+  await page.touchscreen.tap(before.point[0], before.point[1]);
+  const named = (path) => path === target || path.endsWith('/' + target);
+  await until(page, target, (s) => (named(s.clicked) && s.clickFrame > before.clickFrame) || !s.found, 5000,
+    'the tap did not click');
+}
+
+// A finger's tap on a shown object of the board (the die, a pawn).
+export async function touchTap(page, target, which = 0) {
+  const seen = await until(page, target, (s) => s.points.length > which, 10000, 'not shown:');
+  await page.touchscreen.tap(seen.points[which][0], seen.points[which][1]);
+}
+
+// Runs steps as a player's finger would: a click or a tap on a named object is a touch
+// at that object; every other step runs in the app's own script driver.
+export async function playByTouch(page, steps) {
+  let batch = [];
+  const flush = async () => {
+    if (batch.length === 0) return;
+    const result = await run(page, batch);
+    if (result.code !== 0) throw new Error(result.failure);
+    batch = [];
+  };
+  for (const step of steps) {
+    if (typeof step.click === 'string') {
+      await flush();
+      await touchClick(page, step.click);
+    } else if (typeof step.tap === 'string') {
+      await flush();
+      await touchTap(page, step.tap);
+    } else {
+      batch.push(step);
+    }
+  }
+  await flush();
 }

@@ -62,6 +62,7 @@ bool FindFontFiles(const std::vector<std::string>& dirs, FontFiles& out, std::st
   out = {};
   out.display = FindNamed(dirs, "lobster.otf");
   FindFamily(dirs, "NotoSansBengali-Regular.ttf", "NotoSansBengali-Bold.ttf", out.bengali, out.bengaliBold);
+  out.bengaliDisplay = FindNamed(dirs, "NotoSerifBengali-Bold.ttf");
   FindFamily(dirs, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", out.regular, out.bold);
   if (!out.regular.empty()) return true;
   for (const auto& d : dirs)

@@ -13,6 +13,7 @@ struct FontFiles {
   std::string display;  // empty: titles use the bold interface face
   std::string bengali;      // empty: none found (Bengali text then shows missing glyphs)
   std::string bengaliBold;  // empty: the Bengali face is emboldened instead
+  std::string bengaliDisplay;  // titles' Bengali (a serif face); empty: the bold Bengali face
 };
 
 // The folders searched, in order: the DejaVu folder of Debian's fonts-dejavu-core, then

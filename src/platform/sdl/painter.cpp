@@ -48,7 +48,7 @@ using LayoutKey = std::tuple<std::string, int, bool, bool, bool, int>;  // text,
 
 // Which face draws a run: Bengali runs the Bengali face; the rest the interface face,
 // or the display face in titles.
-enum class Face { Latin, Bengali, Display };
+enum class Face { Latin, Bengali, Display, BengaliDisplay };
 
 // Text lines and layouts not drawn for this many frames are dropped from the caches.
 constexpr int64_t kTextKeepFrames = 120;
@@ -87,6 +87,11 @@ struct Painter::Impl {
   // a Bengali face, Bengali runs fall back to the interface one; without a display
   // face, titles are set in the bold interface face.
   TTF_Font* Font(int size, bool bold, Face face = Face::Latin) {
+    if (face == Face::BengaliDisplay && files.bengaliDisplay.empty()) {
+      face = Face::Bengali;
+      bold = true;
+    }
+    if (face == Face::BengaliDisplay) bold = false;
     if (face == Face::Bengali && files.bengali.empty()) face = Face::Latin;
     if (face == Face::Display && files.display.empty()) {
       face = Face::Latin;
@@ -95,8 +100,10 @@ struct Painter::Impl {
     if (face == Face::Display) bold = false;
     auto key = std::make_tuple(size, bold, face);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    const std::string& regular =
-        face == Face::Bengali ? files.bengali : (face == Face::Display ? files.display : files.regular);
+    const std::string& regular = face == Face::Bengali          ? files.bengali
+                                 : face == Face::BengaliDisplay ? files.bengaliDisplay
+                                 : face == Face::Display        ? files.display
+                                                                : files.regular;
     const std::string& boldFile = face == Face::Bengali ? files.bengaliBold : files.bold;
     bool ownBold = bold && !boldFile.empty();
     TTF_Font* f = TTF_OpenFont((ownBold ? boldFile : regular).c_str(), size);
@@ -106,12 +113,13 @@ struct Painter::Impl {
     }
     if (bold && !ownBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
-    TTF_SetFontScriptName(f, face == Face::Bengali ? "Beng" : "Latn");
+    TTF_SetFontScriptName(f, face == Face::Bengali || face == Face::BengaliDisplay ? "Beng" : "Latn");
     return fonts[key] = f;
   }
 
   // The text's script runs, each with the font that draws it. A title's Bengali runs
-  // are set in the bold Bengali face (the display face has no Bengali letters).
+  // are set in the Bengali display face (the Latin display face has no Bengali
+  // letters), or the bold Bengali face without one.
   struct Run {
     std::string_view text;
     TTF_Font* font;
@@ -119,8 +127,8 @@ struct Painter::Impl {
   std::vector<Run> Runs(std::string_view text, int size, bool bold, bool display) {
     std::vector<Run> out;
     TTF_Font* latin = Font(size, bold, display ? Face::Display : Face::Latin);
-    TTF_Font* bengali = Font(size, bold || display, Face::Bengali);
-    if (files.bengali.empty()) bengali = nullptr;
+    TTF_Font* bengali = display ? Font(size, true, Face::BengaliDisplay) : Font(size, bold, Face::Bengali);
+    if (files.bengali.empty() && (!display || files.bengaliDisplay.empty())) bengali = nullptr;
     auto has = [bengali](char32_t c) { return bengali && c <= 0xFFFF && TTF_GlyphIsProvided32(bengali, c); };
     for (const ScriptRun& r : SplitScriptRuns(text, has)) {
       TTF_Font* f = r.script == Script::Bengali && bengali ? bengali : latin;

@@ -258,7 +258,8 @@ int WindowLoop::Open() {
   Painter& painter = *s.painter;
   engine.Get<TextMetrics>().SetMeasure(
       [&painter](std::string_view text, float px, bool bold) { return painter.MeasureWidth(text, px, bold); });
-  s.lock = AspectLock{static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
+  s.lock = AspectLock{!options.keepAspect ? 0.0f
+                                          : static_cast<float>(std::max(1, options.width)) / static_cast<float>(std::max(1, options.height)),
                       {std::max(1, options.width), std::max(1, options.height)}};
   s.frame = std::make_unique<RendererFrame>(sdl.renderer, painter, s.list, sdl.viewport);
   s.ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());

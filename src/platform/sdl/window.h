@@ -28,6 +28,10 @@ struct WindowOptions {
   // The host paces the frames (the browser calls Step once per display refresh), so a
   // frame never waits for its time.
   bool hostPaced = false;
+  // A resized window keeps the aspect it opened with; off where the host shapes the
+  // window itself (a page fits the canvas to the screen and its safe areas), and the
+  // portrait screen letter-boxes inside whatever shape it gets.
+  bool keepAspect = true;
   // The device answers the engine gets while the window is open; empty: the desktop's.
   std::function<std::unique_ptr<PlatformHooks>()> makeHooks;
 };

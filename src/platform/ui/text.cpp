@@ -27,7 +27,8 @@ void Text::Paint(DrawList& out, const PaintContext& ctx) {
   const std::string& shown = translate ? engine().Get<Language>().Localize(text) : text;
   float px = fontSize * ctx.scale;
   if (shrinkToFit && !wrap) {
-    float width = engine().Get<TextMetrics>().Width(shown, px, bold);
+    // Titles set their Bengali in a bold face: measure them bold too.
+    float width = engine().Get<TextMetrics>().Width(shown, px, bold || display);
     if (width > ctx.screenRect.size.x && width > 0) px *= ctx.screenRect.size.x / width;
   }
   out.Text(shown, ctx.screenRect, px, color.WithAlpha(color.a * ctx.alpha), HorizontalOf(alignment),

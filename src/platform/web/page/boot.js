@@ -47,6 +47,19 @@
     });
   };
 
+  // What a finger needs to find an object of the game (the browser tests tap by touch):
+  // the app's answer, with its points moved from the canvas's corner to the page's.
+  window.khelaInspect = function (target) {
+    var raw = Module.ccall('khela_inspect', 'number', ['string'], [target]);
+    var seen = JSON.parse(Module.UTF8ToString(raw));
+    Module._free(raw);
+    var box = canvas.getBoundingClientRect();
+    var toPage = function (p) { return p && [box.left + p[0], box.top + p[1]]; };
+    seen.point = toPage(seen.point);
+    seen.points = (seen.points || []).map(toPage);
+    return seen;
+  };
+
   // Android's back gesture closes one level, as Escape does: one history entry is kept
   // ahead of the page, and each back press takes it and puts it back.
   history.replaceState({ khela: 'base' }, '');
@@ -108,6 +121,21 @@
   // A tap is handled at once, inside its own handler: when it focused a text field, the
   // input takes the focus while the gesture still lets it open the keyboard.
   window.addEventListener('touchend', function () { if (Module._khela_frame_now) Module._khela_frame_now(); });
+
+  // The canvas's size on the page can change while the window's does not: the safe areas
+  // around a notch appear or move (the page fits the canvas inside them). SDL fits its
+  // drawing size to the canvas on the window's resize event, so the page raises one
+  // then; otherwise the picture would be stretched over the new size.
+  if (window.ResizeObserver) {
+    var fitted = '';
+    new ResizeObserver(function () {
+      var box = canvas.getBoundingClientRect();
+      var size = box.width + 'x' + box.height;
+      if (size === fitted) return;
+      fitted = size;
+      window.dispatchEvent(new Event('resize'));
+    }).observe(canvas);
+  }
 
   // Browsers start sound only after a gesture: the first tap resumes it.
   function resumeSound() {
