@@ -1,16 +1,27 @@
 #pragma once
-// The one error shape of the server: a numeric code and a message that go to the
-// client as they are. Ops, the wallet and the stores throw it as OpError; code that
-// answers with values instead (room logic, the lobby, the room host's wallet calls)
-// carries the same two fields as a Refusal. Codes are listed in docs/protocol.md.
-#include <stdexcept>
+// The one error shape of the server: a numeric code and a message that go to the client
+// as they are (codes are listed in docs/protocol.md). Ops, the wallet and the stores
+// throw it; code that answers with values instead (room logic, the lobby, a room's coin
+// moves) returns it, or an answer built on it (OpResult, WalletResult), where code 0 is
+// no error. The two meet at an op's edge: a refused answer is thrown there (Throw), and
+// a booking that threw is answered with what it threw.
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace khela {
 
-struct OpError : std::runtime_error {
-  int code;
-  OpError(int c, const std::string& message) : std::runtime_error(message), code(c) {}
+struct OpError : std::exception {
+  int code = 0;
+  std::string message;
+
+  OpError() = default;  // no error
+  OpError(int c, std::string m) : code(c), message(std::move(m)) {}
+  const char* what() const noexcept override { return message.c_str(); }
+
+  bool refused() const { return code != 0; }
+  // Throws the error alone, whatever answer carries it.
+  [[noreturn]] void Throw() const { throw OpError(code, message); }
 };
 
 // Common codes (sign-in codes live in server/auth/auth_codes.h).
@@ -26,15 +37,5 @@ inline constexpr int kCheckFailed = 422;
 inline constexpr int kInternal = 500;
 inline constexpr int kBusy = 503;
 }  // namespace op_code
-
-// An OpError as a value: code 0 is no refusal.
-struct Refusal {
-  int code = 0;
-  std::string message;
-
-  bool refused() const { return code != 0; }
-  [[noreturn]] void Throw() const { throw OpError(code, message); }
-  static Refusal Of(const OpError& e) { return {e.code, e.what()}; }
-};
 
 }  // namespace khela

@@ -5,15 +5,25 @@
 // (a broken link), so that node reads every watched node again once. Only paths
 // travel, never values: each node reads what its listeners need from the store.
 //
-// One node on its own store needs nothing from other nodes: the in-process bus
-// (below) is the default. server/bus/nats carries changes between nodes on NATS.
+// One node on its own store has nobody to tell and nobody to hear: its bus (below)
+// is the default. server/bus/nats carries changes between nodes on NATS.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "server/db/path.h"
 
 namespace khela {
+
+// Sessions a node ended (a sign-out ends one token, a new password every session of
+// its player): the other nodes end them on their connections too.
+struct SessionEnd {
+  enum class Kind { kToken, kPlayer };
+  Kind kind = Kind::kToken;
+  std::string key;  // the token's hash, or the player id
+  bool operator==(const SessionEnd&) const = default;
+};
 
 class ChangeBus {
  public:
@@ -21,6 +31,8 @@ class ChangeBus {
   using OnRemote = std::function<void(const std::vector<DbPath>& paths)>;
   // Changes may have been lost since the last call: every watched node must be read again.
   using OnMissed = std::function<void()>;
+  // Another node ended these sessions.
+  using OnEnded = std::function<void(const SessionEnd& end)>;
 
   virtual ~ChangeBus() = default;
   ChangeBus() = default;
@@ -29,31 +41,17 @@ class ChangeBus {
 
   // Starts hearing other nodes. The handlers may run on the bus's own threads, one
   // call at a time per handler, until Stop returns.
-  virtual void Start(OnRemote on_remote, OnMissed on_missed) = 0;
+  virtual void Start(OnRemote on_remote, OnMissed on_missed, OnEnded on_ended) = 0;
   // Tells the other nodes of paths this node committed (after the commit).
   virtual void Publish(const std::vector<DbPath>& paths) = 0;
+  // Tells the other nodes of sessions this node ended (after the store forgot them).
+  virtual void PublishEnded(const SessionEnd& end) = 0;
   // No handler runs once this returns.
   virtual void Stop() = 0;
 };
 
-// Nodes inside one process that share one store: what one member publishes reaches
-// every other member at once, on the publisher's thread. A hub with one member is the
-// bus of a single server.
-class InProcessChangeHub {
- public:
-  static std::shared_ptr<InProcessChangeHub> Make();
-  // A new member's bus.
-  std::unique_ptr<ChangeBus> Join();
-
- private:
-  InProcessChangeHub() = default;
-  class Member;
-  friend class Member;
-  struct State;
-  std::shared_ptr<State> state_;
-};
-
-// The bus of a server that is the only node on its store.
+// The bus of a server that is the only node on its store: its commits already reach
+// its own listeners, and no other node commits to its store.
 std::unique_ptr<ChangeBus> MakeSingleNodeBus();
 
 }  // namespace khela

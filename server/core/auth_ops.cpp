@@ -127,6 +127,7 @@ void ServerCoreImpl::RegisterAuthOps() {
                      [this](std::string player) -> OpHandler {
                        return [this, player](OpContext& ctx) {
                          EndSessions(ctx, [&player](const Session& s) { return s.player_id == player; });
+                         bus->PublishEnded({SessionEnd::Kind::kPlayer, player});
                          return nlohmann::json::object();
                        };
                      });
@@ -143,6 +144,7 @@ void ServerCoreImpl::RegisterAuthOps() {
     }
     const std::string token_hash = s.token_hash;
     EndSessions(ctx, [&token_hash](const Session& o) { return o.token_hash == token_hash; });
+    bus->PublishEnded({SessionEnd::Kind::kToken, token_hash});
     return nlohmann::json::object();
   };
   ops[accounts::kCurrentOp] = [this](OpContext& ctx) -> nlohmann::json {

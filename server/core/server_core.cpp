@@ -36,6 +36,22 @@ struct BatchScope {
   std::vector<std::function<void()>>* saved_after;
 };
 
+// Work that is no part of the op running on this thread (another node's change,
+// handed over on whatever thread delivered it): its frames go out on their own,
+// never into that op's batch, which may belong to another core in this process.
+struct OutsideAnyOp {
+  OutsideAnyOp() : saved(tBatch), saved_after(tAfter) {
+    tBatch = nullptr;
+    tAfter = nullptr;
+  }
+  ~OutsideAnyOp() {
+    tBatch = saved;
+    tAfter = saved_after;
+  }
+  Batch* saved;
+  std::vector<std::function<void()>>* saved_after;
+};
+
 class Ctx : public OpContext {
  public:
   Ctx(ServerCoreImpl& impl, Session& session, const nlohmann::json& request)
@@ -315,6 +331,20 @@ bool ServerCoreImpl::StartSlow(const SlowOpHandler& op, const Session& session, 
   return false;
 }
 
+void ServerCoreImpl::EndSessionsOfOtherNode(const SessionEnd& end) {
+  Session nobody;
+  nlohmann::json none = nlohmann::json::object();
+  Ctx ctx(*this, nobody, none);
+  Batch out;
+  {
+    BatchScope scope(out, nullptr);
+    EndSessions(ctx, [&end](const Session& s) {
+      return end.kind == SessionEnd::Kind::kToken ? s.token_hash == end.key : s.player_id == end.key;
+    });
+  }
+  Flush(out);
+}
+
 void ServerCoreImpl::CloseConnection(ConnectionId id) {
   Session closed;
   bool open = WithOpen(id, [&](ConnState* c) {
@@ -357,8 +387,21 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
   impl_->db->SetObserver([impl](const std::vector<DbPath>& paths) { impl->Committed(paths); });
   // Another node's commit is matched like this node's own; after changes may have been
   // lost, every listener is matched against its node once (the root path reaches them all).
-  impl_->bus->Start([impl](const std::vector<DbPath>& paths) { impl->OnChanged(paths); },
-                    [impl] { impl->OnChanged({DbPath()}); });
+  impl_->bus->Start(
+      [impl](const std::vector<DbPath>& paths) {
+        OutsideAnyOp own;
+        impl->OnChanged(paths);
+      },
+      [impl] {
+        OutsideAnyOp own;
+        impl->OnChanged({DbPath()});
+      },
+      [impl, handle = handle_](const SessionEnd& end) {
+        OutsideAnyOp own;
+        // As the sign-out op itself does, under the core's lock.
+        std::lock_guard lock(handle->mu);
+        if (handle->impl) impl->EndSessionsOfOtherNode(end);
+      });
   impl_->RegisterDbOps();
   impl_->RegisterAuthOps();
   impl_->RegisterFileOps();
@@ -420,6 +463,8 @@ ServerCore::ServerCore(ServerConfig config, ServerParts parts) : handle_(std::ma
 }
 
 ServerCore::~ServerCore() {
+  // Before the core's lock is taken: an ended session from another node takes it.
+  impl_->bus->Stop();
   // Sign-ins still hashing finish (and answer) while everything they use exists.
   impl_->hash_pool->Stop();
   // Writes still awaiting their commit are answered before anything closes.
@@ -429,7 +474,6 @@ ServerCore::~ServerCore() {
   impl_->ForEachConn([&](ConnectionId id, ConnState&) { ids.push_back(id); });
   for (auto id : ids) impl_->CloseConnection(id);
   impl_->db->SetObserver(nullptr);
-  impl_->bus->Stop();
   handle_->impl = nullptr;
 }
 

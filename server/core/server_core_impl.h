@@ -205,6 +205,8 @@ class ServerCoreImpl {
   void OnChanged(const std::vector<DbPath>& paths);
   // This node committed `paths`: its own listeners hear them, then the other nodes'.
   void Committed(const std::vector<DbPath>& paths);
+  // Another node ended these sessions: they end on this node's connections and streams too.
+  void EndSessionsOfOtherNode(const SessionEnd& end);
   // One child as child listeners see it: printed once per change and shared.
   struct ChildRead {
     bool exists = false;

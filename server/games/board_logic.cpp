@@ -59,7 +59,7 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
   }
   pot_ = PotName(room.name(), room.host().UniqueTag());
   rooms::WalletResult held = room.host().HoldStakes(pot_, ids, stake_, "board.stake");
-  if (!held.ok) {
+  if (!held.ok()) {
     refused_ = true;
     int shortActor = 0;
     for (const auto& s : seats_)
@@ -68,6 +68,7 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
     return;
   }
   started_ = true;
+  room.Unlist();  // the seats are the match's: a random join must not land in one left free
   ++stats_->boardMatchesStarted;
   room.Send(0, kView, "Start", {players_, static_cast<int32_t>(stake_)});
   Record();  // throw 0: the opening position
@@ -161,7 +162,7 @@ void BoardLogic::Decide(RoomContext& room, const Seat& winner, const char* reaso
   timer_.Stop();
   ++stats_->boardMatchesEnded;
   rooms::WalletResult paid = room.host().PayPot(pot_, winner.id, "board.pot");
-  if (!paid.ok) Log::Warning("board room: the pot was not paid: " + paid.message);
+  if (!paid.ok()) Log::Warning("board room: the pot was not paid: " + paid.message);
   room.Send(0, kView, "Result", {winner.actor, static_cast<int32_t>(paid.moved), std::string(reason)});
 }
 

@@ -36,6 +36,9 @@ void DuelLogic::OnPlayerEntered(RoomContext& room, const Member&) {
   seats_[0] = {members[0].actor, members[0].playerId};
   seats_[1] = {members[1].actor, members[1].playerId};
   started_ = true;
+  // A started duel is nobody else's to find: a seat a member leaves no longer plays, so
+  // a random join must not land in it.
+  room.Unlist();
   tag_ = room.host().UniqueTag();
   OpenTurn(seats_[0].actor, room.now());
 }
@@ -74,7 +77,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   rooms::CoinMove move{opponent.id, spinner.id, prizes[item], "duel.spin",
                        room.name() + "#" + tag_ + ":spin" + std::to_string(spins_ + 1), true};
   rooms::WalletResult booked = room.host().MoveCoins(move);
-  if (!booked.ok) return {booked.code, booked.message};
+  if (!booked.ok()) return booked;
   ++spins_;
   ++stats_->spins;
   balances_[spinner.actor == seats_[0].actor ? 0 : 1] = booked.toBalance;

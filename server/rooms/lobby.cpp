@@ -78,6 +78,7 @@ class Lobby::Context final : public RoomContext {
   }
   double now() const override { return lobby_.clock_(); }
   bool stopping() const override { return lobby_.stopping_; }
+  void Unlist() override { lobby_.Unlist(room_); }
 
  private:
   static json Event(int32_t view, const std::string& method, const wire::RpcArgs& args) {
@@ -383,11 +384,11 @@ OpResult Lobby::Prepare(const std::string& playerId, RoomOptions& settled, std::
   logic = factory();
   settled.lobby = settled.logic;
   RoomLogic::Outcome configured = logic->Configure(settled);
-  if (configured.code != 0) return OpResult{configured.code, configured.message, nullptr};
+  if (configured.refused()) return configured;
   if (settled.lobby.size() > limits_.maxLobbyBytes) return OpResult::Fail(RoomError::BadArguments);
   // The seat is checked before anything is held: a balance is read from the database.
   RoomLogic::Outcome admitted = logic->Admit(*host_, playerId);
-  if (admitted.code != 0) return OpResult{admitted.code, admitted.message, nullptr};
+  if (admitted.refused()) return admitted;
   return {};
 }
 
@@ -488,10 +489,10 @@ OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resume
     }
   }
   if (room && !room->gone && room->logic)
-    if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+    if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.refused()) {
       std::unique_lock lock(mu_);
       ++counters_.joinFailures;
-      return OpResult{admitted.code, admitted.message, nullptr};
+      return admitted;
     }
   std::function<void()> hook;
   OpResult result;
@@ -569,10 +570,10 @@ OpResult Lobby::JoinRandom(const Caller& c, const std::string& asked, const Room
     if (room) {
       roomLock = std::unique_lock(room->mu);
       if (!room->gone && room->logic)
-        if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.code != 0) {
+        if (RoomLogic::Outcome admitted = room->logic->Admit(*host_, c.playerId); admitted.refused()) {
           std::unique_lock lock(mu_);
           ++counters_.joinFailures;
-          return OpResult{admitted.code, admitted.message, nullptr};
+          return admitted;
         }
     }
     {
@@ -723,6 +724,17 @@ OpResult Lobby::SetFlag(const Caller& c, bool RoomOptions::*flag, bool value) {
     ListChanged();
   }
   return {};
+}
+
+void Lobby::Unlist(Room& room) {
+  std::unique_lock lock(mu_);
+  FlushList();
+  if (!room.options.visible || room.gone) return;
+  room.options.visible = false;
+  Reindex(room);
+  PushToRoom(room, json{{"event", wire::room_event::kFlags}, {"room", room.name},
+                        {"open", room.options.open}, {"visible", room.options.visible}}, 0);
+  ListChanged();
 }
 
 bool Lobby::TakeToken(Conn& conn) {
@@ -899,7 +911,7 @@ OpResult Lobby::Request(const Caller& c, const json& method, const json& args) {
   Member sender = *from;
   Context ctx(*this, *room);
   RoomLogic::Outcome out = room->logic->OnRequest(ctx, sender, method.get<std::string>(), *decoded);
-  if (out.code != 0) return OpResult{out.code, out.message, nullptr};
+  if (out.refused()) return out;
   return {};
 }
 

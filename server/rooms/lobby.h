@@ -100,14 +100,15 @@ struct Caller {
   std::string playerId;  // empty: not signed in
 };
 
-// Outcome of one lobby operation: code 0 and a result, or an error code and message.
-struct OpResult : Refusal {
+// Outcome of one lobby operation: code 0 and a result, or the error it was refused with.
+struct OpResult : OpError {
   nlohmann::json result = nlohmann::json::object();
 
+  OpResult() = default;
+  // A refusal, as room logic or a booking gave it.
+  OpResult(const OpError& refused) : OpError(refused), result(nullptr) {}
   bool ok() const { return code == 0; }
-  static OpResult Fail(wire::RoomError e) {
-    return OpResult{static_cast<int>(e), wire::RoomErrorMessage(e), nullptr};
-  }
+  static OpResult Fail(wire::RoomError e) { return OpError(static_cast<int>(e), wire::RoomErrorMessage(e)); }
 };
 
 struct LobbyCounters {
@@ -198,6 +199,10 @@ class Lobby {
   struct Conn;
   struct Bucket;
   class Context;
+
+  // The room's visible flag cleared by its logic, as SetFlag would: called under the
+  // room's lock (never the lobby's).
+  void Unlist(Room& room);
 
   // The lobby's record of a connection, now acting for `playerId`.
   Conn& ConnFor(ConnectionId id, const std::string& playerId);

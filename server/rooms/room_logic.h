@@ -38,15 +38,15 @@ struct CoinMove {
   bool upToBalance = false;
 };
 
-// The wallet's answer: its refusal (code and message, as OpError carries them) or
-// the balances after the move.
-struct WalletResult : Refusal {
-  bool ok = false;
+// The wallet's answer: the balances after the move, or its error (the OpError the
+// booking threw, or a refusal of the host's own).
+struct WalletResult : OpError {
   int64_t fromBalance = 0;
   int64_t toBalance = 0;
   int64_t moved = 0;  // coins that changed hands
   std::string player;  // a refusal about one player's balance: that player
 
+  bool ok() const { return code == 0; }
   static WalletResult Refused(int code, std::string message, std::string player = {}) {
     WalletResult r;
     r.code = code;
@@ -96,13 +96,17 @@ class RoomContext {
   virtual void SendOthers(int actor, int32_t view, const std::string& method, const wire::RpcArgs& args) = 0;
   // The lobby's clock (monotonic seconds): the one timers run on.
   virtual double now() const = 0;
+  // The room is no longer offered to random joins nor shown in the room list (a match
+  // under way has its players); a join by name is answered as before.
+  virtual void Unlist() {}
   // The server is stopping: members leave because their links close, not by choice.
   virtual bool stopping() const { return false; }
 };
 
 struct RoomOptions;
 
-using LogicOutcome = Refusal;
+// No error, or the code and message a request, a seat or the options are refused with.
+using LogicOutcome = OpError;
 
 class RoomLogic {
  public:

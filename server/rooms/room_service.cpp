@@ -166,10 +166,9 @@ class RoomService::Host final : public RoomHost {
     try {
       Database::Settled settled;
       book(out);
-      if (out.code == 0) out.ok = true;
     } catch (const OpError& e) {
       out = WalletResult{};
-      static_cast<Refusal&>(out) = Refusal::Of(e);
+      static_cast<OpError&>(out) = e;
     } catch (const std::exception&) {
       out = WalletResult::Refused(op_code::kInternal, "internal error");
     }

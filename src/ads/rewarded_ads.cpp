@@ -39,7 +39,9 @@ void RewardedAds::Log(const std::string& text) {
 void RewardedAds::LoadAd() {
   AdService* ads = AdsOf(engine());
   if (ads && ads->IsReady(_adUnitId)) {
-    if (_showAdButton) _showAdButton->interactable = true;
+    // Loaded while an earlier menu was up: this menu's unit still takes the button's
+    // press, or the button would be enabled and do nothing.
+    OnAdLoaded(_adUnitId);
     return;
   }
   Log("Loading Ad: " + _adUnitId);

@@ -105,6 +105,8 @@ RowParts RowFrame(Engine& e, GameObject& row, RequestRow& logic, const char* acc
   for (Button* b : {logic.Accept, logic.Refuse}) {
     Text* caption = b->gameObject().GetComponentInChildren<Text>();
     caption->fontSize = theme::kTypeCaption;
+    caption->wrap = false;
+    caption->shrinkToFit = true;
   }
   return parts;
 }
@@ -201,11 +203,18 @@ void BuildAdminScene(Engine& engine) {
   group.blocksRaycasts = false;
   admin.ToEndble = &group;
   // Under the shell's name and balance, which stay on screen.
-  Title(e, console, "ConsoleTitle", "Requests", {-170, -235}, {600, 100}, theme::kTypeTitle, theme::kInkOnDark)
+  Title(e, console, "ConsoleTitle", "Requests", {-200, -235}, {520, 100}, theme::kTypeTitle, theme::kInkOnDark)
       .alignment = TextAnchor::MiddleLeft;
-  ButtonWith(e, console, "Reload", "Done", {230, -235}, [&admin] { admin.Reload(); }, {220, 126}, ButtonKind::Quiet);
-  ButtonWith(e, console, "QuitScene", "Quit", {420, -235}, [&admin] { admin.QuitScene(); }, {150, 126},
-             ButtonKind::Danger);
+  Button& reload =
+      ButtonWith(e, console, "Reload", "Done", {200, -235}, [&admin] { admin.Reload(); }, {220, 126}, ButtonKind::Quiet);
+  Button& quit = ButtonWith(e, console, "QuitScene", "Quit", {420, -235}, [&admin] { admin.QuitScene(); }, {200, 126},
+                            ButtonKind::Danger);
+  // One line each in every language: a longer caption is set smaller, never wrapped.
+  for (Button* b : {&reload, &quit}) {
+    Text* caption = b->gameObject().GetComponentInChildren<Text>();
+    caption->wrap = false;
+    caption->shrinkToFit = true;
+  }
   info.DepositContrainer =
       &ListCard(e, console, "Deposits", "Deposit requests", -320, 770, "DepositContrainer", "DepositEmpty",
                 &info.DepositEmpty, info.depositPager, [&info](int by) { info.TurnDeposits(by); });

@@ -201,10 +201,12 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     const std::string colourName = TokenTypeName(colour);
     GameObject& art = e.CreateObject(colourName + "Plate", root);
     const Vec2 c = PlateCentre(colour);
-    auto shape = [&](const char* name, Vec2 at, Sprite s, Vec2 size, Color fill, int above) -> SpriteRenderer& {
+    // Layer 0 is the turn's glow, which pulses; layer 1 the still art, one draw order
+    // for the whole plate (layered by creation) so the painter keeps it as one picture.
+    auto shape = [&](const char* name, Vec2 at, Sprite s, Vec2 size, Color fill, int layer) -> SpriteRenderer& {
       GameObject& o = e.CreateObject(name, art);
       o.transform().SetPosition(at);
-      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + (above > 0 ? 1 : 0));
+      return o.AddComponent<SpriteRenderer>(std::move(s), size, fill, order + layer);
     };
     const Vec2 size = kPlateSize;
     SpriteRenderer& glow = shape("TurnGlow", c, RoundedRect(size + Vec2{0.36f, 0.36f}, 0.62f),
@@ -217,27 +219,27 @@ void BuildPlayerPlates(Engine& e, GameObject& canvas, TurnManager& turns, DiceMa
     };
     lit(shape("Shadow", c + Vec2{0.08f, -0.14f}, RoundedRect(size, 0.5f), size, Color::Black().WithAlpha(0.35f), 1), c,
         {0.08f, -0.14f});
-    shape("Edge", c, RoundedRect(size, 0.5f), size, kDark[k], 2);
-    shape("Body", c, RoundedRect(size - Vec2{0.16f, 0.16f}, 0.44f), size - Vec2{0.16f, 0.16f}, kPlate, 3);
+    shape("Edge", c, RoundedRect(size, 0.5f), size, kDark[k], 1);
+    shape("Body", c, RoundedRect(size - Vec2{0.16f, 0.16f}, 0.44f), size - Vec2{0.16f, 0.16f}, kPlate, 1);
     // A lit upper half: the plate is a slightly domed bar.
     lit(shape("Sheen", c + Vec2{0, size.y * 0.22f}, RoundedRect({size.x - 0.4f, size.y * 0.42f}, 0.3f),
-              {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 4),
+              {size.x - 0.4f, size.y * 0.42f}, Color::White().WithAlpha(0.06f), 1),
         c, {0, size.y * 0.22f});
     const Vec2 face = AvatarCentre(colour);
-    shape("AvatarRing", face, Sprite::Circle(), {kAvatar + 0.16f, kAvatar + 0.16f}, theme::kSurface, 4);
-    shape("Avatar", face, Sprite::Circle(), {kAvatar, kAvatar}, kColours[k], 5);
+    shape("AvatarRing", face, Sprite::Circle(), {kAvatar + 0.16f, kAvatar + 0.16f}, theme::kSurface, 1);
+    shape("Avatar", face, Sprite::Circle(), {kAvatar, kAvatar}, kColours[k], 1);
     lit(shape("AvatarShine", face + Vec2{-0.2f, 0.25f}, Sprite::Circle(), {kAvatar * 0.5f, kAvatar * 0.36f},
-              Color::White().WithAlpha(0.18f), 6),
+              Color::White().WithAlpha(0.18f), 1),
         face, {-0.2f, 0.25f});
     SpriteRenderer* picture = nullptr;
     if (own) {
-      picture = &shape("Picture", face, Sprite::Picture(own), {kAvatar - 0.1f, kAvatar - 0.1f}, Color::White(), 6);
+      picture = &shape("Picture", face, Sprite::Picture(own), {kAvatar - 0.1f, kAvatar - 0.1f}, Color::White(), 1);
       picture->SetEnabled(false);
       picture->gameObject().AddComponent<FaceCamera>();  // upright on the screen
     }
     // The die's slot, the colour's, sunk into the plate; the die sits in it when thrown.
     shape("DieSlot", DieCentre(colour), RoundedRect({2.3f, 2.1f}, 0.36f), {2.3f, 2.1f},
-          Color::Black().WithAlpha(0.28f), 4);
+          Color::Black().WithAlpha(0.28f), 1);
     art.SetActive(false);
 
     GameObject& words = e.CreateObject(colourName + "PlateWords", canvas);

@@ -173,6 +173,9 @@ void BuildMainMenuScene(Engine& engine) {
   // then the board on this device).
   GameObject& hero = engine.CreateObject("HeroCard", canvasObject);
   RectTransform::Of(hero).Place({0.5f, 1}, {0, -kHeroTop - kHeroTileSize.y / 2}, kHeroTileSize);
+  // The hero card moves: its shapes are painted apart from the still ones around it.
+  SealDrawing(engine, hero, "HeroSealBefore");
+  SealDrawing(engine, canvasObject, "HeroSealAfter");
   GameObject& play = engine.CreateObject("PlayEntries", canvasObject);
   RectTransform::Of(play).Place({0.5f, 1}, {0, -kTilesTop - kTilesHeight / 2}, {kColumnWidth, kTilesHeight});
   GridLayoutGroup& grid = play.AddComponent<GridLayoutGroup>();

@@ -12,6 +12,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
+#include "scenes/dismiss_control.h"
 #include "scenes/menu_tile.h"
 #include "scenes/ui_kit.h"
 
@@ -53,9 +54,9 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& hero, Ga
   match.popUpData.PopUpMassage = MakePopUp;
 
   // Private room: create one, or join a friend's by its code.
-  Layer& privateRoom = Dialog(e, canvas, "PrivateRoomWindow", {920, 1020});
+  Layer& privateRoom = Dialog(e, canvas, "PrivateRoomWindow", {920, 880});
   GameObject& room = privateRoom.gameObject();
-  Title(e, room, "PrivateRoomTitle", "Private room", {0, -80}, {860, 100});
+  Title(e, room, "PrivateRoomTitle", "Private room", {0, -80}, {640, 100});
   Label(e, room, "PrivateRoomHint", "Play a coin duel with a friend", theme::kTypeCaption, {0, -160}, {860, 56},
         theme::kInkMuted);
   ButtonWith(e, room, "CreateRoom", "Create a room", {0, -280}, [&match] { match.CreateRoom(); });
@@ -66,8 +67,7 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& hero, Ga
                             ButtonKind::Secondary);
   SetDefaultButton(room, join);
   match.ErrorText = &Label(e, room, "ErrorText", "", theme::kTypeCaption, {0, -790}, {860, 90}, theme::kDanger);
-  ButtonWith(e, room, "ClosePrivateRoom", "Close", {0, -900}, [&room] { room.SetActive(false); }, {420, 132},
-             ButtonKind::Quiet);
+  DismissControl(e, room, "ClosePrivateRoom", [&room] { room.SetActive(false); });
   room.SetActive(false);
 
   // The creator waits here with the code on show.
@@ -96,9 +96,9 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& hero, Ga
 
   // The board match for coins: the stake and the players per room.
   auto choice = std::make_shared<BoardChoice>();
-  Layer& boardWindow = Dialog(e, canvas, "OnlineBoardWindow", {920, 940});
+  Layer& boardWindow = Dialog(e, canvas, "OnlineBoardWindow", {920, 800});
   GameObject& board = boardWindow.gameObject();
-  Title(e, board, "OnlineBoardTitle", "Board for coins", {0, -80}, {860, 100});
+  Title(e, board, "OnlineBoardTitle", "Board for coins", {0, -80}, {640, 100});
   Label(e, board, "StakeLabel", "Stake", theme::kTypeLabel, {0, -180}, {860, 56}, theme::kInkMuted);
   Label(e, board, "PlayersLabel", "Players", theme::kTypeLabel, {0, -420}, {860, 56}, theme::kInkMuted);
   auto stakeButtons = std::make_shared<std::array<Button*, kStakes.size()>>();
@@ -141,8 +141,7 @@ CustomMatch& BuildMatchEntry(Engine& e, GameObject& canvas, GameObject& hero, Ga
                match.StartBoardMatch(choice->stake, choice->players);
              });
   refresh();
-  ButtonWith(e, board, "CloseOnlineBoard", "Close", {0, -840}, [&board] { board.SetActive(false); }, {420, 132},
-             ButtonKind::Quiet);
+  DismissControl(e, board, "CloseOnlineBoard", [&board] { board.SetActive(false); });
   board.SetActive(false);
 
   // The duel on the hero card, the other online entries first in the play grid.

@@ -21,7 +21,10 @@ void Breathing::OnStart() {
 
 void Breathing::OnUpdate() {
   if (!started_) return;
-  double phase = std::sin(kTau * engine().time().time / kPeriodSeconds);
+  // In steps of kStepSeconds: between steps the card is drawn the same way frame after
+  // frame, so the painter copies its stored picture instead of filling it again.
+  double t = std::floor(engine().time().time / kStepSeconds) * kStepSeconds;
+  double phase = std::sin(kTau * t / kPeriodSeconds);
   float k = 1 + amount * static_cast<float>(0.5 + 0.5 * phase);
   RectTransform::Of(gameObject()).sizeDelta = {rest_.x * k, rest_.y * k};
 }
@@ -56,7 +59,10 @@ void Shimmer::Paint(DrawList& out, const PaintContext& ctx) {
     for (auto [p, col] : {std::pair{a, cs[i]}, {b, cs[i + 1]}, {c, cs[i + 1]}, {a, cs[i]}, {c, cs[i + 1]}, {d, cs[i]}})
       v.push_back({p, col, {}});
   }
+  // A command of its own: the still shapes under it keep their stored picture.
+  out.Seal();
   out.FillTriangles(std::move(v));
+  out.Seal();
 }
 
 void SceneFadeIn::OnStart() { startedAt_ = engine().time().time; }
@@ -66,7 +72,17 @@ void SceneFadeIn::Paint(DrawList& out, const PaintContext& ctx) {
   double k = (engine().time().time - startedAt_) / kSeconds;
   if (k >= 1) return;
   Color c = theme::kBackdropBottom.WithAlpha(static_cast<float>(1 - k) * ctx.alpha);
+  out.Seal();
   out.FillRect(ctx.screenRect, c);
+  out.Seal();
+}
+
+void DrawSeal::Paint(DrawList& out, const PaintContext&) { out.Seal(); }
+
+void SealDrawing(Engine& engine, GameObject& parent, const char* name) {
+  GameObject& seal = engine.CreateObject(name, parent);
+  RectTransform::Of(seal).Stretch();
+  seal.AddComponent<DrawSeal>();
 }
 
 void FadeInOnLoad(Engine& engine, GameObject& canvas) {

@@ -10,11 +10,13 @@
 
 namespace khela {
 
+class Engine;
 class GameObject;
 
 class Breathing : public Component {
  public:
   static constexpr double kPeriodSeconds = 2.6;
+  static constexpr double kStepSeconds = 0.125;  // the swell moves on in steps this long
   float amount = 0.018f;  // the swell, as a share of the size
 
  protected:
@@ -50,6 +52,17 @@ class SceneFadeIn : public Graphic {
  private:
   double startedAt_ = -1;
 };
+
+// Paints nothing; ends the run of shapes painted before it, so what moves (a breathing
+// card) keeps apart from what stands still around it and the painter can copy the
+// still shapes' stored pictures instead of filling them again.
+class DrawSeal : public Graphic {
+ public:
+  DrawSeal() { raycastTarget = false; }
+  void Paint(DrawList& out, const PaintContext& ctx) override;
+};
+// A DrawSeal on an object of its own under `parent` (painted in `parent`'s order).
+void SealDrawing(Engine& engine, GameObject& parent, const char* name);
 
 // The fade over a whole screen: call last, so it paints over everything of `canvas`.
 void FadeInOnLoad(Engine& engine, GameObject& canvas);

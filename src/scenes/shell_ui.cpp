@@ -29,6 +29,7 @@ namespace {
 
 // The top bar: the way back (match scene only) at the left, the name and id block, and
 // the balance pill at the right (balance_display.cpp: 390 wide, 20 in from the edge).
+// The way back is a touch target tall, like every control.
 constexpr float kBackLeft = 20, kBackWidth = 220, kBackHeight = theme::kMinTouch;
 constexpr float kWhoLeft = 30;
 constexpr float kWhoRight = 1080 - 410 - theme::kSpaceM;

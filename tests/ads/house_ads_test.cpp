@@ -278,6 +278,37 @@ TEST_F(HouseAdsTest, RewardedUnitPaysThroughItsButtonAndPopUp) {
   ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));  // the next ad is loaded
 }
 
+TEST_F(HouseAdsTest, AMenuBuiltAgainWhileAnAdIsLoadedShowsItThroughItsButton) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  // The shell's button outlives the menu; each menu brings its own rewarded unit.
+  GameObject& root = d.engine->CreateObject("Shell");
+  root.AddComponent<Canvas>();
+  Button& button = d.engine->CreateObject("RewardedAd", root).AddComponent<Button>();
+  auto menuUnit = [&]() -> RewardedAds& {
+    GameObject& object = d.engine->CreateObject("RewardedAds");
+    object.SetActive(false);
+    RewardedAds& unit = object.AddComponent<RewardedAds>();
+    unit._showAdButton = &button;
+    object.SetActive(true);
+    return unit;
+  };
+  RewardedAds& first = menuUnit();
+  first.LoadAd();
+  ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));
+  // Off to a match and back: the first menu's unit goes, the loaded ad stays.
+  d.engine->Destroy(first.gameObject());
+  d.Frames(2);
+  ASSERT_TRUE(d.service->IsReady(ads::kRewardedUnit));
+  RewardedAds& second = menuUnit();
+  second.LoadAd();
+  ASSERT_TRUE(d.RunUntil([&] { return button.interactable; }));
+  button.onClick.Raise();
+  EXPECT_FALSE(button.interactable);
+  EXPECT_TRUE(d.RunUntil([&] { return d.service->player() && d.service->player()->playing(); }));
+}
+
 TEST_F(HouseAdsTest, InitialisationRetriesEverySecondWithTheReasonUntilTheServerIsBack) {
   MakeEmailPlayer("a@b.com");
   AdDevice d(server, DeviceDir("A"), "a@b.com");

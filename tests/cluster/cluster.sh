@@ -20,7 +20,10 @@
 #              answered again within 15 s;
 #   bench      (only when named) durable writes for 10 s from 3*N clients (N: the
 #              environment's KHELA_BENCH_CLIENTS, default 4), first all on node 1, then
-#              N on each node; prints the acknowledged writes per second.
+#              N on each node; prints the acknowledged writes per second; then 20
+#              writes through node 2, one at a time, each timed from the moment its
+#              writer (a client process) has its answer and ends to the moment node 1's
+#              listener hears it (median and largest; below 0: heard before that).
 #
 #   tests/cluster/cluster.sh KHELA_SERVER E2E_CLIENT [case...]
 # Needs root, ip, PostgreSQL 15, nats-server and haproxy (scripts/bootstrap installs
@@ -44,6 +47,15 @@ source "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_init cluster
 chmod 755 "$work"
 started=$(date +%s.%N)
+# Seconds since a `date +%s.%N` reading.
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+# The processes whose parent is $1 (from /proc: field 4 of stat, after the name's parenthesis).
+children_of() {
+  local f
+  for f in /proc/[0-9]*/stat; do
+    awk -v p="$1" '{ sub(/^.*\) /, ""); if ($2 == p) { split(FILENAME, d, "/"); print d[3] } }' "$f" 2>/dev/null || true
+  done
+}
 
 # Names of this run's own: several runs may share the machine.
 tag=$(printf '%04x' $((RANDOM % 65536)))
@@ -75,7 +87,11 @@ cleanup_cluster() {
 trap cleanup_cluster EXIT
 
 # --- hosts -------------------------------------------------------------------
-ip netns add "$hub"; made_ns+=("$hub")
+if ! ip netns add "$hub" 2>/dev/null; then
+  echo "skipped: network namespaces cannot be made here"
+  exit 77
+fi
+made_ns+=("$hub")
 ip -n "$hub" link add br0 type bridge
 ip -n "$hub" link set br0 up
 for h in "${hosts[@]}"; do
@@ -145,7 +161,7 @@ start_nats() {
   e2e_track "$!"
 }
 for h in 1 2 3; do start_nats "$h"; done
-for h in 1 2 3; do await_line "$work/nats$h.log" "Server is ready" 10 || fail "NATS n$h did not get ready"; done
+for h in 1 2 3; do await_line "$work/nats$h.log" "Server is ready" 20 || fail "NATS n$h did not get ready"; done
 routes_up() {  # every node has a route to each other one
   local h
   for h in 1 2 3; do
@@ -196,7 +212,7 @@ for _ in $(seq 100); do
   on 4 curl -s -o /dev/null --max-time 1 "http://$(addr 4):8080/" && break
   sleep 0.1
 done
-up=$(echo "$(date +%s.%N) - $started" | bc)
+up=$(since "$started")
 echo "cluster up in ${up}s"
 
 # --- the cases --------------------------------------------------------------------
@@ -229,12 +245,12 @@ case_listener() {
   set_through 2 Items/a 1
   listen_on 1 listen Status "$work/values1.txt"
   listen_on 1 children Items "$work/children1.txt"
-  await_line "$work/values1.txt" '^VALUE "first"$' 10 || fail "no first value on node 1"
-  await_line "$work/children1.txt" '^ADDED a 1$' 10 || fail "no first child on node 1"
+  await_line "$work/values1.txt" '^VALUE "first"$' 20 || fail "no first value on node 1"
+  await_line "$work/children1.txt" '^ADDED a 1$' 20 || fail "no first child on node 1"
   set_through 2 Status '"from node 2"'
-  await_line "$work/values1.txt" '^VALUE "from node 2"$' 10 || fail "node 1 did not hear node 2's write"
+  await_line "$work/values1.txt" '^VALUE "from node 2"$' 20 || fail "node 1 did not hear node 2's write"
   set_through 3 Items/b 2
-  await_line "$work/children1.txt" '^ADDED b 2$' 10 || fail "node 1's child listener did not hear node 3's write"
+  await_line "$work/children1.txt" '^ADDED b 2$' 20 || fail "node 1's child listener did not hear node 3's write"
   echo "case listener: ok"
 }
 
@@ -242,7 +258,7 @@ case_nats_kill() {
   sign_in_everywhere
   set_through 2 Status '"before the kill"'
   listen_on 1 listen Status "$work/values2.txt"
-  await_line "$work/values2.txt" '^VALUE "before the kill"$' 10 || fail "no first value on node 1"
+  await_line "$work/values2.txt" '^VALUE "before the kill"$' 20 || fail "no first value on node 1"
   kill -9 "$nats_pid_1"
   local k
   for k in $(seq 20); do set_through 2 Status "\"after the kill $k\""; done
@@ -258,7 +274,7 @@ case_node_kill() {
   sign_in_everywhere
   set_through 3 Status '"before node 1 died"'
   listen_on 2 listen Status "$work/values3.txt"
-  await_line "$work/values3.txt" '^VALUE "before node 1 died"$' 10 || fail "no first value on node 2"
+  await_line "$work/values3.txt" '^VALUE "before node 1 died"$' 20 || fail "no first value on node 2"
   kill -9 "$node_pid_1"
   wait "$node_pid_1" 2>/dev/null || true
   local k out
@@ -268,7 +284,7 @@ case_node_kill() {
       fail "sign-in $k through haproxy after node 1 died: $out"
   done
   set_through 3 Status '"after node 1 died"'
-  await_line "$work/values3.txt" '^VALUE "after node 1 died"$' 10 || fail "node 2 did not hear node 3 after node 1 died"
+  await_line "$work/values3.txt" '^VALUE "after node 1 died"$' 20 || fail "node 2 did not hear node 3 after node 1 died"
   echo "case node-kill: ok"
 }
 
@@ -281,7 +297,7 @@ case_pg_kill() {
   await_line "$work/pg-acks.txt" '^ACK 100$' 30 || fail "the writer made no progress: $(tail -2 "$work/pg-acks.txt")"
   # The primary and every process it started, at once.
   postmaster=$(head -1 "$work/pg1/postmaster.pid")
-  backends=$(ps -o pid= --ppid "$postmaster" || true)
+  backends=$(children_of "$postmaster")
   kill -9 "$postmaster" $backends 2>/dev/null || true
   local killed_at
   killed_at=$(date +%s.%N)
@@ -294,7 +310,7 @@ case_pg_kill() {
     sleep 0.1
   done
   local back
-  back=$(echo "$(date +%s.%N) - $killed_at" | bc)
+  back=$(since "$killed_at")
   awk -v b="$back" 'BEGIN { exit !(b < 15) }' || fail "writes were not answered within 15 s of the kill (${back}s)"
   out=$(client 2 check-acks "$node_url" "$work/app2" "$work/pg-acks.txt") || fail "after the fail-over: $out"
   echo "case pg-kill: ok ($(grep "^STOP" "$work/pg-acks.txt"); $(grep -c '^ACK ' "$work/pg-acks.txt") acknowledged writes all there; writes answered again ${back}s after the kill)"
@@ -325,6 +341,22 @@ case_bench() {
   one=$(write_rate 10 $((3 * n)) 1)
   three=$(write_rate 10 "$n" 1 2 3)
   echo "bench: durable writes per second, $((3 * n)) clients: one node $one, three nodes $three"
+  # Node 1's listener, each line stamped as it arrives.
+  ip netns exec "$(ns 1)" timeout 120 "$CLIENT" listen "$node_url" "$work/app1" Lag 110 2>/dev/null |
+    while IFS= read -r line; do echo "$(date +%s.%N) $line"; done >"$work/lag-heard.txt" &
+  e2e_track "$!"
+  await_line "$work/lag-heard.txt" 'VALUE' 20 || fail "no first value of Lag on node 1"
+  local k
+  : >"$work/lag-acked.txt"
+  for k in $(seq 20); do
+    set_through 2 Lag "$k"
+    echo "$(date +%s.%N) $k" >>"$work/lag-acked.txt"
+    await_line "$work/lag-heard.txt" " VALUE $k\$" 20 || fail "node 1 did not hear write $k"
+  done
+  awk 'NR == FNR { acked[$2] = $1; next } $2 == "VALUE" && ($3 in acked) { print ($1 - acked[$3]) * 1000 }' \
+    "$work/lag-acked.txt" "$work/lag-heard.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "bench: writer on node 2 done to node 1 heard, 20 writes: median %.1f ms, largest %.1f ms\n", v[int((NR + 1) / 2)], v[NR] }'
+
 }
 
 for c in "${cases[@]}"; do

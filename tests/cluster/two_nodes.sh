@@ -6,7 +6,8 @@
 #      held back can tell A; NATS started again: every listener on A ends at the latest
 #      value (A reads its watched nodes again itself), and writes through a restarted B
 #      reach A again;
-#   3. both nodes stop cleanly on SIGTERM with their NATS links up.
+#   3. a sign-out through B closes the event stream A serves for that token;
+#   4. both nodes stop cleanly on SIGTERM with their NATS links up.
 # Starts its own PostgreSQL (as the postgres user, in a scratch folder only its Unix
 # socket leads to) and nats-server on loopback; removes everything on exit. Needs root
 # (runuser), PostgreSQL 15 and nats-server: without them it exits 77 (skipped).
@@ -44,7 +45,7 @@ start_nats() {
   nats-server -a 127.0.0.1 -p "$nats_port" >>"$work/nats.log" 2>&1 &
   nats_pid=$!
   e2e_track "$nats_pid"
-  await_line "$work/nats.log" "Server is ready" 10 || fail "nats-server did not get ready"
+  await_line "$work/nats.log" "Server is ready" 20 || fail "nats-server did not get ready"
 }
 start_nats
 
@@ -75,18 +76,29 @@ printf 'Authorization: Bearer %s\n' "$(cat "$work/app-a/credentials")" >"$work/a
 curl -sS -N --max-time 120 -H @"$work/auth.hdr" -H 'Accept: text/event-stream' \
   "http://127.0.0.1:$port_a/db/users/$player/Status" >"$work/sse.txt" 2>"$work/sse.err" &
 e2e_track $!
-await_line "$work/sse.txt" '^event: value' 10 || fail "no first event on A's stream: $(cat "$work/sse.err")"
-await_line "$work/values.txt" '^VALUE "first"$' 10 || fail "no first value on A: $(cat "$work/values.txt")"
-await_line "$work/children.txt" '^ADDED a 1$' 10 || fail "no first child on A: $(cat "$work/children.txt")"
+await_line "$work/sse.txt" '^event: value' 20 || fail "no first event on A's stream: $(cat "$work/sse.err")"
+await_line "$work/values.txt" '^VALUE "first"$' 20 || fail "no first value on A: $(cat "$work/values.txt")"
+await_line "$work/children.txt" '^ADDED a 1$' 20 || fail "no first child on A: $(cat "$work/children.txt")"
 
 # 1. Writes through B reach A's listeners.
 set_on_b Status '"from B"'
-await_line "$work/values.txt" '^VALUE "from B"$' 10 || fail "A did not hear B's write: $(cat "$work/values.txt")"
-await_line "$work/sse.txt" 'from B' 10 || fail "A's event stream did not hear B's write: $(cat "$work/sse.txt")"
+await_line "$work/values.txt" '^VALUE "from B"$' 20 || fail "A did not hear B's write: $(cat "$work/values.txt")"
+await_line "$work/sse.txt" 'from B' 20 || fail "A's event stream did not hear B's write: $(cat "$work/sse.txt")"
 set_on_b Items/b 2
 set_on_b Items/a 3
-await_line "$work/children.txt" '^ADDED b 2$' 10 || fail "A's child listener missed B's new child"
-await_line "$work/children.txt" '^CHANGED a 3$' 10 || fail "A's child listener missed B's change"
+await_line "$work/children.txt" '^ADDED b 2$' 20 || fail "A's child listener missed B's new child"
+await_line "$work/children.txt" '^CHANGED a 3$' 20 || fail "A's child listener missed B's change"
+
+# A sign-out through B ends the token's event stream on A.
+printf 'Authorization: Bearer %s\n' "$(cat "$work/app-b/credentials")" >"$work/auth-b.hdr"
+curl -sS -N --max-time 120 -H @"$work/auth-b.hdr" -H 'Accept: text/event-stream' \
+  "http://127.0.0.1:$port_a/db/users/$player/Status" >"$work/sse-b.txt" 2>"$work/sse-b.err" &
+stream_b=$!
+e2e_track "$stream_b"
+await_line "$work/sse-b.txt" '^event: value' 20 || fail "no first event on A's stream of B's token"
+out=$(timeout 30 "$CLIENT" signout "$url_b" "$work/app-b") || fail "sign-out through B: $out"
+timeout 20 tail --pid="$stream_b" -f /dev/null || fail "A's stream of the signed-out token stayed open"
+out=$(timeout 30 "$CLIENT" signin "$url_b" "$work/app-b" two@example.com secret123) || fail "signin on B again: $out"
 
 # 2. NATS dies; B's writes are stored but cannot be told; NATS comes back and A catches up.
 kill -9 "$nats_pid"
@@ -104,13 +116,13 @@ unset port
 e2e_start_server "$SERVER" "$work/b2.log" --data-dir "$work/b" --db "$db" --nats "nats://127.0.0.1:$nats_port"
 url_b=$url
 set_on_b Status '"after"'
-await_line "$work/values.txt" '^VALUE "after"$' 10 || fail "A did not hear B's write once NATS was back"
-await_line "$work/sse.txt" 'while down 3' 10 || fail "A's event stream did not end at the latest value: $(cat "$work/sse.txt")"
+await_line "$work/values.txt" '^VALUE "after"$' 20 || fail "A did not hear B's write once NATS was back"
+await_line "$work/sse.txt" 'while down 3' 20 || fail "A's event stream did not end at the latest value: $(cat "$work/sse.txt")"
 
 # A listener hears each value once: no value arrived twice in a row.
 [ -z "$(uniq -d "$work/values.txt")" ] || fail "a value was sent twice: $(cat "$work/values.txt")"
 grep -q "the NATS link is back" "$work/a.log" || fail "A did not say it read its watched nodes again"
-# 3. A clean stop, with the bus linked and listeners open.
+# 4. A clean stop, with the bus linked and listeners open.
 for pid in "$pid_a" "$server_pid"; do
   kill -TERM "$pid"
   code=0

@@ -10,6 +10,7 @@
 //   e2e_client upload URL DATADIR FILE CONTENT-TYPE       -> "URL <download address>"
 //   e2e_client signin URL DATADIR EMAIL PASSWORD          -> "PLAYER <id>"
 //   e2e_client link URL                                   -> "OPEN" or "CLOSED <why>" (one bare link)
+//   e2e_client signout URL DATADIR                        -> "SIGNED OUT" once the server has ended the session
 //   e2e_client listen URL DATADIR RELPATH SECONDS         -> "VALUE <json>" per value heard, for SECONDS
 //   e2e_client children URL DATADIR RELPATH SECONDS       -> "ADDED|CHANGED|REMOVED <key> <json>" per child event
 //
@@ -182,6 +183,16 @@ int main(int argc, char** argv) {
       ++acked;
       std::cout << "ACK " << k << std::endl;
     }
+    return 0;
+  }
+  if (cmd == "signout" && argc == 4) {
+    auto c = Open(url, dataDir);
+    Me(*c);
+    c->SignOut();
+    // The link answers in order: once a later request is answered, the sign-out was handled.
+    auto after = c->RootReference().Child("users").GetValue();
+    if (!Wait(after)) return 3;
+    std::cout << "SIGNED OUT" << std::endl;
     return 0;
   }
   if ((cmd == "listen" || cmd == "children") && argc == 6) {

@@ -146,18 +146,21 @@ TEST(DiceFaceTest, ADieRestsBeforeItsFirstThrowTumblesForItsSecondAndShowsTheNum
     d->onDiceRolled.Add([&](int) { reported = true; });
     d->StartRoutine(d->RollDice(n));
     std::set<std::vector<bool>> faces;
-    float turned = 0;
+    float turned = 0, grown = 0;
     while (!reported) {
       m.engine.Tick(kStep);
       if (!reported) {
         faces.insert(Pips(m, "DiceBlue"));
         turned = std::max(turned, body.localRotation());
+        grown = std::max(grown, body.localScale().x);
       }
     }
     EXPECT_GE(faces.size(), 5u) << "the face runs through the numbers";
     EXPECT_GT(turned, 360.0f) << "the die turns about itself";
+    EXPECT_GT(grown, 1 + DiceFace::kHopScale * 0.9f) << "the die hops out of the hand";
     EXPECT_EQ(Pips(m, "DiceBlue"), Face(n));
     EXPECT_EQ(body.localRotation(), 0);
+    EXPECT_EQ(body.localScale().x, 1) << "and lands at its own size";
   }
 }
 

@@ -16,9 +16,11 @@
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "match/match_result.h"
 #include "scenes/admin_scene.h"
 #include "match/game_master.h"
 #include "online/online_match.h"
+#include "scenes/board_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/scenes.h"
 #include "scenes/sign_in_scene.h"
@@ -94,7 +96,23 @@ const std::vector<Screen>& Screens() {
          Say(e, "RequestResultText", "Your deposit of 2000 coins was accepted");
        }},
       {"private room", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PrivateRoom"); }},
+      {"board for coins", kMainMenuSceneIndex, [](Engine& e) { Press(e, "OnlineBoard"); }},
       {"admin sign-in", kAdminSceneIndex, [](Engine&) {}},
+      {"board set-up", kMainMenuSceneIndex, [](Engine& e) { Press(e, "PlayComputer"); }},
+      {"board", kBoardSceneIndex,
+       [](Engine& e) {
+         for (int i = 0; i < 60 * 3; ++i) e.Tick(kFrame);  // the first throws are on the plates
+       }},
+      {"end-game question", kBoardSceneIndex, [](Engine& e) { Press(e, "CanvasAll/Back"); }},
+      {"board result", kBoardSceneIndex,
+       [](Engine& e) {
+         MatchResult* result = e.FindComponent<MatchResult>();
+         if (!result || !result->resultPanel) throw std::runtime_error("no result panel");
+         result->resultText->text = "Blue wins!";
+         result->onMatchOver.Raise(Token::TokenType::Blue, 42);
+         result->resultPanel->SetActive(true);
+         e.Tick(kFrame);
+       }},
       {"reward wheel", kMainMenuSceneIndex,
        [](Engine& e) {
          Press(e, "CanvasAll/Down/RewardWheel");

@@ -32,7 +32,7 @@ RoomLogic::Outcome DrawRoom::OnRequest(RoomContext& room, const Member& from, co
     CoinMove move{loser.playerId, winner.playerId, *stake, "room.flip",
                   room.name() + "#" + std::to_string(++flips_)};
     WalletResult r = room.host().MoveCoins(move);
-    if (!r.ok) return {r.code, r.message};
+    if (!r.ok()) return r;
     room.Send(0, kView, "Flipped", {winner.actor, *stake});
     return {};
   }

@@ -500,7 +500,7 @@ void PlayerBot::Deposit() {
       // Kept accounts of an earlier run may have one open: the form says so.
       if (said == kDepositSent || said == kDepositOpen) depositOpen_ = true;
       else return Fail("the deposit window said \"" + said + "\"");
-      Click("DipositClose");
+      CloseWallet(3);
     });
   });
 }
@@ -528,10 +528,20 @@ void PlayerBot::Withdraw() {
       if (Coin() == before - amount) ++stats_.withdrawals;
       if (Coin() == before - amount || said == kWithdrawalOpen) withdrawalOpen_ = true;
       else return Fail("the withdrawal window said \"" + said + "\"");
-      // The X leads back to the deposit window, whose X leads to the menu.
-      Click("WithDrawClose");
-      Click("DipositClose");
+      CloseWallet(3);
     });
+  });
+}
+
+// Back to the menu from the wallet windows as a player goes: the back key closes one
+// level (the withdrawal window leads back to the deposit window, that one to the menu).
+void PlayerBot::CloseWallet(int presses) {
+  Queue(Driver::MakeKey(Key::Escape));
+  Queue(Driver::MakeWait(0.2));
+  Do([this, presses] {
+    if (!Shown("lap")) return;
+    if (presses <= 1) return Fail("the wallet windows did not close");
+    CloseWallet(presses - 1);
   });
 }
 

@@ -97,6 +97,7 @@ class PlayerBot {
   void FileRequest();
   void Deposit();
   void Withdraw();
+  void CloseWallet(int presses);
   void Choose();
   void Earn(int need);
   void SpinWheel();

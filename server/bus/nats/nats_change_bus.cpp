@@ -17,23 +17,25 @@ namespace khela {
 struct NatsChangeBus::Link {
   natsConnection* conn = nullptr;
   natsSubscription* sub = nullptr;
+  natsSubscription* sessions_sub = nullptr;
 
   // Held while a handler runs, so Stop waits for one under way and none runs after it.
   std::mutex mu;
   OnRemote on_remote;
   OnMissed on_missed;
+  OnEnded on_ended;
   bool running = false;
 
   std::mutex closed_mu;
   std::condition_variable closed_cv;
   bool closed = false;
 
-  // A publish this node could not hand to libnats: the others may have missed it.
-  bool dropped = false;
+  // Set when a publish could not be handed to libnats (said once until the link is back).
   std::mutex publish_mu;
+  bool dropped = false;
 
   void Missed();
-  void PublishText(const std::string& text);
+  void PublishText(const char* subject, const std::string& text);
 };
 
 namespace {
@@ -50,6 +52,20 @@ void OnMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
   }
   std::lock_guard lock(link->mu);
   if (link->running && link->on_remote && !paths.empty()) link->on_remote(paths);
+}
+
+void OnSessionMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+  auto* link = static_cast<NatsChangeBus::Link*>(closure);
+  std::string_view text(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg)));
+  SessionEnd end;
+  bool ok = NatsChangeBus::DecodeEnded(text, end);
+  natsMsg_Destroy(msg);
+  if (!ok) {
+    Log::Warning("change bus: a message that is not an ended session was ignored");
+    return;
+  }
+  std::lock_guard lock(link->mu);
+  if (link->running && link->on_ended) link->on_ended(end);
 }
 
 void OnDisconnected(natsConnection*, void* closure) {
@@ -82,16 +98,20 @@ void Check(natsStatus s, const char* what) {
 void NatsChangeBus::Link::Missed() {
   {
     std::lock_guard lock(mu);
-    if (running && on_missed) on_missed();
+    if (!running) return;  // before Start nothing is watched and nothing was published
+    if (on_missed) on_missed();
+  }
+  {
+    std::lock_guard lock(publish_mu);
+    dropped = false;
   }
   // What this node published just before the break may be lost too: the others read again.
-  dropped = false;
-  PublishText(Encode({DbPath()}).front());
+  PublishText(kSubject, Encode({DbPath()}).front());
 }
 
-void NatsChangeBus::Link::PublishText(const std::string& text) {
+void NatsChangeBus::Link::PublishText(const char* subject, const std::string& text) {
   std::lock_guard lock(publish_mu);
-  natsStatus s = natsConnection_Publish(conn, kSubject, text.data(), static_cast<int>(text.size()));
+  natsStatus s = natsConnection_Publish(conn, subject, text.data(), static_cast<int>(text.size()));
   if (s != NATS_OK && !dropped) {
     dropped = true;
     Log::Warning(std::string("change bus: a change could not be sent (") + natsStatus_GetText(s) +
@@ -133,7 +153,10 @@ NatsChangeBus::NatsChangeBus(const std::string& servers) : link_(std::make_uniqu
   if (s != NATS_OK && s != NATS_NOT_YET_CONNECTED) Check(s, "connecting to NATS");
   if (s == NATS_NOT_YET_CONNECTED) Log::Warning("change bus: NATS is not reachable yet; trying again in the background");
   s = natsConnection_Subscribe(&link_->sub, link_->conn, kSubject, OnMessage, link_.get());
+  if (s == NATS_OK)
+    s = natsConnection_Subscribe(&link_->sessions_sub, link_->conn, kSessionsSubject, OnSessionMessage, link_.get());
   if (s != NATS_OK) {
+    natsSubscription_Destroy(link_->sub);
     natsConnection_Destroy(link_->conn);
     Check(s, "subscribing");
   }
@@ -147,27 +170,32 @@ NatsChangeBus::~NatsChangeBus() {
     std::unique_lock lock(link_->closed_mu);
     link_->closed_cv.wait_for(lock, std::chrono::seconds(5), [this] { return link_->closed; });
   }
+  natsSubscription_Destroy(link_->sessions_sub);
   natsSubscription_Destroy(link_->sub);
   natsConnection_Destroy(link_->conn);
 }
 
-void NatsChangeBus::Start(OnRemote on_remote, OnMissed on_missed) {
+void NatsChangeBus::Start(OnRemote on_remote, OnMissed on_missed, OnEnded on_ended) {
   std::lock_guard lock(link_->mu);
   link_->on_remote = std::move(on_remote);
   link_->on_missed = std::move(on_missed);
+  link_->on_ended = std::move(on_ended);
   link_->running = true;
 }
 
 void NatsChangeBus::Publish(const std::vector<DbPath>& paths) {
   if (paths.empty()) return;
-  for (const auto& text : Encode(paths)) link_->PublishText(text);
+  for (const auto& text : Encode(paths)) link_->PublishText(kSubject, text);
 }
+
+void NatsChangeBus::PublishEnded(const SessionEnd& end) { link_->PublishText(kSessionsSubject, EncodeEnded(end)); }
 
 void NatsChangeBus::Stop() {
   std::lock_guard lock(link_->mu);
   link_->running = false;
   link_->on_remote = nullptr;
   link_->on_missed = nullptr;
+  link_->on_ended = nullptr;
 }
 
 std::vector<std::string> NatsChangeBus::Encode(const std::vector<DbPath>& paths) {
@@ -208,6 +236,27 @@ bool NatsChangeBus::Decode(std::string_view message, std::vector<DbPath>& paths)
     }
   }
   paths = std::move(parsed);
+  return true;
+}
+
+std::string NatsChangeBus::EncodeEnded(const SessionEnd& end) {
+  const char* field = end.kind == SessionEnd::Kind::kToken ? "token_hash" : "player";
+  return nlohmann::json{{field, end.key}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool NatsChangeBus::DecodeEnded(std::string_view message, SessionEnd& end) {
+  if (message.size() > 1024) return false;
+  auto doc = nlohmann::json::parse(message, nullptr, false);
+  if (!doc.is_object() || doc.size() != 1) return false;
+  const std::string field = doc.begin().key();
+  const nlohmann::json& key = doc.begin().value();
+  if (!key.is_string()) return false;
+  std::string text = key.get<std::string>();
+  if (text.empty() || text.size() > 256) return false;
+  if (field == "token_hash") end.kind = SessionEnd::Kind::kToken;
+  else if (field == "player") end.kind = SessionEnd::Kind::kPlayer;
+  else return false;
+  end.key = std::move(text);
   return true;
 }
 

@@ -50,5 +50,20 @@ TEST(NatsChangeMessages, WhatIsNotAChangeIsRefusedAndKeepsNothing) {
   }
 }
 
+TEST(NatsChangeMessages, EndedSessionsTravelAndOthersAreRefused) {
+  for (const SessionEnd& end : {SessionEnd{SessionEnd::Kind::kToken, "3f9a"}, SessionEnd{SessionEnd::Kind::kPlayer, "p\"1"}}) {
+    SessionEnd back;
+    ASSERT_TRUE(NatsChangeBus::DecodeEnded(NatsChangeBus::EncodeEnded(end), back));
+    EXPECT_EQ(back, end);
+  }
+  for (const std::string& bad : {std::string("{}"), std::string("{\"token_hash\":\"\"}"),
+                                 std::string("{\"player\":7}"), std::string("{\"session\":\"x\"}"),
+                                 std::string("{\"player\":\"a\",\"token_hash\":\"b\"}"),
+                                 std::string("{\"player\":\"" + std::string(257, 'a') + "\"}"), std::string("[\"a\"]")}) {
+    SessionEnd end;
+    EXPECT_FALSE(NatsChangeBus::DecodeEnded(bad, end)) << bad.substr(0, 60);
+  }
+}
+
 }  // namespace
 }  // namespace khela

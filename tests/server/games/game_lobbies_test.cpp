@@ -91,6 +91,33 @@ TEST_F(GameLobbiesTest, AWaitingRandomJoinOpensARoomOfItsLobbyThatTheNextOneMeet
   EXPECT_EQ(lobby->RoomCount(), rooms);
 }
 
+TEST_F(GameLobbiesTest, ARandomJoinNeverLandsInTheSeatAStartedMatchLeftFree) {
+  for (int i = 1; i <= 6; ++i) host.balances[Id(i)] = 1000;
+  RoomOptions duel;
+  duel.logic = DuelLogic::kKind;
+  const RoomOptions board = Board(100, 2);
+  struct Case {
+    const char* what;
+    const RoomOptions* options;
+    std::string lobby;
+    rooms::ConnectionId first, second, late;
+  };
+  const Case cases[] = {{"duel", &duel, "duel", 1, 2, 3}, {"board", &board, "board:100:2", 4, 5, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rooms::OpResult opened = lobby->JoinRandom(P(c.first), c.lobby, c.options);
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    ASSERT_EQ(lobby->JoinRandom(P(c.second), c.lobby).result["room"], opened.result["room"]);  // the match starts
+    ASSERT_TRUE(lobby->Leave(P(c.second), false).ok());
+    // The seat left free is not the late player's: that one waits in a room of its own.
+    EXPECT_EQ(lobby->JoinRandom(P(c.late), c.lobby).code, static_cast<int>(RoomError::NoRandomRoom));
+    rooms::OpResult waiting = lobby->JoinRandom(P(c.late), c.lobby, c.options);
+    ASSERT_TRUE(waiting.ok()) << waiting.message;
+    EXPECT_NE(waiting.result["room"], opened.result["room"]);
+    EXPECT_EQ(lobby->Join(P(c.late), opened.result["room"]).code, static_cast<int>(RoomError::AlreadyInRoom));
+  }
+}
+
 TEST_F(GameLobbiesTest, TwoWaitingRandomJoinsAtTheSameMomentMeetInOneRoom) {
   // Each round two players look for a duel on two threads at once: whichever finds the
   // directory first opens the room, the other must be seated in it.

@@ -13,6 +13,7 @@
 #include "server/db/database.h"
 #include "server/games/games.h"
 #include "server/rooms/room_service.h"
+#include "server/wallet/wallet.h"
 
 namespace khela::testing {
 namespace {
@@ -129,6 +130,34 @@ TEST_F(GamesOnCoreTest, ABookingWhoseCommitFailsIsRefusedAndTheMatchGoesOnFromWh
   EXPECT_FALSE(core().database().Get(DbPath({"Admin", "Pots"})).has_value());
   EXPECT_EQ(Request(c, "Roll").value("code", 0), 32020);  // not started
   core().database().SetCommitHook(nullptr);
+}
+
+// A booking the wallet refuses reaches the spinner as the wallet's own error, its code and
+// message as the wallet gave them, and nothing moves.
+TEST_F(GamesOnCoreTest, AWalletRefusalOfASpinReachesTheSpinnerAsTheWalletGaveIt) {
+  Client& a = EmailPlayer();
+  Client& b = EmailPlayer();
+  SetBalance(a, 1000);
+  SetBalance(b, 1000);
+  a.Ok("room.create", {{"name", "duel-r"}, {"options", {{"logic", "duel"}}}});
+  b.Ok("room.join", {{"name", "duel-r"}});
+  b.TakeEvents();
+  SetBalance(b, "lots");  // an operator's write the wallet cannot read
+  int code = 0;
+  std::string message;
+  try {
+    core().wallet().Transfer("duel.spin", CoinTransfer{b.player, a.player, 10, "probe", true});
+  } catch (const OpError& e) {
+    code = e.code;
+    message = e.what();
+  }
+  ASSERT_NE(code, 0) << "the wallet moved coins from an unreadable balance";
+  const json r = Request(a, "Spin");
+  EXPECT_EQ(r.value("code", 0), code) << r.dump();
+  EXPECT_EQ(r.value("message", ""), message);
+  EXPECT_TRUE(ServerCalls(b, "SpinServer").empty());
+  EXPECT_TRUE(Rows(a).empty());
+  EXPECT_EQ(Balance(a), 1000);
 }
 
 TEST_F(GamesOnCoreTest, ABoardStakeIsHeldFromBothAndPaidOnceToThePlayerWhoStays) {

@@ -43,7 +43,6 @@ class FakeHost : public RoomHost {
     moves.push_back(m);
     moves.back().amount = amount;
     WalletResult r;
-    r.ok = true;
     r.fromBalance = balances[m.from];
     r.toBalance = balances[m.to];
     r.moved = amount;
@@ -57,7 +56,6 @@ class FakeHost : public RoomHost {
     for (const auto& p : players) balances[p] -= stake;
     pots[pot] = stake * static_cast<int64_t>(players.size());
     WalletResult r;
-    r.ok = true;
     r.moved = pots[pot];
     return r;
   }
@@ -68,7 +66,6 @@ class FakeHost : public RoomHost {
     balances[winner] += total;
     pots.erase(it);
     WalletResult r;
-    r.ok = true;
     r.toBalance = balances[winner];
     r.moved = total;
     return r;
