@@ -217,6 +217,8 @@ std::string PlayerBot::Situation() const {
   if (const std::string ad = driver_->ReadText("RewardedLog").value_or(""); !ad.empty() && phase_ != Phase::Duel &&
                                                                               phase_ != Phase::Board)
     out += ", ads \"" + ad + "\"";
+  if (const std::string wheel = driver_->ReadText("WheelStatus").value_or(""); !wheel.empty() && Shown("Spin"))
+    out += ", wheel \"" + wheel + "\"";
   if (phase_ == Phase::Duel)
     if (khela::SpinWheel* wheel = engine_->FindComponent<khela::SpinWheel>())
       out += ", duel: spins " + std::to_string(wheel->TurnCount) + (wheel->MyTurn ? ", own turn" : "") +
@@ -566,9 +568,10 @@ void PlayerBot::SpinWheel() {
     }
     const int before = Coin();
     Click("Spin");
-    WaitFor([this, before](const Driver& d) {
-      return Coin() > before || StartsWith(d.ReadText("WheelStatus").value_or(""), "No spin left");
-    }, 15, "the wheel's prize");
+    // The button is off from the press until the server refused the spin (no spin left)
+    // or the wheel has turned to its prize; the prize is on the balance before that.
+    WaitFor([this, before](const Driver& d) { return Coin() > before || d.Aim("Spin").ok; }, kScreenSeconds,
+            "the wheel's answer");
     Do([this, before] {
       if (Coin() > before) {
         ++stats_.wheelSpins;

@@ -20,7 +20,7 @@ balance_of() { admin get "users/$1/CoinData" | tr -d '"'; }
 # "reference delta" of the rows of one reason, a row a line, sorted.
 rows() { awk -F'\t' -v r="$2" '$5 == r { print $6, $3 }' "$work/ledger-$1.txt" | sort; }
 
-e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000 --idle-seconds 1
+e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000 --idle-seconds 5
 "$BOT" --count 2 --plan duel,board --duration 0 --seed 7 --server "$url" --data-dir "$work/bots" --progress 10 \
   >"$work/bot.log" 2>&1 & bot_pid=$!
 e2e_track "$bot_pid"
