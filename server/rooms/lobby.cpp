@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -23,12 +24,23 @@ struct Lobby::Room {
   std::unique_ptr<RoomLogic> logic;
   // Seats kept for members whose link dropped (connection 0), by actor: until when,
   // and the events they missed meanwhile, for their return.
+  struct Missed {
+    std::shared_ptr<const std::string> text;
+    bool call = false;
+  };
   struct Held {
     double until = 0;
-    std::vector<std::shared_ptr<const std::string>> missed;
+    std::vector<Missed> missed;
     bool overflow = false;
   };
   std::map<int, Held> held;
+  // In a room with logic, per seat: the calls that went out on its link (how many, and
+  // the latest few), so that a return can get again those its dead link lost.
+  struct CallLog {
+    uint64_t sent = 0;
+    std::deque<std::shared_ptr<const std::string>> recent;
+  };
+  std::map<int, CallLog> calls;
   std::set<std::string> givenUp;  // players whose held seat ran out: a late return is refused
 
   int master() const { return members.empty() ? 0 : members.front().actor; }
@@ -231,24 +243,36 @@ void Lobby::PushToRoom(Room& r, const json& event, ConnectionId except) {
 }
 
 void Lobby::Deliver(Room& room, const Member& m, const json& event) {
+  const bool call = event.value("event", "") == wire::room_event::kCall;
+  auto text = [&] {
+    return std::make_shared<const std::string>(event.dump(-1, ' ', false, json::error_handler_t::replace));
+  };
   if (m.connection != 0) {
     push_(m.connection, event);
+    if (call && room.logic && limits_.seatGraceSeconds > 0) NoteCall(room, m.actor, text());
     return;
   }
-  if (room.held.count(m.actor))
-    DeliverText(room, m, std::make_shared<const std::string>(event.dump(-1, ' ', false, json::error_handler_t::replace)));
+  if (room.held.count(m.actor)) DeliverText(room, m, text(), call);
 }
 
-void Lobby::DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event) {
+void Lobby::DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event, bool call) {
   if (m.connection != 0) {
     SendText(m.connection, event);
+    if (call && room.logic && limits_.seatGraceSeconds > 0) NoteCall(room, m.actor, event);
     return;
   }
   auto it = room.held.find(m.actor);
   if (it == room.held.end()) return;
   // A held seat keeps a bounded backlog: one event too many gives the seat up.
   if (it->second.missed.size() >= limits_.maxMissedEvents) it->second.overflow = true;
-  else it->second.missed.push_back(event);
+  else it->second.missed.push_back({event, call});
+}
+
+void Lobby::NoteCall(Room& room, int actor, const std::shared_ptr<const std::string>& event) {
+  Room::CallLog& log = room.calls[actor];
+  ++log.sent;
+  log.recent.push_back(event);
+  if (log.recent.size() > limits_.recentCalls) log.recent.pop_front();
 }
 
 void Lobby::HoldSeat(Room& room, ConnectionId id) {
@@ -269,7 +293,7 @@ void Lobby::HoldSeat(Room& room, ConnectionId id) {
   }
 }
 
-OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& shared) {
+OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& shared, std::optional<uint64_t> after) {
   Room& room = *shared;
   auto seat = std::find_if(room.members.begin(), room.members.end(),
                            [&](const Member& m) { return m.connection == 0 && m.playerId == c.playerId; });
@@ -287,7 +311,17 @@ OpResult Lobby::Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>&
   joined["created"] = false;
   joined["resumed"] = true;
   push_(c.connection, joined);
-  for (const auto& e : held.missed) SendText(c.connection, e);
+  // First the calls that went out on the dead link after the last one the device got
+  // (the server sent them before it noticed), then what was kept since.
+  Room::CallLog& log = room.calls[back.actor];
+  if (after && *after < log.sent) {
+    const size_t lost = static_cast<size_t>(std::min<uint64_t>(log.sent - *after, log.recent.size()));
+    for (size_t i = log.recent.size() - lost; i < log.recent.size(); ++i) SendText(c.connection, log.recent[i]);
+  }
+  for (const auto& e : held.missed) {
+    SendText(c.connection, e.text);
+    if (e.call) NoteCall(room, back.actor, e.text);
+  }
   json event = {{"event", wire::room_event::kPlayerBack}, {"room", room.name}, {"actor", back.actor}, {"id", back.playerId}};
   for (const auto& m : room.members)
     if (m.actor != back.actor) Deliver(room, m, event);
@@ -439,11 +473,15 @@ std::shared_ptr<Lobby::Room> Lobby::RoomOf(ConnectionId id) const {
   return it == conns_.end() ? nullptr : it->second.room;
 }
 
-OpResult Lobby::Join(const Caller& c, const std::string& name) { return JoinByName(c, name, false); }
+OpResult Lobby::Join(const Caller& c, const std::string& name, std::optional<uint64_t> after) {
+  return JoinByName(c, name, false, after);
+}
 
-OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name) { return JoinByName(c, name, true); }
+OpResult Lobby::ResumeSeat(const Caller& c, const std::string& name, std::optional<uint64_t> after) {
+  return JoinByName(c, name, true, after);
+}
 
-OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly) {
+OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resumeOnly, std::optional<uint64_t> after) {
   if (c.playerId.empty()) return OpResult::Fail(RoomError::NotSignedIn);
   std::shared_ptr<Room> room;
   {
@@ -472,7 +510,7 @@ OpResult Lobby::JoinByName(const Caller& c, const std::string& name, bool resume
         if (conn.room) return OpResult::Fail(RoomError::AlreadyInRoom);
         const Room::Held* h = held ? &room->held[seat->actor] : nullptr;
         if (h && !h->overflow && clock_() < h->until) {
-          result = Resume(conn, c, room);
+          result = Resume(conn, c, room, after);
         } else {
           if (held) {
             room->givenUp.insert(c.playerId);
@@ -606,6 +644,7 @@ void Lobby::RemoveSeat(const std::shared_ptr<Room>& shared, int actor, bool inac
   Member gone = *it;
   room.members.erase(it);
   room.held.erase(actor);
+  room.calls.erase(actor);
   --counters_.players;
   if (room.members.empty()) {
     if (auto j = joinable_.find(room.options.lobby); j != joinable_.end()) {
@@ -855,7 +894,7 @@ OpResult Lobby::Relay(const Caller& c, const CallText& call) {
   ++calls_.relayed;
   calls_.deliveries += room->members.size() - 1;
   for (const auto& m : room->members)
-    if (m.connection != c.connection) DeliverText(*room, m, event);
+    if (m.connection != c.connection) DeliverText(*room, m, event, true);
   return {};
 }
 

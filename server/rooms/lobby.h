@@ -79,6 +79,9 @@ struct LobbyLimits {
   double seatGraceSeconds = 0;
   // Events a held seat keeps for its return; one more gives the seat up at the next tick.
   size_t maxMissedEvents = 1024;
+  // Calls a match seat keeps after they went out on its link: those the link lost before
+  // the server noticed it was dead go again to a return that says how many it got.
+  size_t recentCalls = 256;
 };
 
 // A relayed call as its event carries it, with what the call's checks need: built
@@ -155,10 +158,12 @@ class Lobby {
   OpResult Create(const Caller& c, std::string name, const RoomOptions& options);
   // Joining a room where the player's seat is held (its link dropped) takes that seat
   // back: "room.joined" with "resumed" true, then the events it missed, in order.
-  OpResult Join(const Caller& c, const std::string& name);
+  // `after`: how many calls of the room the returning device got (the calls it lost
+  // with its link go again); none: only the events kept since the server noticed.
+  OpResult Join(const Caller& c, const std::string& name, std::optional<uint64_t> after = std::nullopt);
   // Only the taking back: no held seat of the player there (none, or its time ran out)
   // is refused with SeatGone and seats nothing.
-  OpResult ResumeSeat(const Caller& c, const std::string& name);
+  OpResult ResumeSeat(const Caller& c, const std::string& name, std::optional<uint64_t> after = std::nullopt);
   // Joins the longest-waiting room of `lobby` that is visible, open and not full. With
   // `wait` (the options a room of that lobby is made with) a join that finds none is
   // not refused: the server opens such a room under a name of its own and seats the
@@ -224,19 +229,21 @@ class Lobby {
   OpResult Enter(Conn& conn, ConnectionId id, const std::string& playerId, const std::shared_ptr<Room>& room,
                  bool created, std::function<void()>& hook);
   void RemoveMember(ConnectionId id, Conn& conn, bool inactive, std::function<void()>& hook);
-  OpResult JoinByName(const Caller& c, const std::string& name, bool resumeOnly);
+  OpResult JoinByName(const Caller& c, const std::string& name, bool resumeOnly, std::optional<uint64_t> after);
   // Both locks held: the seat of `actor` is given up (a leave, or a held seat's end).
   void RemoveSeat(const std::shared_ptr<Room>& room, int actor, bool inactive, std::function<void()>& hook);
   // Both locks held: the dropped connection's seat is kept for its player.
   void HoldSeat(Room& room, ConnectionId id);
   // Both locks held: the player takes its held seat back on connection `conn`.
-  OpResult Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& room);
+  OpResult Resume(Conn& conn, const Caller& c, const std::shared_ptr<Room>& room, std::optional<uint64_t> after);
   // Room's lock held: held seats whose time ran out (or whose missed events overflowed)
   // are given up under the player-left rules.
   void ExpireSeats(const std::shared_ptr<Room>& room);
   // Room's lock held: an event for one member; a held seat keeps it for its return.
   void Deliver(Room& room, const Member& m, const nlohmann::json& event);
-  void DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event);
+  // `call`: the event is a "room.call" (a match seat keeps those it sent, for a return).
+  void DeliverText(Room& room, const Member& m, const std::shared_ptr<const std::string>& event, bool call = false);
+  void NoteCall(Room& room, int actor, const std::shared_ptr<const std::string>& event);
   // The room the connection sits in (null: none), looked up under the lobby's lock.
   std::shared_ptr<Room> RoomOf(ConnectionId id) const;
   void PushToRoom(Room& r, const nlohmann::json& event, ConnectionId except);

@@ -277,15 +277,22 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   add(op::kConnect, [](Lobby& l, const Caller& c, const json&) { return l.Connect(c); });
   add(op::kList, [](Lobby& l, const Caller& c, const json&) { return l.List(c); });
   add(op::kCreate, [name](Lobby& l, const Caller& c, const json& r) { return l.Create(c, name(r), ParseOptions(r)); });
-  add(op::kJoin, [name](Lobby& l, const Caller& c, const json& r) {
+  // How many calls of the room a returning device got: a whole number >= 0, or none.
+  auto after = [](const json& req) -> std::optional<uint64_t> {
+    const json& v = Field(req, arg::kAfter);
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_number_unsigned()) throw OpError(op_code::kBadRequest, "after must be a whole number of calls");
+    return v.get<uint64_t>();
+  };
+  add(op::kJoin, [name, after](Lobby& l, const Caller& c, const json& r) {
     std::string n = name(r);
     if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
-    return l.Join(c, n);
+    return l.Join(c, n, after(r));
   });
-  add(op::kResume, [name](Lobby& l, const Caller& c, const json& r) {
+  add(op::kResume, [name, after](Lobby& l, const Caller& c, const json& r) {
     std::string n = name(r);
     if (n.empty()) throw OpError(op_code::kBadRequest, "name missing");
-    return l.ResumeSeat(c, n);
+    return l.ResumeSeat(c, n, after(r));
   });
   add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
     const json& lobby = Field(r, arg::kLobby);

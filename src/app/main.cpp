@@ -14,6 +14,7 @@
 #include "app/window_mode.h"
 #include "platform/engine/engine.h"
 #include "match/game_master.h"
+#include "online/match_restore.h"
 #include "platform/client/service_connection.h"
 #include "platform/log/log.h"
 #include "scenes/board_scene.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   // With the room service over the same connection (online matches). The scene tree ends
   // before they do, whichever way main returns.
   AppServices services(engine, server.empty() ? nullptr : ConnectGameServices(engine, server, TlsTrust{options.caFile}));
+  if (services.rooms()) OpenRestoredMatches(engine, *services.rooms());
   // --update-key: for this run, the publisher's key the update window checks packages
   // against instead of the one built in.
   if (!options.updateKey.empty()) {

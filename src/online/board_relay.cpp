@@ -56,6 +56,11 @@ void BoardRelay::Install() {
   engine().Get<RoomLink>().room = link_;
 }
 
+// A match taken back after a restart: what it did so far, once the board is set.
+void BoardRelay::OnStart() {
+  if (RoomClient* r = rooms()) r->ReplayRestoredMatch();
+}
+
 void BoardRelay::OnDestroy() {
   RoomLink& link = engine().Get<RoomLink>();
   if (link.room == link_) link.room.reset();

@@ -58,6 +58,7 @@ class BoardRelay : public Component {
   int TokenIndexAt(float x, float y) const;
 
  protected:
+  void OnStart() override;
   void OnDestroy() override;
   void OnUpdate() override;
 

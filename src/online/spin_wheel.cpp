@@ -158,7 +158,11 @@ void SpinWheel::SpinServer(int randomTime, int itemNumber, int spinner, int move
   TurnCount = spinNumber;
   if (Status) Status->text.clear();
   if (Countdown) Countdown->text.clear();  // the next turn's countdown follows
-  const float time = static_cast<float>(kSecondsPerTurn * randomTime);
+  // A spin of a match taken back after a restart is shown at once, not played out again.
+  RoomClient* rooms = RoomClient::Of(engine());
+  const bool replayed = rooms && rooms->ReplayingRestoredMatch();
+  const float time = replayed ? kReplayedSpinSeconds : static_cast<float>(kSecondsPerTurn * randomTime);
+  if (replayed) replayedNet_ += spinner == localActor() ? moved : -moved;
   const float angle = TargetAngle(randomTime, itemNumber);
   ++pendingSpins_;
   if (spinner == localActor()) {

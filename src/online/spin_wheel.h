@@ -108,8 +108,12 @@ class SpinWheel : public Component {
   static std::optional<std::array<bool, 3>> Stars(int32_t c, int32_t T);
   bool started() const { return started_; }
   bool resultShown() const { return resultShown_; }
+  // Coins the replayed spins of a match taken back after a restart moved to this
+  // player (negative: away from it); the balance read at its start already holds them.
+  int32_t replayedNet() const { return replayedNet_; }
 
   static constexpr double kSecondsPerTurn = 5;
+  static constexpr float kReplayedSpinSeconds = 0.2f;
   // The server's duel refusals that say the turn is not this player's to take (protocol.md).
   static constexpr int kRefusedNotYourTurn = 32021;
   static constexpr int kRefusedEnded = 32023;
@@ -138,6 +142,7 @@ class SpinWheel : public Component {
   bool asking_ = false;
   bool decided_ = false;
   int pendingSpins_ = 0;
+  int32_t replayedNet_ = 0;
   int left_ = 0;
   int again_ = 0;
   bool listening_ = false;

@@ -4,6 +4,7 @@
 
 #include "accounts/player_records.h"
 #include "online/online_match.h"
+#include "online/spin_wheel.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -118,6 +119,13 @@ Routine StakeMatchManager::FastTime() {
   if (MyCoinText) MyCoinText->text = "0";
   if (OtherCoin) OtherCoin->text = "0";
   OnMatchStarted.Raise();
+  // A match taken back after a restart: what it did so far, now that the wheel is set.
+  // The balance just read holds what those spins moved, so the match started before it.
+  if (RoomClient* r = rooms(); r && r->ReplayRestoredMatch() && spin) {
+    startingCoin -= spin->replayedNet();
+    spin->StartCoin -= spin->replayedNet();
+    if (MyBalance) MyBalance->text = "Balance " + std::to_string(startingCoin);
+  }
   CloseReturn();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "scenes/follow_line.h"
+#include "scenes/menu_motion.h"
 #include "scenes/ui_kit.h"
 #include "wallet/private_data.h"
 #include "wallet/with_draw.h"
@@ -255,6 +256,7 @@ void BuildAdminScene(Engine& engine) {
              {300, 126});
   noNetCard.SetActive(false);
   admin.InternetNai = &noNetCard;
+  FadeInOnLoad(e, canvas);
 }
 
 }  // namespace khela

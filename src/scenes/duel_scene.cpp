@@ -317,7 +317,7 @@ void BuildDuelScene(Engine& e) {
   ButtonWith(e, searchCard, "CancelSearch", "Cancel", {0, -640}, [&e] {
     if (AllCanvas* shell = AllCanvas::Instance(e)) shell->RestartGame();
   }, {420, 132}, ButtonKind::Quiet);
-  BuildReconnectPanel(e, canvas);
+  BuildReconnectPanel(e, canvas, {{0.5f, 1}, {260, -470}, {400, 340}});  // over the opponent's card
 
   StakeMatchManager& match = e.CreateObject("StakeMatchManager").AddComponent<StakeMatchManager>();
   match.MyCoinText = me.net;

@@ -26,7 +26,10 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   const float height = -listTop + listHeight + 220;
   Layer& layer = Dialog(engine, parent, "PickerPanel", {1000, height}, {0, 0}, [&step] { step.CancelPick(); });
   GameObject& picker = layer.gameObject();
-  Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
+  Text& pickerTitle =
+      Title(engine, picker, "PickerTitle", "Load Files and Folders", {0, -76}, {680, 100}, theme::kTypeTitle - 8);
+  pickerTitle.wrap = false;
+  pickerTitle.shrinkToFit = true;
   DismissControl(engine, picker, "CancelPick", [&step] { step.CancelPick(); });
   step.PickerPath = &Label(engine, picker, "PickerPath", "", theme::kTypeCaption, {0, -150}, {900, 50}, theme::kInkMuted);
   step.PickerPath->wrap = false;
@@ -36,7 +39,10 @@ UploadProfilePic& BuildPicturePicker(Engine& engine, GameObject& host, GameObjec
   for (const auto& link : links) {
     Button& b = ButtonWith(engine, picker, link.name, link.caption, {link.x, -240},
                            [&step, go = link.go] { (step.*go)(); }, {180, kRow}, ButtonKind::Secondary);
-    b.gameObject().GetComponentInChildren<Text>()->fontSize = theme::kTypeLabel;
+    Text& caption = *b.gameObject().GetComponentInChildren<Text>();
+    caption.fontSize = theme::kTypeLabel;
+    caption.wrap = false;
+    caption.shrinkToFit = true;
   }
   InputField& folderField = Field(engine, picker, "PickerFolderField", "Folder...", {125, -240});
   RectTransform::Of(folderField.gameObject()).sizeDelta = {400, kRow};

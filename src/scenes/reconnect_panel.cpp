@@ -39,7 +39,7 @@ void ReconnectPanel::OnUpdate() {
   Show(other, away >= 0);
 }
 
-ReconnectPanel& BuildReconnectPanel(Engine& e, GameObject& canvas) {
+ReconnectPanel& BuildReconnectPanel(Engine& e, GameObject& canvas, const AwayCardPlace& away) {
   ReconnectPanel& panel = e.CreateObject("ReconnectWatch").AddComponent<ReconnectPanel>();
 
   Layer& own = Overlay(e, canvas, "ReconnectingPanel");
@@ -54,13 +54,16 @@ ReconnectPanel& BuildReconnectPanel(Engine& e, GameObject& canvas) {
   panel.own = &own.gameObject();
   panel.ownSeconds = &ownSeconds;
 
-  // Over the top of the match, out of the way of its buttons; presses go through it.
-  GameObject& other = Card(e, canvas, "OpponentAwayCard", {0, -110}, {900, 150});
-  IconAt(e, other, "OpponentAwayIcon", Icon::Refresh, {-370, -35}, 80, theme::kTeal);
-  Label(e, other, "OpponentAwayText", "Your opponent is reconnecting", theme::kTypeLabel, {50, -22}, {760, 56})
-      .bold = true;
-  Text& otherSeconds =
-      Label(e, other, "OpponentAwaySeconds", "", theme::kTypeCaption, {50, -82}, {760, 48}, theme::kInkMuted);
+  // A card of its own size where the screen wants it; presses go through it.
+  const Vec2 size = away.size;
+  GameObject& other = Card(e, canvas, "OpponentAwayCard", away.position, size, away.anchor);
+  IconAt(e, other, "OpponentAwayIcon", Icon::Refresh, {0, -size.y * 0.2f}, 84, theme::kTeal);
+  Text& otherText = Label(e, other, "OpponentAwayText", "Your opponent is reconnecting", theme::kTypeLabel,
+                          {0, -size.y * 0.55f}, {size.x - 40, 100});
+  otherText.bold = true;
+  Text& otherSeconds = Label(e, other, "OpponentAwaySeconds", "", theme::kTypeLabel, {0, -size.y * 0.84f},
+                             {size.x - 40, 56}, theme::kGoldDeep);
+  otherSeconds.bold = true;
   if (RoundedBox* fill = other.GetComponent<RoundedBox>()) fill->raycastTarget = false;
   other.SetActive(false);
   panel.other = &other;

@@ -1,11 +1,13 @@
 #pragma once
 // What a match screen shows while a link is down. This device's link down: a full-screen
 // layer, "Reconnecting..." with the seconds its seat is still held, over the match, which
-// waits under it (the layer takes every press). Another member's link down: a card at the
-// top of the screen saying the opponent is reconnecting, with the seconds their seat is
-// held; the match goes on under it and the card goes when they are back (or gone).
+// waits under it (the layer takes every press). Another member's link down: a card where
+// the screen puts it (over the opponent's own card in the duel) saying the opponent is
+// reconnecting, with the seconds their seat is held; presses go through it, the match goes
+// on under it, and the card goes when they are back (or gone).
 // Both count down on the engine's clock from what the room client knows.
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace khela {
 
@@ -24,7 +26,14 @@ class ReconnectPanel : public Component {
   void OnUpdate() override;
 };
 
+// Where the opponent's card goes: `size` at `position` from the canvas's `anchor`.
+struct AwayCardPlace {
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 position{0, 0};
+  Vec2 size{520, 320};
+};
+
 // Adds both to a match screen's canvas, closed; returns the component that opens them.
-ReconnectPanel& BuildReconnectPanel(Engine& engine, GameObject& canvas);
+ReconnectPanel& BuildReconnectPanel(Engine& engine, GameObject& canvas, const AwayCardPlace& away = {});
 
 }  // namespace khela

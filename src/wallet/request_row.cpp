@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/lang/language.h"
 #include "platform/log/log.h"
 #include "platform/services/game_services.h"
 #include "platform/services/service_channel.h"
@@ -56,7 +57,21 @@ Routine RequestRow::LoadSummary() {
 
 void RequestRow::ShowSummary() {
   if (Balance) Balance->text = summary_.known ? "Balance: " + std::to_string(summary_.balance) : "No balance stored";
-  if (Ledger) Ledger->text = LedgerText(summary_, kLedgerLines);
+  if (!Ledger) return;
+  Language& language = engine().Get<Language>();
+  if (language.current() == LanguageId::English) {
+    Ledger->text = LedgerText(summary_, kLedgerLines);
+    return;
+  }
+  // Each line in the reader's words and digits (the label shows its text as it is).
+  std::string text;
+  for (size_t i = 0; i < summary_.lines.size() && i < kLedgerLines; ++i) {
+    const LedgerLine& l = summary_.lines[i];
+    if (!text.empty()) text += '\n';
+    text += (l.delta > 0 ? "+" : l.delta < 0 ? "-" : "") + language.Amount(l.delta < 0 ? -l.delta : l.delta) + "  " +
+            language.Localize(LedgerReasonWords(l.reason));
+  }
+  Ledger->text = text.empty() ? language.Localize("No ledger rows") : text;
 }
 
 void RequestRow::Decide(const char* op, bool accept) {

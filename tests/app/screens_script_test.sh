@@ -50,6 +50,10 @@ cat >"$checkout/tests/online/e2e/screens_online.sh" <<'STANDIN'
 #!/usr/bin/env bash
 echo new >"$3/duel-result.png"
 STANDIN
+cat >"$checkout/tests/online/e2e/screens_reconnect.sh" <<'STANDIN'
+#!/usr/bin/env bash
+echo new >"$3/duel-reconnecting.png"
+STANDIN
 chmod +x "$bin/server/khela-server" "$bin/src/app/khela"
 before=$(cd "$checkout/docs/screens" && find . -type f -exec md5sum {} + | sort)
 
@@ -68,9 +72,9 @@ for _ in $(seq 1 50); do kill -0 "$left" 2>/dev/null || break; sleep 0.1; done
 
 # 2. Every run passes.
 KHELA_BUILD="$bin" bash "$checkout/scripts/screens" >"$out" 2>&1 || fail "passing run: exit $?"
-grep -q "^screens: 2/8 the account screens$" "$out" || fail "passing run: no stage lines"
-grep -q "^screens: 8/8 every run passed" "$out" || fail "passing run: no closing stage"
-for f in menu sign-in board menu-landscape duel-result; do
+grep -q "^screens: 2/9 the account screens$" "$out" || fail "passing run: no stage lines"
+grep -q "^screens: 9/9 every run passed" "$out" || fail "passing run: no closing stage"
+for f in menu sign-in board menu-landscape duel-result duel-reconnecting; do
   [ "$(cat "$checkout/docs/screens/$f.png")" = new ] || fail "passing run: $f.png not copied in"
 done
 echo "scripts/screens: ok"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accounts/player_records.h"
+#include "online/match_restore.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -30,6 +31,7 @@ namespace khela::onlinetest {
 struct Device : ConnectedDevice {
   Device(TestServer& server, const std::string& dir) : ConnectedDevice(server, dir) {
     rooms = std::make_unique<RoomClient>(*engine, *connection, [this] { return connection->CheckDependencies(); });
+    OpenRestoredMatches(*engine, *rooms);
     RegisterScenes(*engine);
   }
   // The room client first (it leaves the engine's registry), as the app's main() ends.

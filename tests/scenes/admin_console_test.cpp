@@ -2,6 +2,8 @@
 // lists following the requests live while rows are decided.
 #include <algorithm>
 
+#include "layout_checks.h"
+#include "platform/lang/language.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "wallet/admin_manager.h"
@@ -80,6 +82,42 @@ TEST_F(AdminConsoleTest, NoServerEndsOnTheNoConnectionIndicator) {
   EXPECT_TRUE(d.Active("InternetNai"));
   EXPECT_FALSE(d.Active("Loading"));
   EXPECT_TRUE(d.Active("LoginPanel"));
+}
+
+// In Bangla a row's ledger reads in Bangla words with Bengali digits, like the rest of
+// the console; its money is shown beside the coins at the wallet's rate.
+TEST_F(AdminConsoleTest, ARowReadsInTheReadersLanguageWithBdtBesideTheCoins) {
+  Player p = MakePlayer("p@b.com", "120");
+  FileDeposit(p, "500");
+  AppDevice d(server, DeviceDir("admin"));
+  d.engine->Get<Language>().Use(LanguageId::Bangla);
+  SignInConsole(d, "admin@b.com");
+  ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id) != nullptr; }));
+  RequestCoin& row = *d.console().deposit(p.id);
+  ASSERT_TRUE(d.RunUntil([&] { return row.summary().known; }));
+  d.Frames(2);
+  EXPECT_EQ(Text(row, "Ledger"), "+\u09eb\u09e6  সাইন-আপ উপহার");
+  EXPECT_EQ(Text(row, "AmountBdt"), "3 BDT");  // 500 coins at 200 a taka, a part taka paid whole
+}
+
+// The console with a request of each kind passes the screens' layout checks in both
+// languages.
+TEST_F(AdminConsoleTest, TheConsoleWithRowsReadsClearlyAndTakesAThumb) {
+  Player p = MakePlayer("p@b.com", "3000");
+  FileDeposit(p, "500");
+  for (LanguageId language : {LanguageId::English, LanguageId::Bangla}) {
+    SCOPED_TRACE(LanguageCode(language));
+    AppDevice d(server, DeviceDir(std::string("layout-") + LanguageCode(language)));
+    d.engine->Get<Language>().Use(language);
+    SignInConsole(d, "admin@b.com");
+    ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id) != nullptr; }));
+    ASSERT_TRUE(d.RunUntil([&] { return d.console().deposit(p.id)->summary().known; }));
+    d.Frames(30);
+    for (const auto& f : layout_checks::LowContrastTexts(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::SmallTouchTargets(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::OverlappingTexts(*d.engine)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::WrappingCaptions(*d.engine)) ADD_FAILURE() << f.what;
+  }
 }
 
 TEST_F(AdminConsoleTest, AcceptingCreditsTheStoredBalanceAsText) {

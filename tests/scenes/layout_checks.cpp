@@ -6,12 +6,15 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/lang/language.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/contrast.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text_metrics.h"
+#include "platform/ui/text.h"
 #include "platform/ui/theme.h"
 
 namespace khela::layout_checks {
@@ -199,6 +202,28 @@ std::vector<Finding> OverlappingTexts(Engine& engine) {
       if (dx > slack && dy > slack)
         out.push_back({"\"" + texts[i].command->text + "\" overlaps \"" + texts[j].command->text + "\""});
     }
+  return out;
+}
+
+std::vector<Finding> WrappingCaptions(Engine& engine) {
+  LayerStack& layers = engine.Get<LayerStack>();
+  Layer* top = layers.Top();
+  const TextMetrics& metrics = engine.Get<TextMetrics>();
+  Language& language = engine.Get<Language>();
+  std::vector<Finding> out;
+  for (Button* b : engine.FindComponents<Button>()) {
+    if (!b->gameObject().activeInHierarchy()) continue;
+    Layer* in = layers.LayerOf(b->gameObject());
+    if (top ? in != top : in != nullptr) continue;
+    Text* caption = b->gameObject().GetComponentInChildren<Text>();
+    if (!caption || !caption->wrap || caption->text.empty()) continue;
+    const std::string& shown = caption->translate ? language.Localize(caption->text) : caption->text;
+    Rect box = caption->rect();
+    // A tile (room for three lines and more) may set its caption on two; a button may not.
+    bool tile = box.size.y >= 3 * 1.15f * caption->fontSize;
+    if (!tile && metrics.Width(shown, caption->fontSize, caption->bold) > box.size.x)
+      out.push_back({"\"" + shown + "\" wraps on " + b->gameObject().name()});
+  }
   return out;
 }
 

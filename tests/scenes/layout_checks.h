@@ -34,6 +34,9 @@ struct Finding {
 std::vector<Finding> LowContrastTexts(Engine& engine);
 std::vector<Finding> SmallTouchTargets(Engine& engine);
 std::vector<Finding> OverlappingTexts(Engine& engine);
+// Button captions that would break onto a second line (widths by the text metrics, in
+// the reader's language); tiles, tall enough for three lines, may set theirs on two.
+std::vector<Finding> WrappingCaptions(Engine& engine);
 
 }  // namespace layout_checks
 }  // namespace khela

@@ -86,6 +86,12 @@ const std::vector<Screen>& Screens() {
          Found(e, "LoginPanel").SetActive(false);
          Show(e, "PicturePanel");
        }},
+      {"picker", kSignInSceneIndex,
+       [](Engine& e) {
+         Found(e, "LoginPanel").SetActive(false);
+         Show(e, "PicturePanel");
+         Press(e, "PicturePanel/PickProfilePic");
+       }},
       {"menu", kMainMenuSceneIndex, [](Engine&) {}},
       {"settings", kMainMenuSceneIndex, [](Engine& e) { Press(e, "SettingsButton"); }},
       {"deposit", kMainMenuSceneIndex, [](Engine& e) { Press(e, "CanvasAll/Down/Deposit"); }},
@@ -180,6 +186,7 @@ TEST_P(ScreenChecksTest, TextsReadClearlyTargetsTakeAThumbAndNoTextsOverlap) {
     for (const auto& f : layout_checks::LowContrastTexts(*engine_)) ADD_FAILURE() << f.what;
     for (const auto& f : layout_checks::SmallTouchTargets(*engine_)) ADD_FAILURE() << f.what;
     for (const auto& f : layout_checks::OverlappingTexts(*engine_)) ADD_FAILURE() << f.what;
+    for (const auto& f : layout_checks::WrappingCaptions(*engine_)) ADD_FAILURE() << f.what;
   }
 }
 

@@ -125,3 +125,26 @@ TEST_F(RoomLimitsTest, SigningInAsAnotherPlayerLeavesTheSeat) {
 
 }  // namespace
 }  // namespace khela::testing
+
+namespace khela::testing {
+namespace {
+
+// How many calls a returning device says it got is read where the op is parsed: anything
+// but a whole number >= 0 is refused with 400 before the lobby is asked, seating nobody.
+TEST_F(RoomLimitsTest, AReturnsCallCountIsAWholeNumberOrTheReturnIsRefused) {
+  Client& host = EmailPlayer();
+  host.Ok("room.create", {{"name", "duel"}});
+  Client& me = EmailPlayer();
+  const std::vector<json> bad = {-1, 1.5, "3", true, json::array({1}), json::object()};
+  for (const std::string op : {"room.resume", "room.join"})
+    for (const json& after : bad)
+      EXPECT_EQ(me.Code(op, {{"name", "duel"}, {"after", after}}), 400) << op << " after " << after.dump();
+  EXPECT_EQ(host.Ok("room.list")["rooms"][0]["playerCount"], 1);
+  // A whole number is taken: without a held seat a resume is 32016, a join seats as ever.
+  EXPECT_EQ(me.Code("room.resume", {{"name", "duel"}, {"after", 0}}), 32016);
+  me.Ok("room.join", {{"name", "duel"}, {"after", 7}});
+  EXPECT_EQ(host.Ok("room.list")["rooms"][0]["playerCount"], 2);
+}
+
+}  // namespace
+}  // namespace khela::testing

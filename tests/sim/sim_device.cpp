@@ -6,15 +6,49 @@
 
 namespace khela::sim {
 
-Device::Device(ServerCore& core, int index) : link_(std::make_unique<InProcessTransport>(core)), index_(index) {
-  link_->Start([this](std::string frame) { Arrived(frame); },
-               [this](LinkState state, const Error&) { linked_ = state == LinkState::Open; });
+Device::Device(ServerCore& core, int index) : core_(core), index_(index) { Link(); }
+
+void Device::Link() {
+  // The old link's frames never reach the new one: a dropped socket is gone.
+  link_ = std::make_unique<InProcessTransport>(core_);
+  InProcessTransport* mine = link_.get();
+  link_->Start([this, mine](std::string frame) {
+                 if (mine == link_.get()) Arrived(frame);
+               },
+               [this, mine](LinkState state, const Error&) {
+                 if (mine == link_.get()) linked_ = state == LinkState::Open;
+               });
+}
+
+Device::Return Device::Reconnect(const std::string& room) {
+  if (moveUnanswered_) return Return::OwnMoveUnknown;
+  Link();
+  // Requests of the old link got no answer: they are lost, as on a real socket.
+  pending_.clear();
+  responses_.clear();
+  const json session = Send("auth.resume", {{"token", token_}});
+  if (!session.value("ok", false)) {
+    // A store that failed the resume's commit: the device tries again on a later link.
+    // A kept session the server no longer knows is a fault.
+    if (session.value("error", json::object()).value("code", 0) == 401)
+      oddities_.push_back("the kept session was refused");
+    link_->Close();
+    linked_ = false;
+    return Return::NoSession;
+  }
+  const json r = Send(wire::room_op::kResume, {{"name", room}, {"after", calls_}});
+  if (!r.value("ok", false)) return Return::SeatGone;  // its time ran out, or the match ended
+  if (r["result"].value("actor", 0) != actor_) oddities_.push_back("the seat came back under another actor");
+  out_ = false;
+  ++resumes_;
+  return Return::SeatTakenBack;
 }
 
 std::string Device::SignUp() {
   const std::string email = "sim" + std::to_string(index_) + "@example.com";
   const json account = Send("auth.signUp", {{"email", email}, {"password", "sim-password-1"}});
   player_ = account.value("result", json::object()).value("playerId", "");
+  token_ = account.value("result", json::object()).value("token", "");
   const json record = {{"Name", "Sim " + std::to_string(index_)}, {"Gmail", email}, {"PhoneNumber", "0170"},
                        {"CoinData", "50"}};
   Send("db.setRaw", {{"path", "users/" + player_}, {"json", record.dump()}});
@@ -58,9 +92,12 @@ void Device::Release() {
 }
 
 void Device::Drop() {
+  for (const auto& [id, token] : pending_)
+    if (token >= 0) moveUnanswered_ = true;
   holding_ = false;
   link_->Drop();
   linked_ = false;
+  out_ = true;
 }
 
 void Device::Arrived(const std::string& text) {
@@ -82,7 +119,9 @@ void Device::Arrived(const std::string& text) {
     oddities_.push_back("not a response nor an event: " + text);
     return;
   }
-  if (f.name != wire::room_event::kCall || f.body.value("actor", -1) != 0) return;
+  if (f.name != wire::room_event::kCall) return;
+  ++calls_;
+  if (f.body.value("actor", -1) != 0) return;
   const auto args = wire::DecodeArgs(f.body.value("args", json::array()));
   if (!args) {
     oddities_.push_back("a server call with untyped arguments: " + text);

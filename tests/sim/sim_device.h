@@ -3,7 +3,9 @@
 // in-process link to the server core, and its own model of the match it plays, built
 // only from what reaches it (the server's calls, its own answered requests), as a real
 // device's lockstep copy is. Two devices of a match that saw the same calls hold equal
-// models; a device whose link dropped holds a prefix of what the others saw.
+// models; a device whose link dropped holds a prefix of what the others saw. A dropped
+// device may link again, resume its session and take its held seat back: what it missed
+// then reaches it, and its model goes on from where it stood.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,7 +63,18 @@ class Device {
   void Hold();
   void Release();
   void Drop();
+  // A new link, the session resumed with its token, and room.resume of `room`: true when
+  // the seat was taken back (its missed calls have arrived by then). A device whose seat
+  // is gone stays linked but out of the match.
+  // OwnMoveUnknown: its own board move was unanswered when the link went, so it cannot
+  // tell whether the move was played (the others hear of it, the mover only from the
+  // lost answer): it stays out rather than play on from a board that may be off.
+  enum class Return { SeatTakenBack, SeatGone, NoSession, OwnMoveUnknown };
+  Return Reconnect(const std::string& room);
   bool linked() const { return linked_; }
+  // Linked and still playing the match (never dropped, or its seat taken back).
+  bool seated() const { return linked_ && !out_; }
+  int resumes() const { return resumes_; }
   bool holding() const { return holding_; }
 
   int index() const { return index_; }
@@ -77,8 +90,16 @@ class Device {
   void ServerCall(const std::string& method, const wire::RpcArgs& args);
   void Apply(int token);
 
+  void Link();
+
+  ServerCore& core_;
   std::unique_ptr<InProcessTransport> link_;
   bool linked_ = false;
+  bool out_ = false;  // dropped, and not back in its seat
+  int resumes_ = 0;
+  std::uint64_t calls_ = 0;
+  bool moveUnanswered_ = false;  // room calls that reached it: a return says how many
+  std::string token_;
   bool holding_ = false;
   int index_;
   std::int64_t nextId_ = 0;

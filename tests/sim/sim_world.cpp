@@ -20,12 +20,15 @@ namespace khela::sim {
 namespace {
 
 constexpr const char* kCredit = "sim.credit";
+constexpr int kSeatGraceSeconds = 30;
 
 class World {
  public:
   World(std::uint64_t seed, const SimOptions& options) : rng_(seed), options_(options) {
     report_.seed = seed;
-    rooms_ = rooms::RoomService::Install(server_.core());
+    rooms::LobbyLimits limits;
+    limits.seatGraceSeconds = kSeatGraceSeconds;  // a dropped link keeps its match seat this long
+    rooms_ = rooms::RoomService::Install(server_.core(), limits);
     stats_ = games::RegisterGames(rooms_->lobby(), games::GameConfig{});
     // The simulation's own funding, booked with a ledger row like any credit; no client reaches it.
     server_.core().wallet().Register(kCredit, [](WalletTxn& txn, const Session&, const json& args) {
@@ -57,7 +60,7 @@ class World {
         credits_ += amount;
       }
     }
-    const std::string room = "sim-" + std::to_string(report_.seed);
+    const std::string room = room_ = "sim-" + std::to_string(report_.seed);
     json options = duel ? json{{"logic", "duel"}} : json{{"logic", "board"}, {"stake", stake}, {"maxPlayers", players}};
     Enter(*devices_[0], devices_[0]->Send("room.create", {{"name", room}, {"options", options}}));
     // A storage error can meet the stakes' hold, at the last join, or the payout at the end.
@@ -98,7 +101,7 @@ class World {
 
   bool AllEnded() const {
     for (const auto& d : devices_)
-      if (d->linked() && (d->holding() || !d->model().result)) return false;
+      if (d->seated() && (d->holding() || !d->model().result)) return false;
     return true;
   }
 
@@ -133,6 +136,16 @@ class World {
       if (rng_() % 10 < dropChance_ && d.linked()) {
         d.Drop();
         ++report_.drops;
+      }
+    } else if (r < 95) {
+      // A dropped device links again: within the held time it takes its seat back with
+      // what it missed (the calls its dead link lost too); after it, the seat is gone and
+      // the device stays out.
+      if (!d.linked()) {
+        const Device::Return back = d.Reconnect(room_);
+        if (back == Device::Return::SeatTakenBack) ++report_.resumes;
+        if (back == Device::Return::SeatGone) ++report_.lateReturns;
+        if (back == Device::Return::OwnMoveUnknown) ++report_.movesUnknown;
       }
     } else if (!duel && d.linked() && d.model().started && !d.holding()) {
       // The lockstep check a device makes: its hash of the position after its last throw.
@@ -179,7 +192,7 @@ class World {
     // Every device still linked ends in the same state; a dropped one saw a prefix of it.
     const Device* reference = nullptr;
     for (const auto& d : devices_)
-      if (d->linked()) {
+      if (d->seated()) {
         reference = d.get();
         break;
       }
@@ -190,7 +203,7 @@ class World {
     report_.throws = ref.throws;
     for (const auto& d : devices_) {
       const MatchModel& m = d->model();
-      if (d->linked()) {
+      if (d->seated()) {
         if (m.spins != ref.spins) failures.push_back("two devices saw different spins");
         if (m.board != ref.board || m.throws != ref.throws) failures.push_back("two devices hold different boards");
         if (m.result != ref.result) failures.push_back("two devices saw different results");
@@ -233,6 +246,7 @@ class World {
   std::atomic<int> failNext_{0};
   std::int64_t credits_ = 0;
   std::int64_t stake_ = 0;
+  std::string room_;
   unsigned dropChance_ = 0;  // in tenths of the drop slot's share of steps
 };
 

@@ -8,7 +8,13 @@
 #                first throw; the first wins once and is paid the pot once.
 #   board:       a board match played to its end (the server plays the turns nobody
 #                throws after 1 s); one winner paid once (slow: several minutes).
-# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board]...
+#   duel-restart: the second device is killed (SIGKILL) after its first spin and started
+#                again on its data folder: its kept sign-in takes the held seat back, the
+#                duel ends by the stop with the same result on both devices, the books agree.
+#   board-restart: a board match played to its end (slow, as `board`) whose second device is
+#                killed after the first throw and started again: its seat is taken back,
+#                both devices name one winner, the pot is paid once.
+# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board|duel-restart|board-restart]...
 set -euo pipefail
 SERVER=$1
 GAME=$2
@@ -23,11 +29,13 @@ make_script() {  # n name match-file [die] [end-timeout]
     >"$work/$2.jsonl"
   sed -e "s#@DIE@#${4:-}#g" -e "s#@END@#${5:-60}#g" "$HERE/$3" >>"$work/$2.jsonl"
 }
-start_game() {  # name
+start_game() {  # name [script] [more options]
   # Every step of the script is bounded; the process is the game itself, so killing it
   # is the device going away.
-  "$GAME" --headless --server "$base" --data-dir "$work/$1" --script "$work/$1.jsonl" \
-    >"$work/$1.log" 2>&1 &
+  local name=$1 script=${2:-$work/$1.jsonl}
+  shift $(($# < 2 ? $# : 2))
+  "$GAME" --headless --server "$base" --data-dir "$work/$name" --script "$script" "$@" \
+    >>"$work/$name.log" 2>&1 &
   game_pid=$!
   e2e_track "$game_pid"
 }
@@ -74,9 +82,46 @@ duel() {
   echo "duel: ok (Asha's net $((-ca)))"
 }
 
-board() {  # leave|end
+duel_restart() {
+  e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000
+  make_script 1 Esha duel_first.jsonl
+  make_script 2 Farid duel_killed.jsonl
+  start_game Esha
+  local a=$game_pid
+  await_line "$work/Esha.log" "Joined duel room .* as actor 1" 90 || fail "Esha did not open a duel room"
+  start_game Farid "$work/Farid.jsonl" --log-level debug
+  local b=$game_pid
+  # Farid has spun once: her device goes away mid-duel, without a word to the server.
+  await_line "$work/Farid.log" "KilledHere" 120 || fail "Farid did not spin"
+  kill -9 "$b"
+  wait "$b" 2>/dev/null || true
+  echo "--- started again ---" >>"$work/Farid.log"
+  start_game Farid "$HERE/duel_restarted.jsonl"
+  b=$game_pid
+  wait "$a" || fail "Esha's script"
+  wait "$b" || fail "Farid's script after the restart"
+  local ia ib ca cb
+  ia=$(id_of Esha)
+  ib=$(id_of Farid)
+  [ -n "$ia" ] && [ -n "$ib" ] || fail "players not found"
+  grep -q "Back in the duel match of the last run" "$work/Farid.log" || fail "Farid's seat was not taken back"
+  grep -q "Result Given (stop)" "$work/Esha.log" || fail "Esha's duel did not end by the stop"
+  grep -q "Result Given (stop)" "$work/Farid.log" || fail "Farid's duel did not end by the stop"
+  ca=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/Esha.log" | tail -n1)
+  cb=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/Farid.log" | tail -n1)
+  [ -n "$ca" ] && [ -n "$cb" ] || fail "no six-spin result shown"
+  [ "$ca" -eq $((-cb)) ] || fail "results differ: Esha lost $ca, Farid lost $cb"
+  ledger_ok "$ia"
+  ledger_ok "$ib"
+  [ "$(balance_of "$ia")" -eq $((1050 - ca)) ] || fail "Esha's balance $(balance_of "$ia"), shown loss $ca"
+  [ $(($(balance_of "$ia") + $(balance_of "$ib"))) -eq 2100 ] || fail "the duel changed the sum"
+  [ "$(grep -c "duel.spin" "$work/ledger-$ia.txt")" -eq 6 ] || fail "Esha's spins: $(cat "$work/ledger-$ia.txt")"
+  echo "duel-restart: ok (Esha's net $((-ca)))"
+}
+
+board() {  # leave|end|restart
   local idle=30 end=120
-  [ "$1" = end ] && { idle=1; end=380; }
+  [ "$1" = leave ] || { idle=1; end=380; }
   e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000 --idle-seconds "$idle"
   make_script 1 Chitra board_join.jsonl DiceBlue "$end"
   make_script 2 Dipu board_join.jsonl DiceGreen "$end"
@@ -85,13 +130,22 @@ board() {  # leave|end
   await_line "$work/Chitra.log" "Joinned A room" 90 || fail "Chitra found no board room"
   start_game Dipu
   local b=$game_pid
-  if [ "$1" = leave ]; then
+  if [ "$1" != end ]; then
     # Once the match runs (the stakes held, Blue has thrown), Dipu's device goes away.
     await_line "$work/Dipu.log" "Throw 1: [1-6] for colour 0" 120 || fail "the match did not start"
     kill -9 "$b" 2>/dev/null || true
   fi
+  if [ "$1" = restart ]; then
+    wait "$b" 2>/dev/null || true
+    echo "--- started again ---" >>"$work/Dipu.log"
+    sed -e "s#@END@#$end#g" "$HERE/board_restarted.jsonl" >"$work/Dipu-again.jsonl"
+    start_game Dipu "$work/Dipu-again.jsonl"
+    b=$game_pid
+    wait "$b" || fail "Dipu's script after the restart"
+    grep -q "Back in the board match of the last run" "$work/Dipu.log" || fail "Dipu's seat was not taken back"
+  fi
   wait "$a" || fail "Chitra's script"
-  [ "$1" = leave ] || wait "$b" || fail "Dipu's script"
+  [ "$1" != end ] || wait "$b" || fail "Dipu's script"
   local ia ib
   ia=$(id_of Chitra)
   ib=$(id_of Dipu)
@@ -121,6 +175,8 @@ for part in "${parts[@]}"; do
     duel) duel ;;
     board-leave) board leave ;;
     board) board end ;;
+    board-restart) board restart ;;
+    duel-restart) duel_restart ;;
     *) fail "unknown part $part" ;;
   esac
   # Each part on a server of its own.

@@ -64,10 +64,24 @@ bool ResumeMayGoAgain(int code) {
          code == ServiceError::NotReady;
 }
 
+// Where a device keeps its match room's events: its data folder.
+std::string JournalPath(const Engine& engine) {
+  return engine.dataDir().empty() ? std::string() : engine.dataDir() + "/match_seat.jsonl";
+}
+// The longest a server holds a seat (--seat-grace-seconds is at most 600): an older
+// journal names a seat that is surely gone.
+constexpr double kLongestSeatGrace = 600;
+// A restarted app cannot know when its last run's link went: it holds the seat here at
+// least this long while asking for it.
+constexpr double kRestoredSeatLeast = 10;
 }  // namespace
 
 RoomClient::RoomClient(Engine& engine, ServiceChannel& channel, LinkStarter startLink)
-    : engine_(engine), channel_(channel), startLink_(std::move(startLink)), alive_(std::make_shared<bool>(true)) {
+    : engine_(engine),
+      channel_(channel),
+      startLink_(std::move(startLink)),
+      alive_(std::make_shared<bool>(true)),
+      journal_(JournalPath(engine)) {
   auto& reg = engine_.Get<NetworkViewRegistry>();
   if (reg.client) Log::Warning("A second room client replaces the first on this engine");
   reg.client = this;
@@ -150,6 +164,7 @@ void RoomClient::OnLink(LinkState state, const Error& why) {
   // The server took us out of any room when the link went; the game hears it as a leave.
   bool hadRoom = state_ == ClientState::Joined || state_ == ClientState::LeavingRoom ||
                  (Entering(state_) && leaveWhenEntered_);
+  if (!held_) journal_.Clear();
   state_ = ClientState::Disconnected;
   room_ = Room{};
   leaveWhenEntered_ = false;
@@ -176,6 +191,7 @@ void RoomClient::EnterLobby() {
       Resume();
       return;
     }
+    if (RestoreKeptSeat()) return;
     roomCount_ = IntOf(r, "count");
     roomList_.clear();
     if (r.contains("rooms") && r["rooms"].is_array())
@@ -277,7 +293,8 @@ void RoomClient::Resume() {
   resumeAt_ = -1;
   resumeAsked_ = true;
   std::weak_ptr<bool> alive = alive_;
-  channel_.Call(op::kResume, {{arg::kName, name}}).OnComplete([this, alive](const Task<json>& t) {
+  // With how many calls it got: those its dead link lost come again before the rest.
+  channel_.Call(op::kResume, {{arg::kName, name}, {arg::kAfter, held_->calls}}).OnComplete([this, alive](const Task<json>& t) {
     if (alive.expired()) return;
     resumeAsked_ = false;
     if (state_ != ClientState::JoiningRoom || !held_) return;
@@ -320,7 +337,58 @@ void RoomClient::WatchHeldSeat() {
   });
 }
 
+bool RoomClient::RestoreKeptSeat() {
+  if (!KeepSeatsAcrossRestarts) return false;
+  std::optional<SeatJournal::Kept> kept = journal_.Load();
+  if (!kept) return false;
+  Room r;
+  r.name = StringOf(kept->joined, "name");
+  r.logic = StringOf(kept->joined, "logic");
+  if (auto grace = kept->joined.find("seatGraceSeconds"); grace != kept->joined.end() && grace->is_number())
+    r.seatGrace = grace->get<double>();
+  if (r.seatGrace <= 0 || kept->secondsSinceWritten > kLongestSeatGrace) {
+    journal_.Clear();
+    return false;
+  }
+  Log::Info("Taking back the match seat of the last run");
+  r.calls = kept->calls.size();
+  held_ = std::move(r);
+  heldUntil_ = engine_.unscaledTime() + std::max(kRestoredSeatLeast, held_->seatGrace - kept->secondsSinceWritten);
+  restoring_ = true;
+  replay_ = std::move(kept->calls);
+  Resume();
+  WatchHeldSeat();
+  return true;
+}
+
+bool RoomClient::ReplayRestoredMatch() {
+  if (!replayPending_) return false;
+  replayPending_ = false;
+  std::vector<json> calls = std::move(replay_);
+  replay_.clear();
+  replaying_ = true;
+  for (const json& c : calls)
+    if (InRoom()) DeliverCall(c);
+  replaying_ = false;
+  return true;
+}
+
 void RoomClient::GiveUpHeldSeat(const std::string& why) {
+  journal_.Clear();
+  if (restoring_) {
+    // The last run's seat is gone: nothing of it reaches the game, which is in the lobby.
+    Log::Info("The last run's match seat is no longer held");
+    restoring_ = false;
+    replay_.clear();
+    held_.reset();
+    resumeAt_ = -1;
+    if (state_ == ClientState::JoiningRoom) {
+      const bool linked = channel_.linkState() == LinkState::Open;
+      state_ = linked ? ClientState::ConnectedToMaster : ClientState::Disconnected;
+      if (linked) connectedToMaster.Raise();
+    }
+    return;
+  }
   Log::Warning(why);
   held_.reset();
   resumeAt_ = -1;
@@ -357,6 +425,7 @@ void RoomClient::OnJoined(const json& e) {
   r.master = IntOf(e, "master");
   if (auto info = e.find("logicInfo"); info != e.end()) r.logicInfo = *info;
   r.lobby = StringOf(e, "lobby");
+  r.logic = StringOf(e, "logic");
   if (auto grace = e.find("seatGraceSeconds"); grace != e.end() && grace->is_number()) r.seatGrace = grace->get<double>();
   if (e.contains("players") && e["players"].is_array())
     for (const auto& p : e["players"]) r.players.push_back({IntOf(p, "actor"), StringOf(p, "id")});
@@ -364,10 +433,22 @@ void RoomClient::OnJoined(const json& e) {
   state_ = ClientState::Joined;
   if (BoolOf(e, "resumed", false) && held_) {
     // Back in the held seat; the calls it missed follow this event.
+    room_.calls = held_->calls;
     held_.reset();
+    if (restoring_) {
+      // The last run's seat: the game opens the match and asks for what it did so far.
+      restoring_ = false;
+      journal_.Continue();
+      replayPending_ = true;
+      matchRestored.Raise();
+      return;
+    }
     seatResumed.Raise();
     return;
   }
+  // A match room's events are kept for a restart.
+  if (room_.seatGrace > 0 && KeepSeatsAcrossRestarts) journal_.Start(e);
+  else if (journal_.active()) journal_.Clear();
   if (leaveWhenEntered_) {
     leaveWhenEntered_ = false;
     LeaveRoom(leaveInactive_);
@@ -397,6 +478,9 @@ bool RoomClient::LeaveRoom(bool becomeInactive) {
 }
 
 void RoomClient::FinishLeaving() {
+  journal_.Clear();
+  replayPending_ = false;
+  replay_.clear();
   room_ = Room{};
   state_ = channel_.linkState() == LinkState::Open ? ClientState::ConnectedToMaster : ClientState::Disconnected;
   leftRoom.Raise();
@@ -518,6 +602,16 @@ Task<json> RoomClient::Request(const std::string& method, const wire::RpcArgs& a
 
 void RoomClient::OnCall(const json& e) {
   if (!InRoom()) return;
+  ++room_.calls;
+  journal_.Add(e);
+  if (replayPending_) {
+    replay_.push_back(e);  // after what the restored match did before
+    return;
+  }
+  DeliverCall(e);
+}
+
+void RoomClient::DeliverCall(const json& e) {
   std::string method = StringOf(e, "method");
   auto args = wire::DecodeArgs(e.contains("args") ? e["args"] : json());
   if (!e.contains("view") || !e["view"].is_number_integer() || !args) {

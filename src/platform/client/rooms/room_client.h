@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/client/rooms/seat_journal.h"
 #include "platform/engine/event.h"
 #include "platform/services/auth.h"
 #include "platform/services/service_channel.h"
@@ -155,6 +156,22 @@ class RoomClient {
   // every second while the time lasts; once the time is up with no answer on its way,
   // the seat is given up here too (leftRoom), as the server gives it up.
   Event<> seatResumed;
+  // The app started again while a match seat of its last run is held: the seat is
+  // taken back (the room's state is here, InRoom) and the game should open the match's
+  // screen, whose start calls ReplayRestoredMatch for what the match did so far. A seat
+  // no longer held is forgotten quietly (the lobby is entered as usual).
+  Event<> matchRestored;
+  // Whether match rooms are kept in the data folder and taken back after a restart (the
+  // app turns it on with the handler that opens the match: OpenRestoredMatches).
+  bool KeepSeatsAcrossRestarts = false;
+  // Hands the restored match's calls (those of the last run, then those the seat kept)
+  // to the views now on screen; calls after it arrive as usual. False when nothing waits.
+  bool ReplayRestoredMatch();
+  // True while ReplayRestoredMatch hands calls over: a view may show them at once
+  // rather than play each one out.
+  bool ReplayingRestoredMatch() const { return replaying_; }
+  // The server-side logic of the current room ("duel", "board"; "" for none).
+  const std::string& Logic() const { return room_.logic; }
   // Another member's link dropped (its seat held this many seconds) or came back.
   Event<const RoomPlayer&, int> playerAway;
   Event<const RoomPlayer&> playerBack;
@@ -176,12 +193,14 @@ class RoomClient {
     int master = 0;
     nlohmann::json logicInfo;
     std::string lobby;
+    std::string logic;
     double seatGrace = 0;        // seconds the server holds a dropped seat here (0: none)
     struct Away {
       int actor = 0;
       double until = 0;  // on the engine's unscaled clock
     };
     std::vector<Away> away;      // members whose link is down
+    uint64_t calls = 0;          // calls of the room that reached this device (a return says so)
   };
   void OnPlayerAway(const nlohmann::json& ev);
   void OnPlayerBack(const nlohmann::json& ev);
@@ -200,6 +219,9 @@ class RoomClient {
   void OnFlags(const nlohmann::json& ev);
   void OnScene(const nlohmann::json& ev);
   void OnCall(const nlohmann::json& ev);
+  void DeliverCall(const nlohmann::json& ev);
+  // A match seat the last run kept, taken back on entering the lobby; false when none.
+  bool RestoreKeptSeat();
   void OnLeftByServer(const nlohmann::json& ev);
   void StartEntering(ClientState state, const char* op, nlohmann::json args);
   void FinishLeaving();
@@ -222,6 +244,11 @@ class RoomClient {
   double resumeAt_ = -1;      // when to ask for the held seat again; -1: not waiting
   bool resumeAsked_ = false;  // a room.resume is on its way
   bool watching_ = false;     // WatchHeldSeat is posted
+  SeatJournal journal_;       // the match room's events, for a restart
+  bool restoring_ = false;    // the held seat is the last run's
+  bool replayPending_ = false;
+  bool replaying_ = false;
+  std::vector<nlohmann::json> replay_;  // calls waiting for ReplayRestoredMatch
 };
 
 }  // namespace khela

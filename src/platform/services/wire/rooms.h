@@ -91,6 +91,7 @@ inline constexpr const char* kView = "view";        // call
 inline constexpr const char* kMethod = "method";    // call, request
 inline constexpr const char* kArgs = "args";        // call, request: typed arguments (EncodeArgs)
 inline constexpr const char* kAck = "ack";          // call: false for no answer when relayed
+inline constexpr const char* kAfter = "after";      // join, resume: how many room calls the device got
 // --- the options' other members ---
 inline constexpr const char* kMaxPlayers = "maxPlayers";
 inline constexpr const char* kCleanupCacheOnLeave = "cleanupCacheOnLeave";

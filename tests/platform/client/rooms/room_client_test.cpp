@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "tests/platform/client/rooms/rooms_fixture.h"
 
 namespace khela::roomtest {
@@ -650,7 +652,8 @@ class HeldSeatRetryTest : public RoomsTest {
 
 // The server still holds b's old connection (it has not noticed the dead link), so the
 // resume is answered 32007: the seat stays held here and the resume goes again each
-// second until the server lets the old link go and holds the seat.
+// second until the server lets the old link go and holds the seat. What went out on the
+// dead link meanwhile comes again with what was kept for the seat, nothing twice.
 TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHoldsTheSeat) {
   Device& a = NewDevice();
   Device& b = NewDevice();
@@ -658,10 +661,15 @@ TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHo
   b.rooms->seatResumed.Add([&] { ++resumed; });
   ViewProbe probe;
   Seat(a, b, probe, "m");
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{5}}));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
   std::shared_ptr<ServerConnection> stale = b.link->Sever();
   Frames();
   ASSERT_TRUE(b.rooms->Reconnecting());
   EXPECT_FALSE(a.rooms->IsAway(2));
+  // Sent to b's dead link before the server noticed: lost there, sent again on return.
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{6}}));
+  Frames();
   ASSERT_TRUE(b.rooms->ConnectUsingSettings());
   Frames(5);
   InProcessTransport* link = b.link;
@@ -685,8 +693,8 @@ TEST_F(HeldSeatRetryTest, AResumeAnsweredAlreadyInARoomGoesAgainUntilTheServerHo
   ASSERT_TRUE(Until([&] { return resumed == 1; })) << ToString(b.rooms->state());
   EXPECT_TRUE(b.rooms->InRoom());
   EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
-  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
-  EXPECT_THAT(probe.got, ElementsAre("Step 7"));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 3; }));
+  EXPECT_THAT(probe.got, ElementsAre("Step 5", "Step 6", "Step 7"));  // each once, in order
   EXPECT_THAT(b.Take(), Not(Contains("leftRoom")));
   ASSERT_TRUE(Until([&] { return !a.rooms->IsAway(2); }));
 }
@@ -732,6 +740,51 @@ TEST_F(HeldSeatRetryTest, ASeatNotTakenBackWithinItsTimeIsGivenUpHereOnceTheTime
     Seconds(b, 3);
     EXPECT_THAT(b.Take(), ElementsAre());  // once
   }
+}
+
+}  // namespace
+}  // namespace khela::roomtest
+
+namespace khela::roomtest {
+namespace {
+
+// What a killed app leaves of its match journal: whole lines, and perhaps a last one cut
+// short; the next start reads the room and the calls before the cut, nothing after it.
+TEST(SeatJournalTest, AJournalCutShortByAKillKeepsTheRoomAndTheWholeCallsBeforeTheCut) {
+  testing::ScratchDir dir;
+  const std::string path = (dir.path() / "match_seat.jsonl").string();
+  SeatJournal journal(path);
+  EXPECT_FALSE(journal.Load());
+  journal.Start({{"name", "room-1"}, {"seatGraceSeconds", 30}});
+  journal.Add({{"method", "SpinServer"}, {"n", 1}});
+  journal.Add({{"method", "SpinServer"}, {"n", 2}});
+  {
+    std::ofstream cut(path, std::ios::app);
+    cut << R"({"method": "SpinServer", "n)";
+  }
+  std::optional<SeatJournal::Kept> kept = journal.Load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->joined["name"], "room-1");
+  ASSERT_EQ(kept->calls.size(), 2u);
+  EXPECT_EQ(kept->calls[1]["n"], 2);
+  EXPECT_LT(kept->secondsSinceWritten, 600);
+  // A new room starts the journal again; a match over leaves nothing to take back.
+  journal.Start({{"name", "room-2"}});
+  ASSERT_TRUE(journal.Load());
+  EXPECT_TRUE(journal.Load()->calls.empty());
+  journal.Clear();
+  EXPECT_FALSE(journal.Load());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // A journal without its room line, and one with no path, keep nothing.
+  {
+    std::ofstream broken(path);
+    broken << R"({"method": "SpinServer"})" << "\n";
+  }
+  EXPECT_FALSE(journal.Load());
+  SeatJournal none("");
+  none.Start({{"name", "room-3"}});
+  EXPECT_FALSE(none.active());
+  EXPECT_FALSE(none.Load());
 }
 
 }  // namespace
