@@ -4,6 +4,7 @@
 
 #include "board/camera_setup.h"
 #include "board/match_room.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
@@ -32,6 +33,23 @@ TEST(CameraSetupTest, OnlyPlayerTwoSeesTheBoardTurned) {
     cam.AddComponent<CameraSetup>();
     e.Tick(1.0 / 60.0);
     EXPECT_EQ(cam.transform().rotation(), c.rotation) << c.actor;
+  }
+}
+
+// A tall phone sees the table's whole width (the view grows taller); a 9:16 screen and a
+// wider one keep the scene's view.
+TEST(CameraSetupTest, ATallPhoneSeesTheWholeWidthOfTheTable) {
+  struct Case { float width, height, size; };
+  const Case cases[] = {{1080, 1920, 14.5f}, {1920, 1080, 14.5f}, {412, 915, 14.5f * 9 / 16 * 915 / 412}};
+  for (const Case& c : cases) {
+    Engine e;
+    e.SetScreenSize({c.width, c.height});
+    GameObject& cam = e.CreateObject("Board Camera");
+    Camera& camera = cam.AddComponent<Camera>();
+    cam.AddComponent<CameraSetup>();
+    e.Tick(1.0 / 60.0);
+    EXPECT_NEAR(camera.orthographicSize, c.size, 1e-3f) << c.width << " x " << c.height;
+    EXPECT_GE(camera.orthographicSize * camera.aspect(), 14.5f * 9 / 16 - 1e-3f) << "the half width in view";
   }
 }
 
