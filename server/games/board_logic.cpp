@@ -64,13 +64,13 @@ void BoardLogic::OnPlayerEntered(RoomContext& room, const Member&) {
     int shortActor = 0;
     for (const auto& s : seats_)
       if (s.id == held.player) shortActor = s.actor;
-    room.Send(0, kView, "Refused", {held.message, shortActor});
+    room.Send(0, kView, wire::games::board::kRefused, {held.message, shortActor});
     return;
   }
   started_ = true;
   room.Unlist();  // the seats are the match's: a random join must not land in one left free
   ++stats_->boardMatchesStarted;
-  room.Send(0, kView, "Start", {players_, static_cast<int32_t>(stake_)});
+  room.Send(0, kView, wire::games::board::kStart, {players_, static_cast<int32_t>(stake_)});
   Record();  // throw 0: the opening position
   OpenTurn(room);
 }
@@ -96,13 +96,13 @@ std::vector<Colour> BoardLogic::Playing() const {
 
 void BoardLogic::OpenTurn(RoomContext& room) {
   phase_ = Phase::Throw;
-  room.Send(0, kView, "Turn", {static_cast<int>(current_), throws_ + 1});
+  room.Send(0, kView, wire::games::board::kTurn, {static_cast<int>(current_), throws_ + 1});
   OpenClock(room);
 }
 
 void BoardLogic::OpenClock(RoomContext& room) {
   timer_.Open(Current()->actor, room.now(), config_->idleSeconds);
-  if (auto left = timer_.Due(room.now())) room.Send(0, kView, "Countdown", {timer_.actor(), *left});
+  if (auto left = timer_.Due(room.now())) room.Send(0, kView, wire::games::board::kCountdown, {timer_.actor(), *left});
 }
 
 void BoardLogic::PassTurn() {
@@ -118,7 +118,7 @@ void BoardLogic::Record() {
 void BoardLogic::Throw(RoomContext& room) {
   face_ = room.host().Draw(1, 6);
   ++throws_;
-  room.Send(0, kView, "RPCRoll", {face_, static_cast<int>(current_), throws_});
+  room.Send(0, kView, wire::games::board::kRPCRoll, {face_, static_cast<int>(current_), throws_});
   const std::vector<int> movable = rules::MovableTokens(board_, current_, face_);
   const rules::ThrowDecision d = rules::DecideThrow(face_, sixes_, movable.size());
   sixes_ = d.sixes;
@@ -146,8 +146,8 @@ void BoardLogic::Throw(RoomContext& room) {
 
 void BoardLogic::Play(RoomContext& room, int token, float x, float y, int mover) {
   rules::ApplyMove(board_, current_, token, face_);
-  if (mover > 0) room.SendOthers(mover, kView, "SendToken", {x, y, token, throws_});
-  else if (mover == 0) room.Send(0, kView, "SendToken", {x, y, token, throws_});
+  if (mover > 0) room.SendOthers(mover, kView, wire::games::board::kSendToken, {x, y, token, throws_});
+  else if (mover == 0) room.Send(0, kView, wire::games::board::kSendToken, {x, y, token, throws_});
   Record();
   if (rules::HasFinished(board_, current_)) {
     Decide(room, *Current(), "finish");
@@ -163,7 +163,7 @@ void BoardLogic::Decide(RoomContext& room, const Seat& winner, const char* reaso
   ++stats_->boardMatchesEnded;
   rooms::WalletResult paid = room.host().PayPot(pot_, winner.id, "board.pot");
   if (!paid.ok()) Log::Warning("board room: the pot was not paid: " + paid.message);
-  room.Send(0, kView, "Result", {winner.actor, static_cast<int32_t>(paid.moved), std::string(reason)});
+  room.Send(0, kView, wire::games::board::kResult, {winner.actor, static_cast<int32_t>(paid.moved), std::string(reason)});
 }
 
 void BoardLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
@@ -188,9 +188,9 @@ void BoardLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
 
 BoardLogic::Outcome BoardLogic::OnRequest(RoomContext& room, const Member& from, const std::string& method,
                                           const wire::RpcArgs& args) {
-  if (method == "Hash") return CheckHash(from, args);
-  const bool roll = method == "Roll";
-  if (!roll && method != "Move") return BadArguments();
+  if (method == wire::games::board::kHash) return CheckHash(from, args);
+  const bool roll = method == wire::games::board::kRoll;
+  if (!roll && method != wire::games::board::kMove) return BadArguments();
   const int32_t* token = At<int32_t>(args, 0);
   const float* x = At<float>(args, 1);
   const float* y = At<float>(args, 2);
@@ -234,7 +234,7 @@ BoardLogic::Outcome BoardLogic::CheckHash(const Member& from, const wire::RpcArg
 void BoardLogic::OnTick(RoomContext& room) {
   if (!started_ || ended_) return;
   const double now = room.now();
-  if (auto left = timer_.Due(now)) room.Send(0, kView, "Countdown", {timer_.actor(), *left});
+  if (auto left = timer_.Due(now)) room.Send(0, kView, wire::games::board::kCountdown, {timer_.actor(), *left});
   if (!timer_.Expired(now)) return;
   ++stats_->idleTurns;
   if (phase_ == Phase::Throw) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/services/wire/games.h"
 #include "rules/board_rules.h"
 #include "server/games/game_config.h"
 #include "server/games/turn_timer.h"
@@ -19,8 +20,8 @@ namespace khela::games {
 
 class BoardLogic final : public rooms::RoomLogic {
  public:
-  static constexpr const char* kKind = "board";
-  static constexpr int32_t kView = 42;
+  static constexpr const char* kKind = wire::games::board::kKind;
+  static constexpr int32_t kView = wire::games::board::kView;
   static constexpr int64_t kMaxStake = 1000000;
   static constexpr size_t kHashesKept = 64;
 

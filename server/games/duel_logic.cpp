@@ -57,8 +57,8 @@ void DuelLogic::OnPlayerLeft(RoomContext& room, const Member& m) {
 
 DuelLogic::Outcome DuelLogic::OnRequest(RoomContext& room, const Member& from, const std::string& method,
                                         const wire::RpcArgs& args) {
-  const bool stop = method == "Stop";
-  if ((!stop && method != "Spin") || !args.empty()) return BadArguments();
+  const bool stop = method == wire::games::duel::kStop;
+  if ((!stop && method != wire::games::duel::kSpin) || !args.empty()) return BadArguments();
   if (ended_) return Refuse(GameError::Ended);
   if (!started_) return Refuse(GameError::NotStarted);
   if (from.actor != turn_) return Refuse(GameError::NotYourTurn);
@@ -85,7 +85,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   const double now = room.now();
   spinEnds_ = now + config_->wheelSecondsPerTurn * randomTime;
   timer_.Stop();
-  room.Send(0, kView, "SpinServer", {randomTime, item, actor, static_cast<int32_t>(booked.moved), spins_});
+  room.Send(0, kView, wire::games::duel::kSpinServer, {randomTime, item, actor, static_cast<int32_t>(booked.moved), spins_});
 
   if (left_ != 0) {
     End(room, "left");  // the stayer's last spin
@@ -96,7 +96,7 @@ DuelLogic::Outcome DuelLogic::DoSpin(RoomContext& room, int actor, bool stop) {
   } else {
     if (stop && stopper_ == 0) {
       stopper_ = actor;
-      room.Send(0, kView, "OtherWanna", {actor});
+      room.Send(0, kView, wire::games::duel::kOtherWanna, {actor});
     }
     OpenTurn(opponent.actor, spinEnds_);
   }
@@ -125,12 +125,12 @@ void DuelLogic::OnTick(RoomContext& room) {
   if (ended_) {
     if (!resultSent_ && now >= spinEnds_) {
       resultSent_ = true;
-      room.Send(0, kView, "Result", {endReason_, spins_});
+      room.Send(0, kView, wire::games::duel::kResult, {endReason_, spins_});
     }
     return;
   }
   if (!started_) return;
-  if (auto left = timer_.Due(now)) room.Send(0, kView, "Countdown", {timer_.actor(), *left});
+  if (auto left = timer_.Due(now)) room.Send(0, kView, wire::games::duel::kCountdown, {timer_.actor(), *left});
   if (timer_.Expired(now)) {
     ++stats_->idleTurns;
     if (DoSpin(room, timer_.actor(), false).code != 0) timer_.Open(timer_.actor(), now, config_->idleSeconds);

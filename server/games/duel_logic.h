@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/services/wire/games.h"
 #include "server/games/game_config.h"
 #include "server/games/turn_timer.h"
 #include "server/rooms/room_logic.h"
@@ -17,8 +18,8 @@ namespace khela::games {
 
 class DuelLogic final : public rooms::RoomLogic {
  public:
-  static constexpr const char* kKind = "duel";
-  static constexpr int32_t kView = 41;
+  static constexpr const char* kKind = wire::games::duel::kKind;
+  static constexpr int32_t kView = wire::games::duel::kView;
 
   DuelLogic(std::shared_ptr<const GameConfig> config, std::shared_ptr<GameStats> stats)
       : config_(std::move(config)), stats_(std::move(stats)) {}

@@ -1,5 +1,6 @@
 #pragma once
 // Refusals of the duel and board room logics (codes beside the room service's own).
+#include "platform/services/wire/games.h"
 #include "server/rooms/room_logic.h"
 
 namespace khela::games {
@@ -13,7 +14,7 @@ enum class GameError : int {
   ThrowFirst = 32025,
   ChooseFirst = 32026,
   IllegalMove = 32027,
-  NotEnoughCoins = 32028,
+  NotEnoughCoins = wire::games::kNotEnoughCoins,
 };
 
 inline const char* GameErrorMessage(GameError e) {

@@ -36,8 +36,11 @@ std::shared_ptr<GameStats> RegisterGames(rooms::Lobby& lobby, const GameConfig& 
   lobby.RegisterLogic(DuelLogic::kKind, [shared, stats] { return std::make_unique<DuelLogic>(shared, stats); });
   lobby.RegisterLogic(BoardLogic::kKind, [shared, stats] { return std::make_unique<BoardLogic>(shared, stats); });
   // What the games' server logic sends: no member may relay a copy on the game's view.
-  lobby.ReserveCalls(DuelLogic::kView, {"SpinServer", "OtherWanna", "Result", "Countdown"});
-  lobby.ReserveCalls(BoardLogic::kView, {"Start", "Refused", "RPCRoll", "SendToken", "Turn", "Countdown", "Result"});
+  namespace duel = wire::games::duel;
+  namespace board = wire::games::board;
+  lobby.ReserveCalls(DuelLogic::kView, {duel::kSpinServer, duel::kOtherWanna, duel::kResult, duel::kCountdown});
+  lobby.ReserveCalls(BoardLogic::kView, {board::kStart, board::kRefused, board::kRPCRoll, board::kSendToken, board::kTurn,
+                                          board::kCountdown, board::kResult});
   return stats;
 }
 

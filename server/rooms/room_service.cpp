@@ -16,6 +16,7 @@
 namespace khela::rooms {
 
 using nlohmann::json;
+namespace arg = wire::room_arg;
 
 namespace {
 
@@ -58,25 +59,25 @@ bool BoolOption(const json& o, const char* key, bool fallback) {
 
 RoomOptions ParseOptions(const json& request) {
   RoomOptions out;
-  if (!request.contains("options") || request["options"].is_null()) return out;
-  const json& o = request["options"];
+  if (!request.contains(arg::kOptions) || request[arg::kOptions].is_null()) return out;
+  const json& o = request[arg::kOptions];
   if (!o.is_object()) throw OpError(op_code::kBadRequest, "options must be an object");
-  out.visible = BoolOption(o, "visible", true);
-  out.open = BoolOption(o, "open", true);
-  out.cleanupCacheOnLeave = BoolOption(o, "cleanupCacheOnLeave", true);
-  if (o.contains("maxPlayers") && !o["maxPlayers"].is_null()) {
-    if (!o["maxPlayers"].is_number_integer()) throw OpError(op_code::kBadRequest, "options.maxPlayers must be an int");
-    int64_t n = o["maxPlayers"].get<int64_t>();
+  out.visible = BoolOption(o, arg::kVisible, true);
+  out.open = BoolOption(o, arg::kOpen, true);
+  out.cleanupCacheOnLeave = BoolOption(o, arg::kCleanupCacheOnLeave, true);
+  if (o.contains(arg::kMaxPlayers) && !o[arg::kMaxPlayers].is_null()) {
+    if (!o[arg::kMaxPlayers].is_number_integer()) throw OpError(op_code::kBadRequest, "options.maxPlayers must be an int");
+    int64_t n = o[arg::kMaxPlayers].get<int64_t>();
     if (n < 0 || n > 255) throw OpError(op_code::kBadRequest, "options.maxPlayers must be 0 to 255");
     out.maxPlayers = static_cast<int>(n);
   }
-  if (o.contains("stake") && !o["stake"].is_null()) {
-    if (!o["stake"].is_number_integer()) throw OpError(op_code::kBadRequest, "options.stake must be an int");
-    out.stake = o["stake"].get<int64_t>();
+  if (o.contains(arg::kStake) && !o[arg::kStake].is_null()) {
+    if (!o[arg::kStake].is_number_integer()) throw OpError(op_code::kBadRequest, "options.stake must be an int");
+    out.stake = o[arg::kStake].get<int64_t>();
   }
-  if (o.contains("logic") && !o["logic"].is_null()) {
-    if (!o["logic"].is_string()) throw OpError(op_code::kBadRequest, "options.logic must be a string");
-    out.logic = o["logic"].get<std::string>();
+  if (o.contains(arg::kLogic) && !o[arg::kLogic].is_null()) {
+    if (!o[arg::kLogic].is_string()) throw OpError(op_code::kBadRequest, "options.logic must be a string");
+    out.logic = o[arg::kLogic].get<std::string>();
   }
   return out;
 }
@@ -262,7 +263,7 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     });
   };
   auto name = [](const json& req) {
-    const json& n = Field(req, "name");
+    const json& n = Field(req, arg::kName);
     if (n.is_null()) return std::string();
     if (!n.is_string()) throw OpError(op_code::kBadRequest, "name must be a string");
     return n.get<std::string>();
@@ -278,7 +279,7 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   add(op::kCreate, [name](Lobby& l, const Caller& c, const json& r) { return l.Create(c, name(r), ParseOptions(r)); });
   // How many calls of the room a returning device got: a whole number >= 0, or none.
   auto after = [](const json& req) -> std::optional<uint64_t> {
-    const json& v = Field(req, "after");
+    const json& v = Field(req, arg::kAfter);
     if (v.is_null()) return std::nullopt;
     if (!v.is_number_unsigned()) throw OpError(op_code::kBadRequest, "after must be a whole number of calls");
     return v.get<uint64_t>();
@@ -294,20 +295,20 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     return l.ResumeSeat(c, n, after(r));
   });
   add(op::kJoinRandom, [](Lobby& l, const Caller& c, const json& r) {
-    const json& lobby = Field(r, "lobby");
+    const json& lobby = Field(r, arg::kLobby);
     if (!lobby.is_null() && !lobby.is_string()) throw OpError(op_code::kBadRequest, "lobby must be a string");
     // With options the join waits: no open room of the lobby opens one for the player.
     std::optional<RoomOptions> wait;
-    if (!Field(r, "options").is_null()) wait = ParseOptions(r);
+    if (!Field(r, arg::kOptions).is_null()) wait = ParseOptions(r);
     return l.JoinRandom(c, lobby.is_string() ? lobby.get<std::string>() : std::string(), wait ? &*wait : nullptr);
   });
   add(op::kLeave, [](Lobby& l, const Caller& c, const json& r) {
-    const json& v = Field(r, "becomeInactive");
+    const json& v = Field(r, arg::kBecomeInactive);
     return l.Leave(c, v.is_boolean() && v.get<bool>());
   });
-  add(op::kSetOpen, [flag](Lobby& l, const Caller& c, const json& r) { return l.SetOpen(c, flag(r, "open")); });
+  add(op::kSetOpen, [flag](Lobby& l, const Caller& c, const json& r) { return l.SetOpen(c, flag(r, arg::kOpen)); });
   add(op::kSetVisible, [flag](Lobby& l, const Caller& c, const json& r) {
-    return l.SetVisible(c, flag(r, "visible"));
+    return l.SetVisible(c, flag(r, arg::kVisible));
   });
   // A call sent with "ack": false gets no answer when relayed; a refusal still gets one.
   auto relay = [self](OpContext& ctx, bool ack, const auto& call) -> json {
@@ -319,9 +320,9 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
   };
   core_.RegisterConcurrentOp(op::kCall, [relay](OpContext& ctx) -> json {
     const json& r = ctx.request();
-    const json& ack = Field(r, "ack");
+    const json& ack = Field(r, arg::kAck);
     return relay(ctx, !ack.is_boolean() || ack.get<bool>(), [&](Lobby& l, const Caller& c) {
-      return l.Call(c, Field(r, "view"), Field(r, "method"), Field(r, "args"));
+      return l.Call(c, Field(r, arg::kView), Field(r, arg::kMethod), Field(r, arg::kArgs));
     });
   });
   // Most calls come in one shape: read straight from the frame, printed straight from it.
@@ -336,7 +337,7 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     if (tCurrent) tCurrent->PushText(to, event);
     else core_.Push(to, json::parse(*event));
   });
-  add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, "scene")); });
+  add(op::kLoadScene, [](Lobby& l, const Caller& c, const json& r) { return l.LoadScene(c, Field(r, arg::kScene)); });
   // A keyed request that booked coins answers its repeats as it was answered ({})
   // without reaching the room again; one that booked nothing kept no key. Only keys
   // that booked in this run of the server are looked up (a room does not outlive
@@ -349,7 +350,7 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
     CurrentScope scope(ctx);
     const json& r = ctx.request();
     Caller caller{s.connection, s.player_id};
-    if (key.empty()) return Checked(self->lobby_->Request(caller, Field(r, "method"), Field(r, "args")));
+    if (key.empty()) return Checked(self->lobby_->Request(caller, Field(r, arg::kMethod), Field(r, arg::kArgs)));
     RequestSlots::Hold hold(*slots, key.player, key.key);
     if (slots->Booked(key.player, key.key))
       if (auto kept = self->core_.wallet().Kept(key)) {
@@ -361,7 +362,7 @@ void RoomService::RegisterOps(const std::shared_ptr<RoomService>& self) {
       explicit Scope(BookingKey& b) { tBookingKey = &b; }
       ~Scope() { tBookingKey = nullptr; }
     } in_scope(booking);
-    OpResult out = self->lobby_->Request(caller, Field(r, "method"), Field(r, "args"));
+    OpResult out = self->lobby_->Request(caller, Field(r, arg::kMethod), Field(r, arg::kArgs));
     if (booking.taken) slots->NoteBooked(key.player, key.key);
     return Checked(out);
   });

@@ -51,6 +51,11 @@ std::string AdSpinner::Countdown(std::int64_t ms) {
 
 void AdSpinner::RefreshInfo() { StartRoutine(FetchInfo()); }
 
+std::string AdSpinner::WaitText(std::int64_t ms) const {
+  // After a refused press it says why first; otherwise only when the free spin comes.
+  return (refused_ ? "No spin left: next free spin in " : "Next free spin in ") + Countdown(ms);
+}
+
 void AdSpinner::OnUpdate() {
   if (nextFreeAt_ < 0) return;
   const double left = nextFreeAt_ - engine().time().time;
@@ -60,7 +65,7 @@ void AdSpinner::OnUpdate() {
     StartRoutine(FetchInfo());
     return;
   }
-  Say("Next free spin in " + Countdown(static_cast<std::int64_t>(left * 1000)));
+  Say(WaitText(static_cast<std::int64_t>(left * 1000)));
 }
 
 Routine AdSpinner::FetchInfo() {
@@ -80,13 +85,14 @@ Routine AdSpinner::FetchInfo() {
   const std::int64_t left = r.value(wire::ads::kSpinsLeft, std::int64_t{0});
   if (left > 0) {
     nextFreeAt_ = -1;
+    refused_ = false;
     Say("Spins left: " + std::to_string(left));
     co_return;
   }
   // The wait is the server's (its two times), counted down here on the engine's clock.
   const std::int64_t wait = std::max<std::int64_t>(0, r.value(wire::ads::kNextFreeMs, std::int64_t{0}) - r.value(wire::ads::kNow, std::int64_t{0}));
   nextFreeAt_ = engine().time().time + static_cast<double>(wait) / 1000.0;
-  Say("Next free spin in " + Countdown(wait));
+  Say(WaitText(wait));
 }
 
 void AdSpinner::Spin() {
@@ -111,6 +117,7 @@ Routine AdSpinner::AskSpin() {
     if (SpinButton) SpinButton->interactable = true;
     OnSpinRefused.Raise();
     if (spin.error().code == 422) {
+      refused_ = true;
       StartRoutine(FetchInfo());
     } else {
       Say(spin.error().message);

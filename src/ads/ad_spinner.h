@@ -60,7 +60,9 @@ class AdSpinner : public Component {
   Routine FetchInfo();
   Routine AskSpin();
   void Say(const std::string& text);
+  std::string WaitText(std::int64_t ms) const;
   bool spinning_ = false;
+  bool refused_ = false;  // the last press was refused for want of a spin
   double nextFreeAt_ = -1;  // engine time the free spin returns; negative: not waiting
 };
 

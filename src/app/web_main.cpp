@@ -5,7 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/app_session.h"
 #include "app/scene_choice.h"
 #include "match/game_master.h"
+#include "online/match_restore.h"
 #include "platform/client/rooms/room_client.h"
 #include "platform/client/service_connection.h"
 #include "platform/automation/driver.h"
@@ -218,9 +220,10 @@ EMSCRIPTEN_KEEPALIVE void khela_press(const char* name) {
 
 // What a player's finger needs to find an object (the browser tests tap by touch): as
 // JSON, whether it is shown, its text, where a press on it would land and whether it
-// would reach it ("aim": "" or why not), the world points on screen of every shown object
-// of that name (the four pawns of a colour share one), and which button took the last click in which
-// frame. Points are CSS pixels from the canvas's top-left corner. The caller frees it.
+// would reach it ("aim": "" or why not), the world points on screen of every shown
+// object of that name (the four pawns of a colour share one), and which button took the
+// last click in which frame. Points are CSS pixels from the canvas's top-left corner.
+// The caller frees it.
 EMSCRIPTEN_KEEPALIVE char* khela_inspect(const char* target) {
   nlohmann::json out = nlohmann::json::object();
   if (g_app && g_app->loop) {
@@ -245,7 +248,8 @@ EMSCRIPTEN_KEEPALIVE char* khela_inspect(const char* target) {
     out["clickFrame"] = events.lastClickFrame();
     out["frame"] = engine.time().frameCount;
   }
-  std::string text = out.dump();
+  // A label's text is the player's; bytes that are not UTF-8 come out replaced.
+  std::string text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* copy = static_cast<char*>(malloc(text.size() + 1));
   memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
@@ -288,6 +292,9 @@ int main() {
     g_app->services = ConnectGameServices(engine, server);
     ServiceConnection& services = *g_app->services;
     g_app->rooms = std::make_unique<RoomClient>(engine, services, [&services] { return services.CheckDependencies(); });
+    // A reload within a match seat's held time takes the seat back, as a restart does on
+    // the desktop.
+    OpenRestoredMatches(engine, *g_app->rooms);
     // On the web the page itself is the update: no package is ever fetched.
     engine.Get<GameServices>().updateAddress.clear();
   }

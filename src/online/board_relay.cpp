@@ -40,10 +40,10 @@ class BoardRelay::Link final : public MatchRoom {
   void SendToken(float x, float y) override {
     const int token = relay_.TokenIndexAt(x, y);
     if (token < 0) return;
-    relay_.Ask("Move", {int32_t{token}, x, y});
+    relay_.Ask(wire::games::board::kMove, {int32_t{token}, x, y});
   }
   bool ServerThrows() const override { return true; }
-  void AskRoll(std::function<void()> refused) override { relay_.Ask("Roll", {}, std::move(refused)); }
+  void AskRoll(std::function<void()> refused) override { relay_.Ask(wire::games::board::kRoll, {}, std::move(refused)); }
 
  private:
   BoardRelay& relay_;
@@ -68,18 +68,18 @@ void BoardRelay::OnDestroy() {
 
 void BoardRelay::Bind(NetworkView& view) {
   view.SetViewId(kBoardView);
-  view.On<int32_t, int32_t, int32_t>("RPCRoll", [this](int32_t f, int32_t c, int32_t n) { OnRoll(f, c, n); });
-  view.On<float, float, int32_t, int32_t>("SendToken",
+  view.On<int32_t, int32_t, int32_t>(wire::games::board::kRPCRoll, [this](int32_t f, int32_t c, int32_t n) { OnRoll(f, c, n); });
+  view.On<float, float, int32_t, int32_t>(wire::games::board::kSendToken,
                                           [this](float x, float y, int32_t t, int32_t n) { OnToken(x, y, t, n); });
   // Whose throw comes next follows from this board's own turn loop.
-  view.On<int32_t, int32_t>("Turn", [](int32_t, int32_t) {});
-  view.On<int32_t, int32_t>("Countdown", [this](int32_t a, int32_t s) { OnCountdown(a, s); });
-  view.On<int32_t, int32_t, std::string>("Result",
+  view.On<int32_t, int32_t>(wire::games::board::kTurn, [](int32_t, int32_t) {});
+  view.On<int32_t, int32_t>(wire::games::board::kCountdown, [this](int32_t a, int32_t s) { OnCountdown(a, s); });
+  view.On<int32_t, int32_t, std::string>(wire::games::board::kResult,
                                          [this](int32_t w, int32_t pot, const std::string& why) { OnResult(w, pot, why); });
-  view.On<std::string, int32_t>("Refused", [this](const std::string& why, int32_t) {
+  view.On<std::string, int32_t>(wire::games::board::kRefused, [this](const std::string& why, int32_t) {
     if (Status) Status->text = why;
   });
-  view.On<int32_t, int32_t>("Start", [this](int32_t, int32_t) {
+  view.On<int32_t, int32_t>(wire::games::board::kStart, [this](int32_t, int32_t) {
     if (Status) Status->text.clear();
   });
 }
@@ -145,7 +145,7 @@ void BoardRelay::OnUpdate() {
   Dice* die = dice_->GetCurrentActiveDice();
   if (!die || !die->gameObject().activeInHierarchy() || !die->EnableUserInteraction() || die->Rolling()) return;
   hashedThrow_ = throwsHere_;
-  Ask("Hash", {int32_t{hashedThrow_}, static_cast<int32_t>(rules::StateHash(BoardOf(*tokens)))});
+  Ask(wire::games::board::kHash, {int32_t{hashedThrow_}, static_cast<int32_t>(rules::StateHash(BoardOf(*tokens)))});
 }
 
 int BoardRelay::TokenIndexAt(float x, float y) const {

@@ -15,6 +15,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/services/wire/rooms.h"
+#include "platform/services/wire/games.h"
 
 namespace khela {
 
@@ -28,7 +29,7 @@ class TokenManager;
 class WinManager;
 
 // The board match's calls travel on this view.
-constexpr int32_t kBoardView = 42;
+constexpr int32_t kBoardView = wire::games::board::kView;
 
 class BoardRelay : public Component {
  public:

@@ -56,10 +56,10 @@ void SpinWheel::Bind(NetworkView& relay) {
   relay.On<std::string>("SetName", [this](const std::string& n) { SetName(n); });
   relay.On<std::string>("SendID", [this](const std::string& i) { SendID(i); });
   relay.On<int32_t, int32_t, int32_t, int32_t, int32_t>(
-      "SpinServer", [this](int32_t t, int32_t i, int32_t who, int32_t moved, int32_t n) { SpinServer(t, i, who, moved, n); });
-  relay.On<int32_t>("OtherWanna", [this](int32_t who) { OtherWanna(who); });
-  relay.On<std::string, int32_t>("Result", [this](const std::string& why, int32_t n) { ServerResult(why, n); });
-  relay.On<int32_t, int32_t>("Countdown", [this](int32_t who, int32_t s) { ShowCountdown(who, s); });
+      wire::games::duel::kSpinServer, [this](int32_t t, int32_t i, int32_t who, int32_t moved, int32_t n) { SpinServer(t, i, who, moved, n); });
+  relay.On<int32_t>(wire::games::duel::kOtherWanna, [this](int32_t who) { OtherWanna(who); });
+  relay.On<std::string, int32_t>(wire::games::duel::kResult, [this](const std::string& why, int32_t n) { ServerResult(why, n); });
+  relay.On<int32_t, int32_t>(wire::games::duel::kCountdown, [this](int32_t who, int32_t s) { ShowCountdown(who, s); });
 }
 
 void SpinWheel::OnDestroy() {
@@ -111,7 +111,7 @@ void SpinWheel::Refresh() {
 void SpinWheel::Spin() {
   if (spinning || !MyTurn || asking_ || resultShown_) return;
   // An answering last spin is an ordinary spin; a stop asks for the last own spin.
-  StartRoutine(Ask(IExit && lastspin ? "Stop" : "Spin"));
+  StartRoutine(Ask(IExit && lastspin ? wire::games::duel::kStop : wire::games::duel::kSpin));
 }
 
 void SpinWheel::DontWannaPlay() {
@@ -143,7 +143,7 @@ Routine SpinWheel::Ask(std::string method) {
     if (code == kRefusedEnded) decided_ = true;
     const bool turnGone = code == kRefusedEnded || code == kRefusedNotYourTurn;
     if (!turnGone && !resultShown_ && !EndMatch && pendingSpins_ == 0) MyTurn = true;
-    if (IExit && !OtherDontwannaplay && method == "Stop") IExit = lastspin = false;
+    if (IExit && !OtherDontwannaplay && method == wire::games::duel::kStop) IExit = lastspin = false;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/media/animation_curve.h"
+#include "platform/services/wire/games.h"
 
 namespace khela {
 
@@ -28,7 +29,7 @@ class Text;
 class Transform;
 
 // The duel's calls travel on this view, the server's and the devices' alike.
-constexpr int32_t kDuelView = 41;
+constexpr int32_t kDuelView = wire::games::duel::kView;
 
 class SpinWheel : public Component {
  public:

@@ -48,7 +48,7 @@ using namespace ui_kit;
 namespace {
 
 // The menu's column, top to bottom (canvas units from the top edge): the top bar (the
-// settings gear at the left, the balance pill at the right), the player's card, the
+// shell's name and id at the left, the settings gear, the balance pill at the right), the player's card, the
 // hero duel card, the grid of the other modes (two by two), the referral card, then the
 // shell's bottom bar (220 high), each a theme spacing below the one above.
 constexpr float kCardTop = 180, kCardHeight = 260;
@@ -60,22 +60,6 @@ constexpr float kReferralTop = kTilesTop + kTilesHeight + theme::kSpaceM;
 constexpr float kReferralHeight = 290;
 static_assert(kReferralTop + kReferralHeight + theme::kSpaceS <= 1920 - 220, "the referral card clears the bottom bar");
 constexpr float kColumnWidth = 980;
-
-// While the menu shows, the player's card carries the name and id: the shell's own
-// name and id block at the top left steps aside (for the gear), and comes back when
-// the menu ends.
-class ShellWhoAside : public Component {
- public:
-  Ref<GameObject> who;
-
- protected:
-  void OnUpdate() override {
-    if (who && who->activeSelf()) who->SetActive(false);
-  }
-  void OnDestroy() override {
-    if (who) who->SetActive(true);
-  }
-};
 
 }  // namespace
 
@@ -102,13 +86,6 @@ void BuildMainMenuScene(Engine& engine) {
   Label(engine, addPicture, "ADDprofilePicText", "+ Picture", theme::kTypeCaption, {0, -150}, {200, 44},
         theme::kInk).bold = true;
   addPicture.SetActive(false);
-  // The profile's own labels keep their full texts for scripts and support; the card
-  // paints the name once and the phone masked instead.
-  Profile& profile = engine.CreateObject("Profile").AddComponent<Profile>();
-  profile.PlayerName = &Label(engine, card, "PlayerName", "", theme::kTypeLabel, {0, 0}, {10, 10});
-  profile.PhoneNumber = &Label(engine, card, "PhoneNumber", "", theme::kTypeCaption, {0, 0}, {10, 10});
-  profile.PlayerName->SetEnabled(false);
-  profile.PhoneNumber->SetEnabled(false);
   constexpr float kTextLeft = kPictureX + kPicture / 2 + theme::kSpaceL;
   constexpr float kTextWidth = kColumnWidth - kTextLeft - theme::kSpaceL;
   auto leftLine = [&](const char* name, float fontSize, float y, float height, Color color) -> Text& {
@@ -125,9 +102,11 @@ void BuildMainMenuScene(Engine& engine) {
   idRow.GetComponent<ImageWidget>()->cornerRadius = theme::kRadiusM;
   idRow.GetComponent<ImageWidget>()->shadow = 0;
   PlayerIdCard& idCard = idRow.AddComponent<PlayerIdCard>();
-  idCard.nameText = &leftLine("CardName", theme::kTypeHeading, -56, 66, theme::kInk);
-  idCard.nameText->bold = true;
-  idCard.phoneText = &leftLine("CardPhone", theme::kTypeCaption, -104, 40, theme::kInkMuted);
+  // The profile's own lines: "Player Name: ..." and "Phone Number: ...".
+  Profile& profile = engine.CreateObject("Profile").AddComponent<Profile>();
+  profile.PlayerName = &leftLine("PlayerName", theme::kTypeLabel, -56, 66, theme::kInk);
+  profile.PlayerName->bold = true;
+  profile.PhoneNumber = &leftLine("PhoneNumber", theme::kTypeCaption, -104, 40, theme::kInkMuted);
   constexpr float kIdWidth = kTextWidth - theme::kMinTouch - 2 * theme::kSpaceM;
   Text& idLabel = Label(engine, idRow, "PlayerIdLabel", "Your ID", theme::kTypeCaption - 6, {0, 0}, {kIdWidth, 36},
                         theme::kInkMuted);
@@ -212,10 +191,6 @@ void BuildMainMenuScene(Engine& engine) {
   // rewarded unit's.
   AllCanvas& shell = BuildShell(engine);
   engine.CreateObject("LogOut").AddComponent<LogOut>();
-  if (AllCanvas* kept = AllCanvas::Instance(engine); kept && kept->Name)
-    card.AddComponent<ShellWhoAside>().who = kept->Name->transform().parent()->gameObject();
-  else if (shell.Name)
-    card.AddComponent<ShellWhoAside>().who = shell.Name->transform().parent()->gameObject();
   BuildMenuSettings(engine, canvasObject);
   // The ad units' status lines: they hold the units' last word for scripts and support,
   // and are never painted (a player has no use for them).

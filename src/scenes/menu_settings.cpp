@@ -71,7 +71,8 @@ Layer& BuildMenuSettings(Engine& engine, GameObject& canvas) {
   }, {640, 132}, ButtonKind::Destructive);
   panel.SetActive(false);
 
-  IconButton(engine, canvas, "SettingsButton", Icon::Gear, {30 + theme::kMinTouch / 2, -90}, [&panel] {
+  // Left of the balance pill (390 wide, 20 in from the right edge), right of the shell's name and id.
+  IconButton(engine, canvas, "SettingsButton", Icon::Gear, {1080 - 410 - theme::kSpaceM - theme::kMinTouch / 2, -90}, [&panel] {
     panel.SetActive(true);
   }, {0, 1}, theme::kMinTouch, ButtonKind::Primary);
   return layer;

@@ -14,6 +14,7 @@
 #include "platform/ui/image_widget.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
+#include "scenes/coin_arrival.h"
 #include "scenes/reconnect_panel.h"
 #include "scenes/result_card.h"
 #include "scenes/ui_kit.h"
@@ -65,7 +66,11 @@ void BuildOnlineBoard(Engine& e, GameObject& canvas, ReciveData& hub, TokenManag
   // "You won!" / "You lost" and the stake signed; the win's sound is the manager's own.
   ResultMoment& moment = AddResultMoment(e, card, -170);
   moment.playsWinSound = false;
-  manager.OnResult.Add([&moment](int32_t net) { moment.Show(net); });
+  // The stake's coins fly from the amount to the balance display (a loss shows "-N").
+  manager.OnResult.Add([&e, &moment](int32_t net) {
+    moment.Show(net);
+    if (CoinArrival* arrival = CoinArrival::Of(e)) arrival->Land(moment.amount->rect().Center(), net);
+  });
   manager.Coin = &Label(e, card, "Coin", "", theme::kTypeBody, {0, -450}, {840, 64}, theme::kInk);
   manager.Coin->bold = true;
   manager.WinSFX = GameSounds::Get().win;

@@ -32,7 +32,9 @@ namespace {
 // The way back is a touch target tall, like every control.
 constexpr float kBackLeft = 20, kBackWidth = 220, kBackHeight = theme::kMinTouch;
 constexpr float kWhoLeft = 30;
-constexpr float kWhoRight = 1080 - 410 - theme::kSpaceM;
+// The block ends before the menu's settings gear, which stands left of the balance pill.
+constexpr float kGearCentre = 1080 - 410 - theme::kSpaceM - theme::kMinTouch / 2;
+constexpr float kWhoRight = kGearCentre - theme::kMinTouch / 2 - theme::kSpaceM;
 constexpr float kWhoTop = 15, kWhoHeight = 91;
 
 // Keeps the name and id block clear of the way back: at the left edge while it is

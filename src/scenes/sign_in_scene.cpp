@@ -87,21 +87,16 @@ void BuildSignInScene(Engine& engine) {
       &LabeledField(engine, login, "emailLoginField", "Email", "name@example.com", -170, ContentType::EmailAddress);
   auth.passwordLoginField = &LabeledField(engine, login, "passwordLoginField", "Password", "Your password",
                                           -170 - kRowStep, ContentType::Password);
-  // Signing in asks for the password once: the check that both password fields agree
-  // reads this hidden copy, which follows the one the player types.
-  auth.passwordLoginVerifyField =
-      &Field(engine, login, "passwordLoginVerifyField", "", {0, -518}, ContentType::Password);
-  auth.passwordLoginVerifyField->gameObject().SetActive(false);
-  InputField* loginVerify = auth.passwordLoginVerifyField;
-  auth.passwordLoginField->onValueChanged.Add([loginVerify](const std::string& typed) { loginVerify->SetText(typed); });
-  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", theme::kTypeLabel, {0, -560}, {860, 64}, kWarning);
-  Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -670}, [&auth] { auth.LoginButton(); });
-  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -816}, [&auth] { auth.ForgetButton(); },
+  auth.passwordLoginVerifyField = &LabeledField(engine, login, "passwordLoginVerifyField", "Confirm password",
+                                                "The same again", -170 - 2 * kRowStep, ContentType::Password);
+  auth.warningLoginText = &Label(engine, login, "warningLoginText", "", theme::kTypeLabel, {0, -730}, {860, 64}, kWarning);
+  Button& signIn = ButtonWith(engine, login, "LoginButton", "Sign in", {0, -840}, [&auth] { auth.LoginButton(); });
+  ButtonWith(engine, login, "ForgetButton", "Forgot password", {0, -975}, [&auth] { auth.ForgetButton(); },
              {640, 126}, ButtonKind::Quiet);
-  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -925}, {860, 50}, theme::kInkMuted);
-  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1030}, [&flow] { flow.ShowRegister(); },
+  Label(engine, login, "LoginOr", "New here?", theme::kTypeCaption, {0, -1075}, {860, 50}, theme::kInkMuted);
+  ButtonWith(engine, login, "ShowRegister", "Create an account", {0, -1165}, [&flow] { flow.ShowRegister(); },
              {640, 126}, ButtonKind::Quiet);
-  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1176}, [&flow] { flow.ShowPhone(); },
+  ButtonWith(engine, login, "ShowPhone", "Sign in with phone", {0, -1300}, [&flow] { flow.ShowPhone(); },
              {640, 126}, ButtonKind::Quiet);
   SetDefaultButton(login, signIn);
 

@@ -187,28 +187,21 @@ void BuildWithdrawForm(Engine& e, GameObject& window) {
   light.Red = Color::RGB8(0xfb, 0xdc, 0xdc);
   light.Green = Color::RGB8(0xdc, 0xf3, 0xe1);
 
-  // What the coins pay at the rate. The form's own labels keep their texts for scripts
-  // and support; the window paints the payout and the rate in plain words instead.
+  // What the coins pay at the rate: the form's own labels, the payout large and the rate
+  // after its caption.
   GameObject& payout = Well(e, window, "PayoutRow", -520 - 80, {880, 160});
   Label(e, payout, "PayoutCaption", "You get", theme::kTypeLabel, {-200, -50}, {440, 60}, theme::kInkMuted)
       .alignment = TextAnchor::MiddleLeft;
-  Text& payoutFigure = Label(e, payout, "PayoutFigure", "", theme::kTypeTitle, {200, -50}, {420, 80}, theme::kGoldDeep);
-  payoutFigure.alignment = TextAnchor::MiddleRight;
-  payoutFigure.bold = true;
-  Follow(window, payoutFigure, [&form] { return std::to_string(form.Amount) + " BDT"; });
-  Text& rateLine = Label(e, payout, "RateCaption", "200 coins = 1 BDT. 1000 BDT pays", theme::kTypeCaption, {0, -120},
-                         {840, 50}, theme::kInkMuted);
+  form.CalculateAmount = &Label(e, payout, "CalculateAmount", "0 BDT.", theme::kTypeTitle, {200, -50}, {420, 80},
+                                theme::kGoldDeep);
+  form.CalculateAmount->alignment = TextAnchor::MiddleRight;
+  form.CalculateAmount->bold = true;
+  Text& rateLine = Label(e, payout, "RateCaption", "200 coins = 1 BDT. 1000 BDT pays", theme::kTypeCaption,
+                         {-110, -120}, {620, 50}, theme::kInkMuted);
   rateLine.alignment = TextAnchor::MiddleLeft;
-  Text& rateFigure = Label(e, payout, "WithDrawRate", "", theme::kTypeCaption, {0, 0}, {10, 10});
+  Text& rateFigure = Label(e, payout, "WithDrawRate", "", theme::kTypeCaption, {310, -120}, {220, 50}, theme::kInkMuted);
+  rateFigure.alignment = TextAnchor::MiddleRight;
   rateFigure.gameObject().AddComponent<WithDrawRate>().Getoin = 1000;
-  rateFigure.SetEnabled(false);
-  Follow(window, rateLine, [&rateFigure] {
-    // The rate label's figure, without the unit after it.
-    std::string figure = rateFigure.text.substr(0, rateFigure.text.find(' '));
-    return "200 coins = 1 BDT. 1000 BDT pays " + figure + " BDT";
-  });
-  form.CalculateAmount = &Label(e, payout, "CalculateAmount", "0 BDT.", theme::kTypeCaption, {0, 0}, {10, 10});
-  form.CalculateAmount->SetEnabled(false);
 
   form.PhoneNumber =
       &FieldAt(e, window, "WithdrawPhone", "Pay to", "Receiving phone number", -700, ContentType::Standard);

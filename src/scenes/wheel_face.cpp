@@ -181,7 +181,6 @@ void WheelPointer::Paint(DrawList& out, const PaintContext& ctx) {
 void WheelFlapper::OnStart() {
   if (!face) return;
   lastTurn_ = face->Turn();
-  lastSector_ = WheelFace::SectorAtTop(lastTurn_, face->sectors);
 }
 
 double WheelFlapper::stillFor() const { return engine().time().time - lastMoveAt_; }
@@ -197,15 +196,13 @@ void WheelFlapper::OnLateUpdate() {
     moved_ = true;
   }
   // Boundaries passed this frame: a tick each, one sound a frame at most.
-  const int sector = WheelFace::SectorAtTop(turn, face->sectors);
   const long crossed = std::labs(std::lround(turn / width) - std::lround(lastTurn_ / width));
   if (crossed > 0 && turning_) {
     ticks_ += static_cast<int>(crossed);
     onTick.Raise();
   }
-  lastSector_ = sector;
   lastTurn_ = turn;
-  // The next peg presses the flapper over as it comes (the last quarter of a sector),
+  // The next peg presses the flapper over as it comes (the last 30 % of a sector),
   // then lets it go; it springs back on the clock.
   const float phase = turn / width + 0.5f;
   const float frac = phase - std::floor(phase);  // 0 just after a peg passed

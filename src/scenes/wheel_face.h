@@ -95,7 +95,6 @@ class WheelFlapper : public Component {
 
  private:
   float lastTurn_ = 0;
-  int lastSector_ = 0;
   int ticks_ = 0;
   float kick_ = 0;
   bool turning_ = false;

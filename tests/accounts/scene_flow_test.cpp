@@ -70,9 +70,11 @@ TEST_F(SceneFlowTest, WrongPasswordOnTheFormAndBoardEntryFromTheMenu) {
   SceneDevice d(server, DeviceDir("a"));
   d.Ok(d.drive.Type("emailLoginField", "p@b.com"));
   d.Ok(d.drive.Type("passwordLoginField", "nottheone"));
+  d.Ok(d.drive.Type("passwordLoginVerifyField", "nottheone"));
   d.Ok(d.drive.Click("LoginButton"));
   d.Ok(d.drive.WaitText("warningLoginText", TextMatch::Equals, "Wrong Password", 5));
   d.Ok(d.drive.Type("passwordLoginField", "secret123"));
+  d.Ok(d.drive.Type("passwordLoginVerifyField", "secret123"));
   d.Ok(d.drive.Click("LoginButton"));
   d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
   d.Ok(d.drive.Click("PlayComputer"));
@@ -134,6 +136,7 @@ TEST_F(SceneFlowTest, TheLogHoldsNoSecretOfSignUpSignInPhoneCodeOrAdminCode) {
   for (const std::string& typed : {wrong, password}) {
     d.Ok(d.drive.Type("emailLoginField", email));
     d.Ok(d.drive.Type("passwordLoginField", typed));
+    d.Ok(d.drive.Type("passwordLoginVerifyField", typed));
     d.Ok(d.drive.Click("LoginButton"));
     d.Frames(30);
   }

@@ -7,6 +7,7 @@
 #include "ads/rewarded_ads.h"
 #include "platform/client/ads/house_ad_player.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_widget.h"
 #include "server/ads/ad_service.h"
 #include "wallet/free_coin_animation.h"
 
@@ -164,6 +165,29 @@ TEST_F(HouseAdsTest, TheBannerKeyIsTheFieldsWhileAFieldIsTypedInto) {
   pressA(false);
   EXPECT_TRUE(d.RunUntil([&] { return d.service->banner() && d.service->banner()->activeInHierarchy(); }, 120));
   EXPECT_EQ(field.text(), "a");
+}
+
+// The banner strip is the game's own dark strip whatever creative it carries (its colour
+// marks only the accent), so the bottom of a screen looks the same on every device.
+TEST_F(HouseAdsTest, TheBannerStripKeepsOneColourForEveryCreative) {
+  MakeEmailPlayer("a@b.com");
+  AdDevice d(server, DeviceDir("A"), "a@b.com");
+  ASSERT_TRUE(d.Init());
+  std::vector<Color> strips, accents;
+  for (int i = 0; i < 8; ++i) {
+    bool loaded = false;
+    d.service->LoadBanner(wire::ads::kBannerUnit, {[&] { loaded = true; }, {}});
+    ASSERT_TRUE(d.RunUntil([&] { return loaded; }));
+    d.service->ShowBanner(wire::ads::kBannerUnit);
+    ASSERT_TRUE(d.RunUntil([&] { return d.service->banner() && d.service->banner()->activeInHierarchy(); }));
+    Transform& banner = d.service->banner()->transform();
+    strips.push_back(banner.Find("HouseBannerStrip")->gameObject().GetComponent<ImageWidget>()->color);
+    accents.push_back(banner.Find("HouseBannerStrip/HouseBannerAccent")->gameObject().GetComponent<ImageWidget>()->color);
+  }
+  for (size_t i = 0; i < strips.size(); ++i) {
+    EXPECT_EQ(strips[i], strips[0]) << "show " << i;
+    EXPECT_NE(accents[i], strips[i]) << "show " << i;
+  }
 }
 
 TEST_F(HouseAdsTest, FailuresReportThemselvesAndShowNothing) {

@@ -87,9 +87,11 @@ TEST_F(ServerWheelTest, SpinPaysExactlyTheLabelsPrizeAndASecondSpinIsRefused) {
   EXPECT_EQ(s.spinner->transform().localRotation(), rest);
   EXPECT_EQ(server.OperatorGet("users/" + id + "/CoinData"), 50 + prize);
   // The refusal counts down to the server's next free spin on the engine's clock.
-  ASSERT_TRUE(d.RunUntil([&] { return s.spinner->countingDown(); }));
+  // It says why, then when the free spin comes.
+  ASSERT_TRUE(d.RunUntil([&] { return s.spinner->Status->text.rfind("No spin left: next free spin in ", 0) == 0; }))
+      << s.spinner->Status->text;
+  ASSERT_TRUE(s.spinner->countingDown());
   const std::string first = s.spinner->Status->text;
-  ASSERT_EQ(first.rfind("Next free spin in ", 0), 0u) << first;
   for (int i = 0; i < 150; ++i) d.engine->Tick(1.0 / 60.0);  // 2.5 s
   const std::string later = s.spinner->Status->text;
   auto seconds = [](const std::string& t) {

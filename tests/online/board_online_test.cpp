@@ -158,6 +158,11 @@ TEST_F(BoardOnlineTest, AMatchPlayedToItsEndIsDecidedOnceAndPaysTheWinnerOnce) {
   EXPECT_EQ(b.Label("WinRoLossText"), aWon ? "Match loss!!" : "Match Win!!");
   EXPECT_EQ((aWon ? a : b).Label("Coin"), "Coin: 100");
   EXPECT_EQ((aWon ? b : a).Label("Coin"), "Coin loss: 100");
+  // And in plain words with the stake signed.
+  EXPECT_EQ((aWon ? a : b).Label("ResultHeadline"), "You won!");
+  EXPECT_EQ((aWon ? a : b).Label("ResultAmount"), "+100");
+  EXPECT_EQ((aWon ? b : a).Label("ResultHeadline"), "You lost");
+  EXPECT_EQ((aWon ? b : a).Label("ResultAmount"), "-100");
   EXPECT_EQ(Stored(aWon ? a : b), 1100);
   EXPECT_EQ(Stored(aWon ? b : a), 900);
   EXPECT_EQ(Pot(a) + Pot(b), 1);

@@ -4,7 +4,9 @@
 // and then counts up as the coins arrive, and the result card's words and signs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ads/ad_spinner.h"
 #include "ads/fortune_wheel_manager.h"
@@ -18,6 +20,9 @@
 #include "scenes/reward_screens.h"
 #include "scenes/scenes.h"
 #include "scenes/wheel_face.h"
+#include "platform/media/audio_source.h"
+#include "shell/game_sounds.h"
+#include "shell/sound_manager.h"
 #include "support/scratch_engine.h"
 #include "wallet/private_data.h"
 
@@ -141,6 +146,42 @@ TEST(WheelFaceTest, TheRimsLightsWaitChaseAndFlashWithTheWheel) {
   EXPECT_TRUE(allOn && allOff);
   m.Run(static_cast<int>(WheelLights::kLandedFlashSeconds * 60));
   EXPECT_EQ(lit(), rim.lights / 2);
+}
+
+// Each peg that passes plays the tick and the coins' landing plays theirs, through the
+// scene's one sound manager; with the game muted neither plays.
+TEST(WheelFaceTest, TicksAndTheCoinsLandingAreHeardUnlessMuted) {
+  for (bool muted : {false, true}) {
+    Menu m;
+    SoundManager::SetMuted(m.engine, muted);
+    m.balance->SetCoin(50);
+    m.screens->OpenRewardWheel();
+    AdSpinner& spinner = *m.screens->spinner;
+    spinner.SetPrizes({5, 10, 2, 20, 1, 15, 3, 50});
+    std::vector<const AudioClip*> heard;
+    auto listen = [&] {
+      SoundManager* sound = SoundManager::instance(m.engine);
+      if (!sound) return;
+      for (AudioSource* source : {sound->effectsSource, sound->accentSource})
+        if (source && source->isPlaying() && (heard.empty() || heard.back() != source->clip.get()))
+          heard.push_back(source->clip.get());
+    };
+    spinner.OnSpinStart.Raise();
+    m.balance->SetCoin(70);
+    spinner.StartRoutine(spinner.OtherSpinTheWheel(2, AdSpinner::TargetAngle(2, 3, 8), 20));
+    for (int i = 0; i < 4 * 60; ++i) {
+      m.Run(1);
+      listen();
+    }
+    const GameSounds& s = GameSounds::Get();
+    const auto count = [&](const AudioClip* clip) { return std::count(heard.begin(), heard.end(), clip); };
+    if (muted) {
+      EXPECT_TRUE(heard.empty());
+    } else {
+      EXPECT_GT(count(s.tick.get()), 0);
+      EXPECT_EQ(count(s.coinsLanded.get()), 1);
+    }
+  }
 }
 
 // The server books a reward spin's prize before the wheel turns; the balance on show

@@ -1,6 +1,5 @@
-// The sign-in screens' own behaviour: the password is asked for once (the form's hidden
-// copy follows it, so the two-field check still holds), the code panel's resend button
-// counts its wait down on the engine's clock, and the menu masks the phone number.
+// The sign-in screens' own behaviour: the code panel's resend button
+// counts its wait down on the engine's clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,21 +25,6 @@ GameObject* Hidden(Engine& engine, const std::string& name) {
   for (RectTransform* r : engine.FindComponents<RectTransform>(true))
     if (r->gameObject().name() == name) return &r->gameObject();
   return nullptr;
-}
-
-TEST(SignInFormTest, ThePasswordIsTypedOnceAndItsHiddenCopyFollowsIt) {
-  ScratchEngine engine;
-  RegisterScenes(engine);
-  engine.LoadSceneNow(kSignInSceneIndex);
-  engine.Tick(kFrame);
-  GameObject* verify = Hidden(engine, "passwordLoginVerifyField");
-  ASSERT_NE(verify, nullptr);
-  EXPECT_FALSE(verify->activeInHierarchy()) << "no second password field on the sign-in form";
-  InputField* password = engine.Find("passwordLoginField")->GetComponent<InputField>();
-  for (const char* typed : {"secret123", "", "another one"}) {
-    password->SetText(typed);
-    EXPECT_EQ(verify->GetComponent<InputField>()->text(), typed);
-  }
 }
 
 TEST(SignInFormTest, ResendWaitsThirtySecondsOnTheEngineClockAndAgainAfterEachPress) {
@@ -78,21 +62,6 @@ TEST(SignInFormTest, ResendWaitsThirtySecondsOnTheEngineClockAndAgainAfterEachPr
   EXPECT_FALSE(resend->interactable);
 }
 
-TEST(SignInFormTest, ThePhoneNumberIsMaskedButItsEndsShow) {
-  struct Case {
-    const char* phone;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {"01711000000", "017\u2022\u2022\u2022\u2022\u2022000"},
-      {"+8801711000999", "+88\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022999"},
-      {"০১৭১১০০০০০০", "০১৭\u2022\u2022\u2022\u2022\u2022০০০"},  // typed with Bengali digits
-      {"12345", "\u2022\u2022\u202245"},
-      {"12", "12"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MaskedPhone(c.phone), c.shown) << c.phone;
-}
 
 }  // namespace
 }  // namespace khela

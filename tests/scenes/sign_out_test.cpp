@@ -97,6 +97,7 @@ class SignOutTest : public AccountsTest {
     d.Frames(3);
     d.Ok(d.drive.Type("emailLoginField", email));
     d.Ok(d.drive.Type("passwordLoginField", "secret123"));
+    d.Ok(d.drive.Type("passwordLoginVerifyField", "secret123"));
     d.Ok(d.drive.Click("LoginButton"));
     d.Ok(d.drive.WaitScene(kMainMenuSceneIndex, 5));
     ASSERT_TRUE(d.MenuSettled()) << "the menu's ads never settled ";

@@ -68,6 +68,7 @@ TEST(TranslationCoverage, BanglaHasEveryTextTheAppShows) {
         shown.push_back(RequestResultMessage({kind, amount, "09:05 01 May, 2026", accepted}));
   shown.push_back(Nagad::kUsedReference);
   shown.push_back("Next free spin in " + AdSpinner::Countdown(18'753'000));
+  shown.push_back("No spin left: next free spin in " + AdSpinner::Countdown(18'753'000));
   for (int32_t net : {70, -70, 0}) shown.push_back(ResultMoment::HeadlineFor(net));
   // The duel's refusals the player reads on the status line (the server's words).
   for (const char* refusal : {"The match has ended", "The wheel is still turning", "Not your turn"})

@@ -31,7 +31,19 @@ async function readIcon(page, src) {
     ctx.drawImage(bitmap, 0, 0);
     const at = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data);
     const w = bitmap.width, h = bitmap.height;
+    // Pixels not fully covered where the icon must be: everywhere but the four corner
+    // squares (a fifth of the side) that a rounded tile leaves clear. A seam between the
+    // painted triangles would show here.
+    const pixels = ctx.getImageData(0, 0, w, h).data;
+    let holes = 0;
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const corner = (x < w / 5 || x >= w - w / 5) && (y < h / 5 || y >= h - h / 5);
+        if (!corner && pixels[(y * w + x) * 4 + 3] !== 255) holes += 1;
+      }
+    }
     return {
+      holes,
       status: response.status, type, width: w, height: h,
       // On the coin between its stamped star and its rim, away from the highlight.
       centre: at(Math.floor(w * 0.6), Math.floor(h * 0.6)),
@@ -65,6 +77,7 @@ test('the manifest names home-screen icons the build drew, served as PNG at the 
     assert.equal(seen.status, 200, icon.src);
     assert.equal(seen.type, 'image/png', icon.src);
     assert.deepEqual([seen.width, seen.height], [w, h], icon.src);
+    assert.equal(seen.holes, 0, icon.src + ' has uncovered pixels');
     // The coin in the middle, on the table's green.
     assert.ok(isGold(seen.centre), icon.src + ' centre ' + seen.centre);
     assert.ok(isTable(seen.edge), icon.src + ' edge ' + seen.edge);

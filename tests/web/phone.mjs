@@ -149,12 +149,15 @@ async function until(page, target, check, timeout, what) {
 }
 
 // A finger's tap on a button: once a press there would reach it and still does a moment
-// later (a finger cannot hit a button shown for one frame), a touch at its centre; then
-// the button must have taken the click, or be gone with the scene it closed.
+// later, a touch at its centre; then the button must have taken the click, or be gone
+// with the scene it closed. A finger cannot hit a button shown only for a moment: the
+// duel's buttons can show briefly as the other player's spin arrives and then hide while
+// that wheel turns (up to 20 s), so the wait for a button that stays is as long as the
+// duel steps' own waits.
 export async function touchClick(page, target) {
   const reachable = (s) => s.aim === '' && s.point;
   let before;
-  for (const end = Date.now() + 10000; ;) {
+  for (const end = Date.now() + 60000; ;) {
     await until(page, target, reachable, Math.max(0, end - Date.now()), 'cannot reach');
     await page.waitForTimeout(150);
     before = await inspect(page, target);

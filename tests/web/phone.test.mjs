@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { phone, startServer, launch, open, started, run, saved, shot, signUp } from './phone.mjs';
+import { phone, startServer, launch, open, started, run, saved, shot, signUp, inspect } from './phone.mjs';
 
 let server;
 let browser;
@@ -138,10 +138,12 @@ test('a tap is a click, and only the first finger counts', limit, async () => {
   const page = await open(context, server.url);
   const shown = await run(page, [{ wait_active: { target: 'LoginButton', active: true }, timeout: 30 }]);
   assert.deepEqual(shown, { code: 0, failure: '' });
-  // "Create an account" on the phone's sign-in screen (docs/screens/web/sign-in.png),
-  // and a spot of the backdrop above the form, in CSS pixels.
-  const createAccount = { x: 206, y: 655 };
-  const backdrop = { x: 206, y: 120 };
+  // "Create an account" where the sign-in screen shows it, and a spot of the backdrop
+  // between the logo and the form, in CSS pixels.
+  const seen = await inspect(page, 'ShowRegister');
+  assert.equal(seen.aim, '');
+  const createAccount = { x: seen.point[0], y: seen.point[1] };
+  const backdrop = { x: 206, y: 190 };
   const cdp = await context.newCDPSession(page);
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
 

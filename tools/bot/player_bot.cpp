@@ -395,6 +395,7 @@ void PlayerBot::SignIn() {
   Do([this] {
     driver_->Type("emailLoginField", email_);
     driver_->Type("passwordLoginField", password_);
+    driver_->Type("passwordLoginVerifyField", password_);
   });
   Click("LoginButton");
   WaitFor([](const Driver& d) { return d.CheckScene(kMenuScene).ok; }, kScreenSeconds, "the menu after sign-in");

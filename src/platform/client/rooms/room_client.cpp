@@ -13,6 +13,7 @@ namespace khela {
 using nlohmann::json;
 namespace op = wire::room_op;
 namespace ev = wire::room_event;
+namespace arg = wire::room_arg;
 
 const char* ToString(ClientState state) {
   switch (state) {
@@ -216,9 +217,9 @@ void RoomClient::OnList(const json& list) {
 
 namespace {
 json OptionsJson(const RoomCreateOptions& o) {
-  json options = {{"visible", o.visible}, {"open", o.open}, {"maxPlayers", o.maxPlayers},
-                  {"cleanupCacheOnLeave", o.cleanupCacheOnLeave}};
-  if (!o.logic.empty()) options["logic"] = o.logic;
+  json options = {{arg::kVisible, o.visible}, {arg::kOpen, o.open}, {arg::kMaxPlayers, o.maxPlayers},
+                  {arg::kCleanupCacheOnLeave, o.cleanupCacheOnLeave}};
+  if (!o.logic.empty()) options[arg::kLogic] = o.logic;
   if (o.logicOptions.is_object())
     for (const auto& [key, value] : o.logicOptions.items()) options[key] = value;
   return options;
@@ -227,26 +228,26 @@ json OptionsJson(const RoomCreateOptions& o) {
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomCreateOptions& o) {
   if (!InLobby()) return false;
-  StartEntering(ClientState::CreatingRoom, op::kCreate, {{"name", name}, {"options", OptionsJson(o)}});
+  StartEntering(ClientState::CreatingRoom, op::kCreate, {{arg::kName, name}, {arg::kOptions, OptionsJson(o)}});
   return true;
 }
 
 bool RoomClient::JoinOrWaitRandomRoom(const RoomCreateOptions& o) {
   if (!InLobby()) return false;
-  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, {{"options", OptionsJson(o)}});
+  StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, {{arg::kOptions, OptionsJson(o)}});
   return true;
 }
 
 bool RoomClient::JoinRoom(const std::string& name) {
   if (!InLobby()) return false;
-  StartEntering(ClientState::JoiningRoom, op::kJoin, {{"name", name}});
+  StartEntering(ClientState::JoiningRoom, op::kJoin, {{arg::kName, name}});
   return true;
 }
 
 bool RoomClient::JoinRandomRoom(const std::string& lobby) {
   if (!InLobby()) return false;
   json args = json::object();
-  if (!lobby.empty()) args["lobby"] = lobby;
+  if (!lobby.empty()) args[arg::kLobby] = lobby;
   StartEntering(ClientState::JoiningRandomRoom, op::kJoinRandom, std::move(args));
   return true;
 }
@@ -293,7 +294,7 @@ void RoomClient::Resume() {
   resumeAsked_ = true;
   std::weak_ptr<bool> alive = alive_;
   // With how many calls it got: those its dead link lost come again before the rest.
-  channel_.Call(op::kResume, {{"name", name}, {"after", held_->calls}}).OnComplete([this, alive](const Task<json>& t) {
+  channel_.Call(op::kResume, {{arg::kName, name}, {arg::kAfter, held_->calls}}).OnComplete([this, alive](const Task<json>& t) {
     if (alive.expired()) return;
     resumeAsked_ = false;
     if (state_ != ClientState::JoiningRoom || !held_) return;
@@ -469,7 +470,7 @@ bool RoomClient::LeaveRoom(bool becomeInactive) {
   if (state_ != ClientState::Joined) return false;
   state_ = ClientState::LeavingRoom;
   std::weak_ptr<bool> alive = alive_;
-  channel_.Call(op::kLeave, {{"becomeInactive", becomeInactive}}).OnComplete([this, alive](const Task<json>& t) {
+  channel_.Call(op::kLeave, {{arg::kBecomeInactive, becomeInactive}}).OnComplete([this, alive](const Task<json>& t) {
     if (alive.expired() || state_ != ClientState::LeavingRoom) return;
     if (t.IsFaulted()) Log::Warning("Leaving the room: " + t.error().message);
     FinishLeaving();
@@ -519,7 +520,7 @@ void RoomClient::OnFlags(const json& e) {
 void RoomClient::SetOpen(bool open) {
   if (!InRoom()) return;
   room_.open = open;
-  channel_.Call(op::kSetOpen, {{"open", open}}).OnComplete([](const Task<json>& t) {
+  channel_.Call(op::kSetOpen, {{arg::kOpen, open}}).OnComplete([](const Task<json>& t) {
     if (t.IsFaulted()) Log::Warning("Setting the room open flag: " + t.error().message);
   });
 }
@@ -527,7 +528,7 @@ void RoomClient::SetOpen(bool open) {
 void RoomClient::SetVisible(bool visible) {
   if (!InRoom()) return;
   room_.visible = visible;
-  channel_.Call(op::kSetVisible, {{"visible", visible}}).OnComplete([](const Task<json>& t) {
+  channel_.Call(op::kSetVisible, {{arg::kVisible, visible}}).OnComplete([](const Task<json>& t) {
     if (t.IsFaulted()) Log::Warning("Setting the room visible flag: " + t.error().message);
   });
 }
@@ -560,7 +561,7 @@ void RoomClient::LoadRoomScene(const json& scene) {
 void RoomClient::LoadSceneForRoom(int buildIndex) {
   engine_.LoadScene(buildIndex);
   if (!IsMasterClient()) return;
-  channel_.Call(op::kLoadScene, {{"scene", buildIndex}}).OnComplete([](const Task<json>& t) {
+  channel_.Call(op::kLoadScene, {{arg::kScene, buildIndex}}).OnComplete([](const Task<json>& t) {
     if (t.IsFaulted()) Log::Warning("Loading a scene for the room: " + t.error().message);
   });
 }
@@ -568,7 +569,7 @@ void RoomClient::LoadSceneForRoom(int buildIndex) {
 void RoomClient::LoadSceneForRoom(const std::string& name) {
   engine_.LoadScene(name);
   if (!IsMasterClient()) return;
-  channel_.Call(op::kLoadScene, {{"scene", name}}).OnComplete([](const Task<json>& t) {
+  channel_.Call(op::kLoadScene, {{arg::kScene, name}}).OnComplete([](const Task<json>& t) {
     if (t.IsFaulted()) Log::Warning("Loading a scene for the room: " + t.error().message);
   });
 }
@@ -584,7 +585,7 @@ bool RoomClient::SendCall(int32_t view, const std::string& method, const wire::R
     Log::Warning("Call " + method + " not sent: a float argument is not finite");
     return false;
   }
-  channel_.Call(op::kCall, {{"view", view}, {"method", method}, {"args", wire::EncodeArgs(args)}})
+  channel_.Call(op::kCall, {{arg::kView, view}, {arg::kMethod, method}, {arg::kArgs, wire::EncodeArgs(args)}})
       .OnComplete([method](const Task<json>& t) {
         if (t.IsFaulted()) Log::Warning("Call " + method + " refused: " + t.error().message);
       });
@@ -597,7 +598,7 @@ Task<json> RoomClient::Request(const std::string& method, const wire::RpcArgs& a
                                        wire::RoomErrorMessage(wire::RoomError::NotInRoom)));
   if (!wire::EncodableArgs(args))
     return Task<json>::FromError(Error(static_cast<int>(wire::RoomError::BadArguments), "a float argument is not finite"));
-  return channel_.CallOnce(op::kRequest, {{"method", method}, {"args", wire::EncodeArgs(args)}});
+  return channel_.CallOnce(op::kRequest, {{arg::kMethod, method}, {arg::kArgs, wire::EncodeArgs(args)}});
 }
 
 void RoomClient::OnCall(const json& e) {

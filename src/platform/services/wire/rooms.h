@@ -78,6 +78,27 @@ inline constexpr const char* kLoadScene = "room.loadScene";
 inline constexpr const char* kRequest = "room.request";      // to the room's server-side logic
 }  // namespace room_op
 
+// Members of the ops' args (an op's answers and the events keep their own texts).
+namespace room_arg {
+inline constexpr const char* kName = "name";        // create, join, resume: the room's name
+inline constexpr const char* kOptions = "options";  // create, and a joinRandom that may wait
+inline constexpr const char* kLobby = "lobby";      // joinRandom: the lobby key ("" any)
+inline constexpr const char* kBecomeInactive = "becomeInactive";  // leave
+inline constexpr const char* kOpen = "open";        // setOpen, and an option
+inline constexpr const char* kVisible = "visible";  // setVisible, and an option
+inline constexpr const char* kScene = "scene";      // loadScene: a build index or a name
+inline constexpr const char* kView = "view";        // call
+inline constexpr const char* kMethod = "method";    // call, request
+inline constexpr const char* kArgs = "args";        // call, request: typed arguments (EncodeArgs)
+inline constexpr const char* kAck = "ack";          // call: false for no answer when relayed
+inline constexpr const char* kAfter = "after";      // join, resume: how many room calls the device got
+// --- the options' other members ---
+inline constexpr const char* kMaxPlayers = "maxPlayers";
+inline constexpr const char* kCleanupCacheOnLeave = "cleanupCacheOnLeave";
+inline constexpr const char* kStake = "stake";
+inline constexpr const char* kLogic = "logic";
+}  // namespace room_arg
+
 namespace room_event {
 inline constexpr const char* kJoined = "room.joined";          // to the joiner (created: true for a new room)
 inline constexpr const char* kLeft = "room.left";              // to the leaver
