@@ -207,10 +207,12 @@ struct ServiceConnection::Impl : std::enable_shared_from_this<Impl> {
       if (toldUnreachable) Log::Info("Connected to " + options.serverName);
       toldUnreachable = false;
       retryDelay = options.reconnectFirstDelay;
-      SetState(LinkState::Open, Error());
+      // What was asked while linking goes first (on a new link, the session's resume):
+      // those who hear of the open link send at once, and must find the session back.
       auto frames = std::move(queued);
       queued.clear();
       for (auto& f : frames) transport->Send(std::move(f));
+      SetState(LinkState::Open, Error());
       return;
     }
     if (st != LinkState::Closed || state == LinkState::Closed) return;

@@ -14,7 +14,11 @@
 #   board-restart: a board match played to its end (slow, as `board`) whose second device is
 #                killed after the first throw and started again: its seat is taken back,
 #                both devices name one winner, the pot is paid once.
-# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board|duel-restart|board-restart]...
+#   duel-cut:    the second device reaches the server through a relay that, after its first
+#                spin, drops its links and refuses new ones for 3 s; the game, never stopped,
+#                links again by itself and takes its held seat back, the duel ends by the stop
+#                with the same result on both devices, the books agree.
+# Usage: online_e2e.sh SERVER GAME [duel|board-leave|board|duel-restart|board-restart|duel-cut]...
 set -euo pipefail
 SERVER=$1
 GAME=$2
@@ -100,23 +104,62 @@ duel_restart() {
   b=$game_pid
   wait "$a" || fail "Esha's script"
   wait "$b" || fail "Farid's script after the restart"
-  local ia ib ca cb
-  ia=$(id_of Esha)
-  ib=$(id_of Farid)
-  [ -n "$ia" ] && [ -n "$ib" ] || fail "players not found"
   grep -q "Back in the duel match of the last run" "$work/Farid.log" || fail "Farid's seat was not taken back"
-  grep -q "Result Given (stop)" "$work/Esha.log" || fail "Esha's duel did not end by the stop"
-  grep -q "Result Given (stop)" "$work/Farid.log" || fail "Farid's duel did not end by the stop"
-  ca=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/Esha.log" | tail -n1)
-  cb=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/Farid.log" | tail -n1)
+  duel_books Esha Farid
+  echo "duel-restart: ok (Esha's net $net)"
+}
+
+# The end of a duel of six spins between FIRST and SECOND, the second of which lost its
+# link on the way: both devices showed the same result of the stop, each ledger sums to
+# its balance, the duel moved coins between the two only. Sets $net, the first's winnings.
+duel_books() {  # first second
+  local ia ib ca cb
+  ia=$(id_of "$1")
+  ib=$(id_of "$2")
+  [ -n "$ia" ] && [ -n "$ib" ] || fail "players not found"
+  grep -q "Result Given (stop)" "$work/$1.log" || fail "$1's duel did not end by the stop"
+  grep -q "Result Given (stop)" "$work/$2.log" || fail "$2's duel did not end by the stop"
+  ca=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/$1.log" | tail -n1)
+  cb=$(sed -n "s/.*Starting coin was \(-\?[0-9]*\)\. Match's total coin was 1500 .*/\1/p" "$work/$2.log" | tail -n1)
   [ -n "$ca" ] && [ -n "$cb" ] || fail "no six-spin result shown"
-  [ "$ca" -eq $((-cb)) ] || fail "results differ: Esha lost $ca, Farid lost $cb"
+  [ "$ca" -eq $((-cb)) ] || fail "results differ: $1 lost $ca, $2 lost $cb"
   ledger_ok "$ia"
   ledger_ok "$ib"
-  [ "$(balance_of "$ia")" -eq $((1050 - ca)) ] || fail "Esha's balance $(balance_of "$ia"), shown loss $ca"
+  [ "$(balance_of "$ia")" -eq $((1050 - ca)) ] || fail "$1's balance $(balance_of "$ia"), shown loss $ca"
   [ $(($(balance_of "$ia") + $(balance_of "$ib"))) -eq 2100 ] || fail "the duel changed the sum"
-  [ "$(grep -c "duel.spin" "$work/ledger-$ia.txt")" -eq 6 ] || fail "Esha's spins: $(cat "$work/ledger-$ia.txt")"
-  echo "duel-restart: ok (Esha's net $((-ca)))"
+  [ "$(grep -c "duel.spin" "$work/ledger-$ia.txt")" -eq 6 ] || fail "$1's spins: $(cat "$work/ledger-$ia.txt")"
+  net=$((-ca))
+}
+
+duel_cut() {
+  e2e_start_server "$SERVER" "$work/server.log" --data-dir "$work/server" --wheel-prizes 1000
+  make_script 1 Gita duel_first.jsonl
+  make_script 2 Hasan duel_cut.jsonl
+  python3 "$HERE/../../support/cut_relay.py" "$port" 3 >"$work/relay.log" 2>&1 &
+  local relay=$!
+  e2e_track "$relay"
+  await_line "$work/relay.log" "relay on" 10 || fail "the relay did not start"
+  local relay_port
+  relay_port=$(sed -n 's/^relay on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/relay.log")
+  [ -n "$relay_port" ] || fail "no port in the relay's line"
+  start_game Gita
+  local a=$game_pid
+  await_line "$work/Gita.log" "Joined duel room .* as actor 1" 90 || fail "Gita did not open a duel room"
+  # Hasan's game (start_game reads $base) reaches the server through the relay only.
+  local base="http://127.0.0.1:$relay_port"
+  start_game Hasan "$work/Hasan.jsonl" --log-level debug
+  local b=$game_pid
+  # Hasan has spun once: the links drop and stay refused for 3 s, the game runs on.
+  await_line "$work/Hasan.log" "script line [0-9]+: .*expect_active" 120 || fail "Hasan did not spin"
+  kill -USR1 "$relay"
+  await_line "$work/relay.log" "accepting again" 20 || fail "the relay did not open again"
+  wait "$a" || fail "Gita's script"
+  wait "$b" || fail "Hasan's script after the cut"
+  grep -q "^cut: [1-9][0-9]* links dropped" "$work/relay.log" || fail "the cut dropped no link"
+  grep -q "Room service disconnected, seat held" "$work/Hasan.log" || fail "Hasan's game did not hold its seat"
+  grep -q "Back in the held seat of room" "$work/Hasan.log" || fail "Hasan's seat was not taken back"
+  duel_books Gita Hasan
+  echo "duel-cut: ok (Gita's net $net)"
 }
 
 board() {  # leave|end|restart
@@ -177,6 +220,7 @@ for part in "${parts[@]}"; do
     board) board end ;;
     board-restart) board restart ;;
     duel-restart) duel_restart ;;
+    duel-cut) duel_cut ;;
     *) fail "unknown part $part" ;;
   esac
   # Each part on a server of its own.

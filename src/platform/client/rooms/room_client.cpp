@@ -443,6 +443,7 @@ void RoomClient::OnJoined(const json& e) {
       matchRestored.Raise();
       return;
     }
+    Log::Info("Back in the held seat of room " + room_.name + " as actor " + std::to_string(room_.localActor));
     seatResumed.Raise();
     return;
   }

@@ -584,6 +584,30 @@ TEST_F(HeldSeatTest, ACutLinkKeepsTheSeatAndTheDeviceTakesItBackWithWhatItMissed
   ASSERT_TRUE(Until([&] { return probe.got.size() == 3; }));
 }
 
+// The device's connection links again by itself (its engine's clock drives the retry):
+// on the new link the session comes back before the lobby is asked for, so the game,
+// left alone, is back in its seat.
+TEST_F(HeldSeatTest, AConnectionThatLinksAgainByItselfTakesTheSeatBackUnasked) {
+  Device& a = NewDevice();
+  Device& b = NewDevice();
+  b.conn->BindReachability(b.engine);
+  int resumed = 0;
+  b.rooms->seatResumed.Add([&] { ++resumed; });
+  ViewProbe probe;
+  CutB(a, b, probe);
+  EXPECT_THAT(b.Take(), ElementsAre("disconnected"));
+  ASSERT_TRUE(a.rooms->SendCall(5, "Step", {int32_t{1}}));
+  b.engine.Tick(1.0);  // past the first retry's delay
+  ASSERT_TRUE(Until([&] { return resumed == 1; })) << ToString(b.rooms->state());
+  EXPECT_TRUE(b.rooms->InRoom());
+  EXPECT_EQ(b.rooms->LocalActorNumber(), 2);
+  EXPECT_THAT(b.Take(), ::testing::Not(::testing::Contains("leftRoom")));
+  ASSERT_TRUE(Until([&] { return probe.got.size() == 1; }));
+  EXPECT_THAT(probe.got, ElementsAre("Step 1"));
+  EXPECT_FALSE(a.rooms->IsAway(2));
+  EXPECT_EQ(a.rooms->PlayerCount(), 2);
+}
+
 TEST_F(HeldSeatTest, ASeatWhoseTimeRanOutEndsInLeftRoomOnReturn) {
   Device& a = NewDevice();
   Device& b = NewDevice();
