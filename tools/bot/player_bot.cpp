@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "accounts/auth_manager.h"
 #include "accounts/connect_services.h"
 #include "accounts/phone_auth.h"
+#include "board/token.h"
 #include "match/dice.h"
 #include "online/spin_wheel.h"
 #include "platform/client/rooms/room_client.h"
@@ -677,6 +679,18 @@ namespace {
 // The die this device throws in a two-player match: the first seat plays blue, the
 // second green.
 const char* OwnDie(int actor) { return actor == 2 ? "DiceGreen" : "DiceBlue"; }
+// This device's tokens that may move now (the throw is made and they are offered).
+std::vector<std::string> MovableTokens(const Driver& d, int actor) {
+  const std::string colour = actor == 2 ? "Green" : "Blue";
+  std::vector<std::string> movable;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = colour + "Token" + std::to_string(i);
+    GameObject* o = d.Find(name);
+    Token* token = o && o->activeInHierarchy() ? o->GetComponent<Token>() : nullptr;
+    if (token && token->SelectionMode() && !token->IsAnimating()) movable.push_back(name);
+  }
+  return movable;
+}
 bool DieReady(const Driver& d, const char* die) {
   GameObject* o = d.Find(die);
   if (!o || !o->activeInHierarchy()) return false;
@@ -699,7 +713,18 @@ void PlayerBot::BoardTurn() {
     }, kLobbySeconds, "board partners");
     return;
   }
-  const char* die = OwnDie(rooms_->LocalActorNumber());
+  const int actor = rooms_->LocalActorNumber();
+  const char* die = OwnDie(actor);
+  // A throw that offers moves: the bot picks one, as a player's thumb would, rather than
+  // leave the server to play the turn once it has waited.
+  if (const std::vector<std::string> movable = MovableTokens(*driver_, actor); !movable.empty()) {
+    const std::string pick = movable[std::uniform_int_distribution<size_t>(0, movable.size() - 1)(random_)];
+    Queue(Driver::MakeWait(0.3));
+    Queue(Driver::MakeTap(pick));
+    WaitFor([actor](const Driver& d) { return MovableTokens(d, actor).empty() || d.CheckActive("WinCanvas", true).ok; },
+            5, "the move to be made");
+    return;
+  }
   if (DieReady(*driver_, die)) {
     // A moment to see the die, as a player's thumb takes.
     Queue(Driver::MakeWait(0.3));
@@ -708,9 +733,9 @@ void PlayerBot::BoardTurn() {
             "the die to roll");
     return;
   }
-  WaitFor([die](const Driver& d) {
-    return d.CheckActive("WinCanvas", true).ok || DieReady(d, die) || d.CheckActive("WatingWindow", true).ok ||
-           !d.CheckScene(kMatchScene).ok;
+  WaitFor([die, actor](const Driver& d) {
+    return d.CheckActive("WinCanvas", true).ok || DieReady(d, die) || !MovableTokens(d, actor).empty() ||
+           d.CheckActive("WatingWindow", true).ok || !d.CheckScene(kMatchScene).ok;
   }, kTurnSeconds, "the board's next turn");
 }
 
